@@ -1,0 +1,19 @@
+#include <tls/TankResponseFactory.h>
+
+#include <InclinedShowers/TankResponse/Simple/TankResponse.h>
+#include <utl/NonExistentComponentException.h>
+
+#include <string>
+
+namespace tls {
+
+VTankResponse&
+TankResponseFactory::GetTankResponse(const utl::Branch branch)
+{
+  const std::string name = branch.GetName();
+  if (name == "SimpleTankResponse")
+    return SimpleTankResponseNS::TankResponse::GetInstance(branch);
+  throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
+}
+
+}  // namespace tls

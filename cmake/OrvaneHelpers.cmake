@@ -1,0 +1,80 @@
+# Build conventions shared by every folder of the project.
+
+set(ORVANE_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/OrvaneTools")
+set(ORVANE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/OrvaneTools")
+set(ORVANE_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
+
+if(ORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ORVANE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+function(orvane_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ORVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# orvane_public_headers(BASE <dir> FILES <h>...)
+# Installs headers under include/OrvaneTools/ keeping their path relative to
+# BASE, and lists them in the umbrella header OrvaneTools.h.
+function(orvane_public_headers)
+  cmake_parse_arguments(ARG "" "BASE" "FILES" ${ARGN})
+  foreach(header IN LISTS ARG_FILES)
+    get_filename_component(absolute "${header}" ABSOLUTE)
+    file(RELATIVE_PATH relative "${ARG_BASE}" "${absolute}")
+    get_filename_component(subdir "${relative}" DIRECTORY)
+    install(FILES "${absolute}" DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}/${subdir}" COMPONENT Development)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_UMBRELLA_HEADERS "${relative}")
+  endforeach()
+endfunction()
+
+function(orvane_write_umbrella_header)
+  get_property(headers GLOBAL PROPERTY ORVANE_UMBRELLA_HEADERS)
+  set(lines "")
+  foreach(header IN LISTS headers)
+    string(APPEND lines "#include <${header}>\n")
+  endforeach()
+  set(ORVANE_UMBRELLA_INCLUDES "${lines}")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/OrvaneTools.h.in"
+                 "${ORVANE_GENERATED_INCLUDE_DIR}/OrvaneTools.h" @ONLY)
+  install(FILES "${ORVANE_GENERATED_INCLUDE_DIR}/OrvaneTools.h"
+          DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}" COMPONENT Development)
+endfunction()
+
+# orvane_add_test(<name> SOURCES <cc>... [LIBS <lib>...] [LABELS <label>...])
+# One GoogleTest executable; each test case becomes a CTest test.
+function(orvane_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE OrvaneTools::OrvaneTools GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE
+    ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ORVANE_SHARED_TESTDATA_DIR="${ORVANE_SHARED_TESTDATA_DIR}")
+  orvane_set_warnings(${name})
+  gtest_discover_tests(${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+                       PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# orvane_add_benchmark(<name> SOURCES <cc>... [LIBS <lib>...])
+function(orvane_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE OrvaneTools::OrvaneTools benchmark::benchmark ${ARG_LIBS})
+  orvane_set_warnings(${name})
+endfunction()
+
+# Real files written by other programs, kept outside the repository.
+get_filename_component(_orvane_shared "${PROJECT_SOURCE_DIR}/../shared/testdata" ABSOLUTE)
+set(ORVANE_SHARED_TESTDATA_DIR "${_orvane_shared}" CACHE PATH "Folder of the shared real test data files")
+
+# Libraries that are installed and exported next to OrvaneTools itself.
+function(orvane_export_target target)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_EXPORTED_TARGETS ${target})
+endfunction()

@@ -1,0 +1,317 @@
+#include <utl/Branch.h>
+
+#include <utl/BranchDocument.h>
+#include <utl/InvalidConfigurationException.h>
+
+#include <libxml/tree.h>
+#include <muParser.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+namespace utl {
+
+namespace {
+
+const xmlNode*
+AsNode(const void* node)
+{
+  return static_cast<const xmlNode*>(node);
+}
+
+const xmlNode*
+NextElement(const xmlNode* node)
+{
+  while (node && node->type != XML_ELEMENT_NODE)
+    node = node->next;
+  return node;
+}
+
+std::string
+XmlString(xmlChar* text)
+{
+  if (!text)
+    return std::string();
+  std::string result(reinterpret_cast<const char*>(text));
+  xmlFree(text);
+  return result;
+}
+
+std::string
+Trim(const std::string& text)
+{
+  const auto isSpace = [](const unsigned char c) { return std::isspace(c) != 0; };
+  const auto begin = std::find_if_not(text.begin(), text.end(), isSpace);
+  const auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isSpace).base();
+  return std::string(begin, end);
+}
+
+std::vector<std::string>
+SplitWhiteSpace(const std::string& text)
+{
+  std::istringstream stream(text);
+  std::vector<std::string> tokens;
+  for (std::string token; stream >> token;)
+    tokens.push_back(token);
+  return tokens;
+}
+
+// Reads a whole token as one number of type T with the C locale; false when
+// the token is not exactly one such number.
+template <typename T>
+bool
+ParseNumber(const std::string& token, T& value)
+{
+  if (std::is_unsigned<T>::value && token.find('-') != std::string::npos)
+    return false;  // stream extraction would wrap a negative count around
+  std::istringstream stream(token);
+  stream.imbue(std::locale::classic());
+  stream >> value;
+  if (stream.fail())
+    return false;
+  stream >> std::ws;
+  return stream.eof();
+}
+
+// The unit names a "unit" attribute may combine with * / ^ and numbers.
+const std::vector<std::pair<const char*, double>>&
+UnitNames()
+{
+  static const std::vector<std::pair<const char*, double>> names = {
+      {"m", 1},
+      {"meter", 1},
+      {"cm", 1e-2},
+      {"centimeter", 1e-2},
+      {"mm", 1e-3},
+      {"millimeter", 1e-3},
+      {"km", 1e3},
+      {"kilometer", 1e3},
+      {"eV", 1},
+      {"keV", 1e3},
+      {"MeV", 1e6},
+      {"GeV", 1e9},
+      {"TeV", 1e12},
+      {"PeV", 1e15},
+      {"EeV", 1e18},
+      {"ns", 1},
+      {"nanosecond", 1},
+      {"us", 1e3},
+      {"microsecond", 1e3},
+      {"ms", 1e6},
+      {"millisecond", 1e6},
+      {"s", 1e9},
+      {"second", 1e9},
+      {"rad", 1},
+      {"radian", 1},
+      {"mrad", 1e-3},
+      {"deg", 0.017453292519943295},
+      {"degree", 0.017453292519943295},
+  };
+  return names;
+}
+
+}  // namespace
+
+Branch::Branch(std::shared_ptr<const Document> document, const void* const node) :
+  fDocument(std::move(document)), fNode(node)
+{}
+
+Branch
+Branch::Missing(std::string location)
+{
+  Branch branch;
+  branch.fMissingLocation = std::move(location);
+  return branch;
+}
+
+std::string
+Branch::GetName() const
+{
+  return fNode ? reinterpret_cast<const char*>(AsNode(fNode)->name) : std::string();
+}
+
+Branch
+Branch::GetChild(const std::string& name) const
+{
+  if (!fNode)
+    return Missing((fMissingLocation.empty() ? std::string("<null branch>") : fMissingLocation) + "/" + name);
+  for (const xmlNode* child = NextElement(AsNode(fNode)->children); child; child = NextElement(child->next))
+    if (name == reinterpret_cast<const char*>(child->name))
+      return Branch(fDocument, child);
+  return Missing(GetLocation() + "/" + name);
+}
+
+Branch
+Branch::GetFirstChild() const
+{
+  if (!fNode)
+    return Branch();
+  const xmlNode* const child = NextElement(AsNode(fNode)->children);
+  return child ? Branch(fDocument, child) : Branch();
+}
+
+Branch
+Branch::GetNextSibling() const
+{
+  if (!fNode)
+    return Branch();
+  const xmlNode* const next = NextElement(AsNode(fNode)->next);
+  return next ? Branch(fDocument, next) : Branch();
+}
+
+AttributeMap
+Branch::GetAttributes() const
+{
+  AttributeMap attributes;
+  if (!fNode)
+    return attributes;
+  const xmlNode* const node = AsNode(fNode);
+  for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+    attributes[reinterpret_cast<const char*>(attribute->name)] =
+        XmlString(xmlNodeListGetString(node->doc, attribute->children, 1));
+  return attributes;
+}
+
+const void*
+Branch::RequireNode() const
+{
+  if (!fNode)
+    throw InvalidConfigurationException("missing configuration element " +
+                                        (fMissingLocation.empty() ? std::string("<null branch>") : fMissingLocation));
+  return fNode;
+}
+
+void
+Branch::ThrowDataError(const std::string& what) const
+{
+  throw InvalidConfigurationException(GetLocation() + ": " + what);
+}
+
+std::string
+Branch::GetDataString() const
+{
+  return XmlString(xmlNodeGetContent(AsNode(RequireNode())));
+}
+
+void
+Branch::GetData(std::string& value) const
+{
+  value = Trim(GetDataString());
+}
+
+void
+Branch::GetData(bool& value) const
+{
+  std::string text = Trim(GetDataString());
+  std::transform(text.begin(), text.end(), text.begin(), [](const unsigned char c) { return std::tolower(c); });
+  if (text == "true" || text == "yes" || text == "1")
+    value = true;
+  else if (text == "false" || text == "no" || text == "0")
+    value = false;
+  else
+    ThrowDataError("expected a flag (true or false), found \"" + text + "\"");
+}
+
+void
+Branch::GetData(double& value) const
+{
+  const std::string text = Trim(GetDataString());
+  if (text.empty())
+    ThrowDataError("expected a number, found an empty value");
+  if (!ParseNumber(text, value))
+    ThrowDataError("expected one number, found \"" + text + "\"");
+  value *= GetUnit();
+}
+
+void
+Branch::GetData(unsigned long& value) const
+{
+  const std::string text = Trim(GetDataString());
+  if (text.empty())
+    ThrowDataError("expected a non-negative integer, found an empty value");
+  if (!ParseNumber(text, value))
+    ThrowDataError("expected one non-negative integer, found \"" + text + "\"");
+  value *= static_cast<unsigned long>(GetUnit());
+}
+
+void
+Branch::GetData(std::vector<double>& values) const
+{
+  const double unit = GetUnit();
+  for (const std::string& token : SplitWhiteSpace(GetDataString())) {
+    double value = 0;
+    if (!ParseNumber(token, value))
+      ThrowDataError("expected a list of numbers, found \"" + token + "\"");
+    values.push_back(value * unit);
+  }
+}
+
+void
+Branch::GetData(std::vector<unsigned long>& values) const
+{
+  const auto unit = static_cast<unsigned long>(GetUnit());
+  for (const std::string& token : SplitWhiteSpace(GetDataString())) {
+    unsigned long value = 0;
+    if (!ParseNumber(token, value))
+      ThrowDataError("expected a list of non-negative integers, found \"" + token + "\"");
+    values.push_back(value * unit);
+  }
+}
+
+double
+Branch::GetUnit() const
+{
+  const xmlNode* const node = AsNode(RequireNode());
+  const std::string expression = Trim(XmlString(xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>("unit"))));
+  if (expression.empty())
+    return 1;
+  double unit = 0;
+  try {
+    mu::Parser parser;
+    for (const auto& [name, factor] : UnitNames())
+      parser.DefineConst(name, factor);
+    parser.SetExpr(expression);
+    unit = parser.Eval();
+  } catch (const mu::Parser::exception_type& error) {
+    const std::string token = error.GetToken();
+    if (!token.empty() && std::isalpha(static_cast<unsigned char>(token[0])))
+      ThrowDataError("unknown unit \"" + token + "\" in unit=\"" + expression + "\"");
+    ThrowDataError("malformed unit expression \"" + expression + "\": " + error.GetMsg());
+  }
+  if (!std::isfinite(unit) || unit <= 0)
+    ThrowDataError("unit=\"" + expression + "\" is not a positive finite factor");
+  return unit;
+}
+
+std::string
+Branch::GetPath() const
+{
+  if (!fNode)
+    return fMissingLocation;
+  std::string path;
+  for (const xmlNode* node = AsNode(fNode); node && node->type == XML_ELEMENT_NODE; node = node->parent)
+    path.insert(0, "/" + std::string(reinterpret_cast<const char*>(node->name)));
+  return path;
+}
+
+std::string
+Branch::GetFileName() const
+{
+  return fDocument ? fDocument->GetFileName() : std::string();
+}
+
+std::string
+Branch::GetLocation() const
+{
+  if (!fNode)
+    return fMissingLocation;
+  std::ostringstream location;
+  location << GetFileName() << ':' << xmlGetLineNo(AsNode(fNode)) << ": " << GetPath();
+  return location.str();
+}
+
+}  // namespace utl

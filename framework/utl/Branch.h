@@ -1,0 +1,89 @@
+#ifndef UTL_BRANCH_H
+#define UTL_BRANCH_H
+
+// One element of an XML configuration tree. A Branch is a value: copies
+// refer to the same element and keep its document alive, so a branch stays
+// usable after the Reader that parsed it is gone. A branch that refers to no
+// element (the child asked for is absent, or past the last sibling) is null
+// and tests false; reading data from it throws, naming the missing element.
+//
+// Values carry their unit in a "unit" attribute holding an expression over
+// unit names (unit="km", unit="GeV/m^2", unit="deg"); numeric readers return
+// the value times that unit.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace utl {
+
+using AttributeMap = std::map<std::string, std::string>;
+
+class Branch {
+ public:
+  /// A null branch.
+  Branch() = default;
+
+  explicit operator bool() const { return fNode != nullptr; }
+
+  /// The element name; empty for a null branch.
+  std::string GetName() const;
+
+  /// The first child element called `name`; a null branch if there is none
+  /// (it remembers where it was looked for, for the error of a later read).
+  Branch GetChild(const std::string& name) const;
+  /// The first child element in document order, or a null branch.
+  Branch GetFirstChild() const;
+  /// The next element after this one under the same parent, or a null branch.
+  Branch GetNextSibling() const;
+
+  /// Attribute names and their texts.
+  AttributeMap GetAttributes() const;
+
+  /// The element's text with surrounding white space removed.
+  void GetData(std::string& value) const;
+  /// "true", "yes", "1" or "false", "no", "0" (case-insensitive).
+  void GetData(bool& value) const;
+  /// The one number in the text, times GetUnit().
+  void GetData(double& value) const;
+  /// The one non-negative integer in the text, times GetUnit() truncated to
+  /// an integer (1 when no unit is given).
+  void GetData(unsigned long& value) const;
+  /// Every white-space separated number in the text, each times the unit,
+  /// appended to `values`.
+  void GetData(std::vector<double>& values) const;
+  void GetData(std::vector<unsigned long>& values) const;
+
+  /// The unit factor of the "unit" attribute; 1 without one.
+  double GetUnit() const;
+  /// The element's raw text.
+  std::string GetDataString() const;
+
+  /// Where the element is, "file:line: /root/child/element", for messages.
+  std::string GetLocation() const;
+  /// The element's path from the document root, "/root/child/element".
+  std::string GetPath() const;
+  /// The name of the file the element was read from.
+  std::string GetFileName() const;
+
+  class Document;
+
+ private:
+  Branch(std::shared_ptr<const Document> document, const void* node);
+  static Branch Missing(std::string location);
+
+  [[noreturn]] void ThrowDataError(const std::string& what) const;
+  const void* RequireNode() const;
+
+  std::shared_ptr<const Document> fDocument;
+  const void* fNode = nullptr;  // xmlNode of the element, or null
+  // On a null branch from GetChild: the location of the absent element.
+  std::string fMissingLocation;
+
+  friend class Reader;
+};
+
+}  // namespace utl
+
+#endif

@@ -1,0 +1,32 @@
+#ifndef UTL_BRANCHDOCUMENT_H
+#define UTL_BRANCHDOCUMENT_H
+
+// The parsed XML document that every Branch of it shares. Internal to the
+// configuration tree; not installed.
+
+#include <utl/Branch.h>
+
+#include <libxml/tree.h>
+
+#include <string>
+
+namespace utl {
+
+class Branch::Document {
+ public:
+  Document(xmlDoc* document, std::string fileName) : fDocument(document), fFileName(std::move(fileName)) {}
+  ~Document() { xmlFreeDoc(fDocument); }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  xmlDoc* Get() const { return fDocument; }
+  const std::string& GetFileName() const { return fFileName; }
+
+ private:
+  xmlDoc* fDocument;
+  std::string fFileName;
+};
+
+}  // namespace utl
+
+#endif

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, testing and benchmarking need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libboost-dev libclhep-dev libmuparser-dev libxml2-dev
+  zlib1g-dev liblzma-dev liblz4-dev libzstd-dev libxxhash-dev
+  libeigen3-dev libcli11-dev nlohmann-json3-dev
+  libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
+  clang
+)
+
+# The JSROOT cross-check needs node and npm; keep an existing installation
+# (a distribution nodejs conflicts with npm builds that ship their own).
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps.sh: run as root (it calls apt-get)" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${packages[@]}"

@@ -1,0 +1,25 @@
+#ifndef TLS_TANKGEOMETRY_H
+#define TLS_TANKGEOMETRY_H
+
+// Geometry of the cylindrical water volume of a tank, for straight tracks
+// arriving at zenith angle theta [rad], 0 ≤ theta < π/2 (no absolute values
+// are taken outside that range).
+
+namespace tls {
+
+/// Inner radius R of the water volume [m].
+constexpr double kTankRadius = 1.784;
+/// Water height H [m].
+constexpr double kTankHeight = 1.2;
+
+/// Area [m²] of the tank seen along the direction: π R² cos θ + 2 R H sin θ.
+double TankPerpendicularArea(double theta);
+/// Mean track length [m] in the water, the volume over the area seen;
+/// H at theta = 0.
+double TankMeanTrackLength(double theta);
+/// Area [m²] of the tank's shadow on the ground: 2 R H tan θ + π R².
+double TankGroundArea(double theta);
+
+}  // namespace tls
+
+#endif
