@@ -1,0 +1,37 @@
+#ifndef TLS_SHOWERPLANEGEOMETRY_H
+#define TLS_SHOWERPLANEGEOMETRY_H
+
+// Where a station lies in the shower plane, and where the geomagnetic field
+// points there. Stations are ground positions (xpos, ypos) [m] relative to
+// the core, x east, y north, taken at height 0; the shower has zenith theta
+// and azimuth phi [rad], phi counted from x towards y.
+
+#include <utl/Units.h>
+
+namespace tls {
+
+/// Geomagnetic declination and inclination at the site [rad].
+constexpr double kDeclination = 3.92 * utl::degree;
+constexpr double kInclination = -35.09 * utl::degree;
+
+/// A station's coordinates in the shower plane [m]: the ground position
+/// turned by phi, then its along-azimuth part shortened by cos theta.
+struct ShowerPlanePoint {
+  double fX = 0;
+  double fY = 0;
+};
+
+ShowerPlanePoint ProjectToShowerPlane(double xpos, double ypos, double theta, double phi);
+
+/// Distance [m] of the station from the shower axis, in the shower plane.
+double rPerpendicular(double xpos, double ypos, double theta, double phi);
+
+/// Azimuth [rad] of the station in the shower plane, in (−π, π]; 0 at the core.
+double PsiPerpendicular(double xpos, double ypos, double theta, double phi);
+
+/// Azimuth [rad] in the shower plane of the projected geomagnetic field.
+double GetBpsi(double theta, double phi);
+
+}  // namespace tls
+
+#endif
