@@ -305,6 +305,18 @@ Branch::GetFileName() const
 }
 
 std::string
+Branch::ResolvePath(const std::string& path) const
+{
+  if (path.empty() || path.front() == '/')
+    return path;
+  const std::string file = GetFileName();
+  const auto slash = file.rfind('/');
+  if (slash == std::string::npos || !fDocument || !fDocument->IsFile())
+    return path;
+  return file.substr(0, slash + 1) + path;
+}
+
+std::string
 Branch::GetLocation() const
 {
   if (!fNode)

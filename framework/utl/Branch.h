@@ -67,6 +67,13 @@ class Branch {
   /// The name of the file the element was read from.
   std::string GetFileName() const;
 
+  /// A data file named by this element's text, as a path to open: an
+  /// absolute path stays as it is, a relative one is taken relative to the
+  /// folder of the configuration file (like any relative reference in XML),
+  /// so that a configuration and its data move together. Elements parsed
+  /// from a string resolve against the working directory.
+  std::string ResolvePath(const std::string& path) const;
+
   class Document;
 
  private:

@@ -14,17 +14,22 @@ namespace utl {
 
 class Branch::Document {
  public:
-  Document(xmlDoc* document, std::string fileName) : fDocument(document), fFileName(std::move(fileName)) {}
+  Document(xmlDoc* document, std::string fileName, const bool isFile) :
+    fDocument(document), fFileName(std::move(fileName)), fIsFile(isFile)
+  {}
   ~Document() { xmlFreeDoc(fDocument); }
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
   xmlDoc* Get() const { return fDocument; }
   const std::string& GetFileName() const { return fFileName; }
+  /// False for a document parsed from a string.
+  bool IsFile() const { return fIsFile; }
 
  private:
   xmlDoc* fDocument;
   std::string fFileName;
+  bool fIsFile;
 };
 
 }  // namespace utl

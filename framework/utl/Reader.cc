@@ -116,7 +116,7 @@ Parse(const std::string& fileName, const std::string* const text, const Reader::
            : xmlReadFile(fileName.c_str(), nullptr, options);
   if (!raw)
     throw XMLParseException("cannot parse XML file " + fileName + ": " + errors.GetMessages(fileName));
-  auto document = std::make_shared<const Branch::Document>(raw, fileName);
+  auto document = std::make_shared<const Branch::Document>(raw, fileName, text == nullptr);
   if (validation == Reader::eDTD) {
     if (!raw->intSubset && !raw->extSubset)
       throw XMLParseException(fileName + ": DTD validation asked for, but the document declares no DTD");
