@@ -1,0 +1,47 @@
+#ifndef ORVANE_TESTS_TEMPORARYDIRECTORY_H
+#define ORVANE_TESTS_TEMPORARYDIRECTORY_H
+
+// A fresh folder for one test's files, removed with everything in it when
+// the test ends.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace orvane::test {
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory()
+  {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      throw std::runtime_error("cannot create a temporary folder from " + pattern);
+    fPath = pattern;
+  }
+  ~TemporaryDirectory()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(fPath, ignored);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::filesystem::path& GetPath() const { return fPath; }
+
+  /// Writes `content` to the file `name` in the folder; returns its path.
+  std::string Write(const std::string& name, const std::string& content) const
+  {
+    const std::filesystem::path path = fPath / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+ private:
+  std::filesystem::path fPath;
+};
+
+}  // namespace orvane::test
+
+#endif

@@ -1,0 +1,204 @@
+// The configuration tree: navigation, typed readers, units, and the errors a
+// physicist sees for a bad configuration.
+
+#include <utl/Branch.h>
+#include <utl/InvalidConfigurationException.h>
+#include <utl/Reader.h>
+#include <utl/Units.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testing::HasSubstr;
+
+namespace {
+
+utl::Branch
+Parse(const std::string& xml)
+{
+  return utl::Reader::FromString(xml, utl::Reader::eNONE, "config.xml").GetTopBranch();
+}
+
+std::string
+ErrorOf(const std::function<void()>& read)
+{
+  try {
+    read();
+  } catch (const utl::InvalidConfigurationException& error) {
+    return error.what();
+  }
+  return "no exception";
+}
+
+TEST(Branch, NavigatesChildrenInDocumentOrder)
+{
+  const utl::Branch top = Parse("<Model><!-- note --><A/>text<B x='1' y='two'/><A>second</A></Model>");
+  EXPECT_EQ(top.GetName(), "Model");
+  std::vector<std::string> names;
+  for (utl::Branch child = top.GetFirstChild(); child; child = child.GetNextSibling())
+    names.push_back(child.GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "A"}));
+
+  EXPECT_EQ(top.GetChild("A").GetDataString(), "");  // the first of the two
+  const utl::AttributeMap attributes = top.GetChild("B").GetAttributes();
+  EXPECT_EQ(attributes, (utl::AttributeMap{{"x", "1"}, {"y", "two"}}));
+  EXPECT_FALSE(top.GetChild("C"));
+  EXPECT_FALSE(top.GetChild("C").GetChild("D"));
+}
+
+TEST(Branch, BranchKeepsDocumentAliveAfterReaderIsGone)
+{
+  utl::Branch child;
+  {
+    const utl::Reader reader = utl::Reader::FromString("<Top><Value unit='km'> 2.5 </Value></Top>");
+    child = reader.GetTopBranch().GetChild("Value");
+  }
+  double value = 0;
+  child.GetData(value);
+  EXPECT_DOUBLE_EQ(value, 2500);
+}
+
+TEST(Branch, StringValueIsTrimmedText)
+{
+  std::string value;
+  Parse("<Top><DataFile>\n    file.root   \n</DataFile></Top>").GetChild("DataFile").GetData(value);
+  EXPECT_EQ(value, "file.root");
+}
+
+struct UnitCase {
+  const char* fUnit;
+  double fFactor;
+};
+
+void
+PrintTo(const UnitCase& unitCase, std::ostream* os)
+{
+  *os << unitCase.fUnit;
+}
+
+class UnitExpression : public testing::TestWithParam<UnitCase> {};
+
+TEST_P(UnitExpression, MultipliesValueByUnit)
+{
+  const UnitCase& unitCase = GetParam();
+  double value = 0;
+  Parse(std::string("<Top><V unit='") + unitCase.fUnit + "'>3</V></Top>").GetChild("V").GetData(value);
+  EXPECT_DOUBLE_EQ(value, 3 * unitCase.fFactor) << unitCase.fUnit;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, UnitExpression,
+                         testing::Values(UnitCase{"m", 1}, UnitCase{"cm", 0.01}, UnitCase{"mm", 0.001},
+                                         UnitCase{"km", 1000}, UnitCase{"eV", 1}, UnitCase{"keV", 1e3},
+                                         UnitCase{"MeV", 1e6}, UnitCase{"GeV", 1e9}, UnitCase{"TeV", 1e12},
+                                         UnitCase{"EeV", 1e18}, UnitCase{"ns", 1}, UnitCase{"s", 1e9},
+                                         UnitCase{"rad", 1}, UnitCase{"deg", utl::degree},
+                                         UnitCase{"degree", utl::degree}, UnitCase{"m^2", 1}, UnitCase{"km^2", 1e6},
+                                         UnitCase{"GeV/m^2", 1e9}, UnitCase{"1/km", 1e-3}, UnitCase{"cm*cm", 1e-4},
+                                         UnitCase{" 10 * MeV ", 1e7}));
+
+TEST(Branch, NoUnitMeansFactorOne)
+{
+  EXPECT_EQ(Parse("<Top><V>7</V></Top>").GetChild("V").GetUnit(), 1);
+}
+
+TEST(Branch, IntegerReadsTruncateTheUnit)
+{
+  unsigned long count = 0;
+  Parse("<Top><N>30</N></Top>").GetChild("N").GetData(count);
+  EXPECT_EQ(count, 30u);
+  Parse("<Top><N unit='mm'>30</N></Top>").GetChild("N").GetData(count);
+  EXPECT_EQ(count, 0u);  // unit 0.001 truncates to 0
+}
+
+TEST(Branch, ListsAppendEveryValueTimesTheUnit)
+{
+  const utl::Branch top = Parse("<Top><L unit='cm'>\n 1 2.5\t-3e2 </L><C>4 5</C></Top>");
+  std::vector<double> values{42};
+  top.GetChild("L").GetData(values);
+  EXPECT_EQ(values, (std::vector<double>{42, 0.01, 0.025, -3}));
+  std::vector<unsigned long> counts;
+  top.GetChild("C").GetData(counts);
+  EXPECT_EQ(counts, (std::vector<unsigned long>{4, 5}));
+}
+
+TEST(Branch, FlagsAcceptTheUsualSpellings)
+{
+  const utl::Branch top = Parse("<Top><A> true </A><B>0</B><C>Yes</C><D>False</D></Top>");
+  bool a = false, b = true, c = false, d = true;
+  top.GetChild("A").GetData(a);
+  top.GetChild("B").GetData(b);
+  top.GetChild("C").GetData(c);
+  top.GetChild("D").GetData(d);
+  EXPECT_TRUE(a);
+  EXPECT_FALSE(b);
+  EXPECT_TRUE(c);
+  EXPECT_FALSE(d);
+}
+
+struct BadValueCase {
+  const char* fXml;
+  const char* fMessagePart;
+};
+
+void
+PrintTo(const BadValueCase& badValue, std::ostream* os)
+{
+  *os << badValue.fXml;
+}
+
+class BadValue : public testing::TestWithParam<BadValueCase> {};
+
+TEST_P(BadValue, ThrowsWithPathLineAndWhatWasFound)
+{
+  const utl::Branch element =
+      Parse(std::string("<Top>\n<Sub>\n") + GetParam().fXml + "\n</Sub></Top>").GetChild("Sub").GetFirstChild();
+  const std::string message = ErrorOf([&] {
+    if (element.GetName() == "List") {
+      std::vector<double> values;
+      element.GetData(values);
+    } else if (element.GetName() == "Count") {
+      unsigned long count = 0;
+      element.GetData(count);
+    } else if (element.GetName() == "Flag") {
+      bool flag = false;
+      element.GetData(flag);
+    } else {
+      double value = 0;
+      element.GetData(value);
+    }
+  });
+  EXPECT_THAT(message, HasSubstr("config.xml:3: /Top/Sub/")) << GetParam().fXml;
+  EXPECT_THAT(message, HasSubstr(GetParam().fMessagePart)) << GetParam().fXml;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadValue,
+    testing::Values(BadValueCase{"<Value>abc</Value>", "\"abc\""}, BadValueCase{"<Value>1.5x</Value>", "\"1.5x\""},
+                    BadValueCase{"<Value>1 2</Value>", "\"1 2\""}, BadValueCase{"<Value>  </Value>", "empty"},
+                    BadValueCase{"<Count>-1</Count>", "\"-1\""}, BadValueCase{"<Count>2.5</Count>", "\"2.5\""},
+                    BadValueCase{"<List>1 2 three</List>", "\"three\""}, BadValueCase{"<Flag>maybe</Flag>", "maybe"},
+                    BadValueCase{"<Value unit='furlong'>1</Value>", "unknown unit \"furlong\""},
+                    BadValueCase{"<Value unit='m*'>1</Value>", "malformed unit"},
+                    BadValueCase{"<Value unit='-m'>1</Value>", "not a positive"}));
+
+TEST(Branch, ReadingAMissingChildNamesWhereItWasSought)
+{
+  const utl::Branch top = Parse("<Top>\n<Model/>\n</Top>");
+  const std::string message = ErrorOf([&] {
+    double value = 0;
+    top.GetChild("Model").GetChild("Radius").GetData(value);
+  });
+  EXPECT_THAT(message, HasSubstr("missing configuration element config.xml:2: /Top/Model/Radius"));
+}
+
+TEST(Branch, ResolvesDataFilesAgainstTheConfigurationFolder)
+{
+  const utl::Branch fromString = Parse("<Top/>");
+  EXPECT_EQ(fromString.ResolvePath("data.xml"), "data.xml");
+  EXPECT_EQ(fromString.ResolvePath("/abs/data.xml"), "/abs/data.xml");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Parsing and validating configuration files.
+
+#include <utl/Reader.h>
+#include <utl/XMLParseException.h>
+
+#include <common/TemporaryDirectory.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+std::string
+ParseError(const std::string& file, const utl::Reader::EValidationType validation)
+{
+  try {
+    utl::Reader reader(file, validation);
+  } catch (const utl::XMLParseException& error) {
+    return error.what();
+  }
+  return "no exception";
+}
+
+constexpr const char* kSchema = R"(<?xml version="1.0"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="Top">
+    <xs:complexType><xs:sequence>
+      <xs:element name="Radius" type="xs:double"/>
+    </xs:sequence></xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+TEST(Reader, ReadsAFileAndResolvesItsDataFilesNextToIt)
+{
+  orvane::test::TemporaryDirectory folder;
+  const std::string file = folder.Write("model.xml", "<Top><DataFile>data.txt</DataFile></Top>");
+  const utl::Branch top = utl::Reader(file).GetTopBranch();
+  EXPECT_EQ(top.GetName(), "Top");
+  EXPECT_EQ(top.GetFileName(), file);
+  std::string data;
+  top.GetChild("DataFile").GetData(data);
+  EXPECT_EQ(top.ResolvePath(data), (folder.GetPath() / "data.txt").string());
+}
+
+TEST(Reader, MissingFileIsReported)
+{
+  EXPECT_THAT(ParseError("/nonexistent/model.xml", utl::Reader::eNONE), HasSubstr("/nonexistent/model.xml"));
+}
+
+TEST(Reader, MalformedXmlNamesFileAndLine)
+{
+  orvane::test::TemporaryDirectory folder;
+  const std::string file = folder.Write("bad.xml", "<Top>\n<A>\n</B>\n</Top>\n");
+  const std::string message = ParseError(file, utl::Reader::eNONE);
+  EXPECT_THAT(message, HasSubstr(file + ":3:"));
+  EXPECT_THAT(message, HasSubstr("mismatch"));
+}
+
+TEST(Reader, ValidatesAgainstTheDeclaredDtd)
+{
+  orvane::test::TemporaryDirectory folder;
+  folder.Write("top.dtd", "<!ELEMENT Top (Radius)>\n<!ELEMENT Radius (#PCDATA)>\n");
+  const std::string good = folder.Write("good.xml", "<!DOCTYPE Top SYSTEM \"top.dtd\"><Top><Radius>1</Radius></Top>");
+  const std::string bad = folder.Write("bad.xml", "<!DOCTYPE Top SYSTEM \"top.dtd\">\n<Top><Height>1</Height></Top>");
+  const std::string none = folder.Write("none.xml", "<Top><Radius>1</Radius></Top>");
+  EXPECT_NO_THROW(utl::Reader(good, utl::Reader::eDTD));
+  EXPECT_THAT(ParseError(bad, utl::Reader::eDTD), HasSubstr("does not match its DTD"));
+  EXPECT_THAT(ParseError(none, utl::Reader::eDTD), HasSubstr("declares no DTD"));
+  EXPECT_NO_THROW(utl::Reader(bad, utl::Reader::eNONE));
+}
+
+TEST(Reader, ValidatesAgainstTheNamedSchema)
+{
+  orvane::test::TemporaryDirectory folder;
+  folder.Write("top.xsd", kSchema);
+  const std::string header =
+      "<Top xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:noNamespaceSchemaLocation=\"top.xsd\">";
+  const std::string good = folder.Write("good.xml", header + "<Radius>1.5</Radius></Top>");
+  const std::string bad = folder.Write("bad.xml", header + "<Radius>wide</Radius></Top>");
+  const std::string none = folder.Write("none.xml", "<Top><Radius>1</Radius></Top>");
+  EXPECT_NO_THROW(utl::Reader(good, utl::Reader::eSCHEMA));
+  EXPECT_THAT(ParseError(bad, utl::Reader::eSCHEMA), HasSubstr("does not match schema"));
+  EXPECT_THAT(ParseError(none, utl::Reader::eSCHEMA), HasSubstr("names no schema"));
+}
+
+TEST(Reader, DoesNotSubstituteExternalEntities)
+{
+  orvane::test::TemporaryDirectory folder;
+  folder.Write("secret.txt", "SECRET");
+  const std::string file =
+      folder.Write("entity.xml", "<!DOCTYPE Top [<!ENTITY s SYSTEM \"secret.txt\">]><Top><A>&s;</A></Top>");
+  std::string text;
+  try {
+    utl::Reader(file).GetTopBranch().GetChild("A").GetData(text);
+  } catch (const utl::XMLParseException&) {
+    // refusing the document is as good as not reading the file
+  }
+  EXPECT_THAT(text, Not(HasSubstr("SECRET")));
+}
+
+}  // namespace
