@@ -41,7 +41,10 @@ main(int argc, char** argv)
   try {
     application.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return application.exit(error);
+    if (error.get_exit_code() == 0)  // --help and --version
+      return application.exit(error);
+    std::cerr << "orvane: " << error.what() << " (see orvane --help)" << std::endl;
+    return 2;
   } catch (const std::exception& error) {
     std::cerr << "orvane: " << error.what() << std::endl;
     return 1;

@@ -1,0 +1,27 @@
+#ifndef ORVANE_COMMANDSUPPORT_H
+#define ORVANE_COMMANDSUPPORT_H
+
+// Pieces several orvane subcommands share: finding a model element in a
+// configuration file, signal grids, and number formatting.
+
+#include <utl/Branch.h>
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+/// The element `name` of the configuration file: the top element if it has
+/// that name, else the first element of that name below it. An empty name
+/// takes the top element. Throws UsageError when there is none.
+utl::Branch FindModelElement(const std::string& configFile, const std::string& name);
+
+/// Values FROM, FROM+STEP, … up to TO from "FROM:TO:STEP"; STEP > 0.
+std::vector<double> ParseRange(const std::string& range, const std::string& option);
+
+/// A double with enough digits to read back the same value.
+std::string FormatNumber(double value);
+
+}  // namespace orvane
+
+#endif
