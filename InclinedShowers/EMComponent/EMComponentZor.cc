@@ -154,8 +154,8 @@ EMComponentZor::ffitnearEm(const double r, const double theta) const
   const double c = std::cos(theta);
   const double c2 = c * c;
   const double c3 = c2 * c;
-  const double b = theta < 72 * utl::degree ? 19.02538 - 145.5794 * c + 372.4824 * c2 - 300.1939 * c3
-                                             : 1.072279 - 1.003438 * c;
+  const double b =
+      theta < 72 * utl::degree ? 19.02538 - 145.5794 * c + 372.4824 * c2 - 300.1939 * c3 : 1.072279 - 1.003438 * c;
   // Fixed cut-off length [m]; the amplitude makes it meet ffitEm at 100 m.
   const double length = 300;
   const double d0 = std::pow(10., kLogNear);
