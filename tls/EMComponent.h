@@ -42,9 +42,9 @@ class EMComponent {
   /// The electromagnetic share of the station's total signal,
   /// S_em / (S_em + S_mu) = R / (1 + R) with R = SignalRatio(same arguments):
   /// 0 where the model has no EM signal, 1 in the limit R → +∞, NaN for a
-  /// NaN ratio. Like the ratio it is not clamped: a ratio below 0 (a model
-  /// pushed beyond its fitted range) gives a share outside [0, 1] rather
-  /// than a plausible-looking number.
+  /// NaN ratio. Like the ratio it is not clamped: should a model give a
+  /// ratio below 0, the share falls outside [0, 1] instead of looking
+  /// plausible.
   double TotalSignalFraction(double x, double y, double z, double theta, double phi) const;
 
  private:

@@ -26,7 +26,7 @@ class SimpleEMComponent : public VEMComponent {
   /// shower of zenith `theta` and azimuth `phi` [rad]. The zenith is clamped
   /// into [60°, 89°]; shower-plane distances beyond 4000 m count as 4000 m,
   /// and there is no lower limit: at the core (r = 0) the result is not
-  /// finite. The result is not clamped and may be negative far out.
+  /// finite. The result is returned as the formula gives it, unclamped.
   double SignalRatio(double x, double y, double, double theta, double phi) override;
   /// 89° = 1.5533430342749532 rad.
   double GetThetaMax() override;

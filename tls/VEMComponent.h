@@ -14,8 +14,8 @@
 // immutable after construction, so one model may be evaluated from several
 // threads at once.
 //
-// The operations are non-const because that is how the framework modules
-// declare the interface they derive from; no model changes state in them.
+// The operations are not const-qualified, keeping the interface that the
+// framework's modules are written against; no model changes state in them.
 
 namespace tls {
 

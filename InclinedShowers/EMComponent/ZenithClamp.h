@@ -2,9 +2,9 @@
 #define TLS_EMCOMPONENT_ZENITHCLAMP_H
 
 // The zenith every physical EM model evaluates its formulas at: `theta`
-// [rad] moved into [thetaMin, thetaMax]. The lower bound is tested first,
-// and a NaN zenith fails both comparisons and passes unchanged (unlike
-// std::clamp, whose result for NaN is not specified by its contract).
+// [rad] moved into [thetaMin, thetaMax]. The lower bound is tested first and
+// nothing is required of the bounds (std::clamp requires lo <= hi); a NaN
+// zenith fails both comparisons and passes unchanged.
 
 namespace tls {
 
