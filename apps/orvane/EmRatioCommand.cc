@@ -9,7 +9,8 @@
 // element named after one of the EM models. --grid evaluates N stations
 // whose shower-plane distances run from RMIN to RMAX [m] in equal
 // logarithmic steps, in the direction of (x, y) from the core, so that the
-// shower-plane azimuth stays that of the given station.
+// shower-plane azimuth stays that of the given station. JSON has no
+// infinities: a non-finite ratio (a station at the core) is written as null.
 
 #include "CommandRegistry.h"
 
