@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev liblzma-dev liblz4-dev libzstd-dev libxxhash-dev
   libeigen3-dev libcli11-dev nlohmann-json3-dev
   libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang
+  clang clang-format
 )
 
 # The JSROOT cross-check needs node and npm; keep an existing installation

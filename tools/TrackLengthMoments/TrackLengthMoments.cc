@@ -102,8 +102,8 @@ main(int argc, char** argv)
   for (int k = 0; k < kAngles; ++k) {
     const double theta = k * utl::degree;
     const Moments moments = TrackMoments(theta, points);
-    std::printf("%5d %10.6f %10.6f %10.6f %10.6f\n", k, moments.fMean, tls::TankMeanTrackLength(theta),
-                moments.fSecond, moments.fSecond - moments.fMean * moments.fMean);
+    std::printf("%5d %10.6f %10.6f %10.6f %10.6f\n", k, moments.fMean, tls::TankMeanTrackLength(theta), moments.fSecond,
+                moments.fSecond - moments.fMean * moments.fMean);
     for (int power = 0; power < 5; ++power)
       design(k, power) = std::pow(double(k), power);
     secondMoments(k) = moments.fSecond;
