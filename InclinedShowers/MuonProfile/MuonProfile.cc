@@ -1,0 +1,54 @@
+#include <tls/MuonProfile.h>
+
+#include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
+#include <utl/InvalidConfigurationException.h>
+
+#include <string>
+
+namespace tls {
+
+MuonProfile::MuonProfile(const utl::Branch branch)
+{
+  // One branch per model, in name order: "OndrelMuonProfile" (the histogram
+  // model) belongs before "ParametricMuonProfile" once it is built.
+  const std::string name = branch.GetName();
+  if (name == "ParametricMuonProfile") {
+    fMuonProfile = std::make_unique<ParametricMuonProfileNS::ParametricMuonProfile>(branch);
+    fModel = eParametric;
+  } else
+    throw utl::InvalidConfigurationException("unknown MuonProfile class: " + name);
+}
+
+MuonProfile::~MuonProfile() = default;
+
+double
+MuonProfile::NMuon(const double xpos, const double ypos, const double theta, const double phi, const double energy)
+{
+  return fMuonProfile->NMuon(xpos, ypos, theta, phi, energy);
+}
+
+double
+MuonProfile::ThetaMuon(const double xpos, const double ypos, const double theta, const double phi, const double energy)
+{
+  return fMuonProfile->ThetaMuon(xpos, ypos, theta, phi, energy);
+}
+
+double
+MuonProfile::EnergyMuon(const double xpos, const double ypos, const double theta, const double phi, const double energy)
+{
+  return fMuonProfile->EnergyMuon(xpos, ypos, theta, phi, energy);
+}
+
+double
+MuonProfile::GetThetaMin()
+{
+  return fMuonProfile->GetThetaMin();
+}
+
+double
+MuonProfile::GetThetaMax()
+{
+  return fMuonProfile->GetThetaMax();
+}
+
+}  // namespace tls

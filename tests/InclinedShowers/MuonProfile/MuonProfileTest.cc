@@ -1,0 +1,104 @@
+// The selector builds the model its element names and forwards to it.
+
+#include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
+#include <tls/MuonProfile.h>
+#include <utl/InvalidConfigurationException.h>
+#include <utl/Reader.h>
+#include <utl/Units.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+using utl::degree;
+
+const std::string kExample = ORVANE_SOURCE_DIR "/examples/ParametricMuonProfile.xml";
+
+// The example configuration under another element name.
+utl::Branch
+Renamed(const std::string& name)
+{
+  std::ifstream file(kExample);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const std::string tag : {"<ParametricMuonProfile>", "</ParametricMuonProfile>"}) {
+    const auto at = text.find(tag);
+    if (at == std::string::npos)
+      throw std::runtime_error("no " + tag + " in " + kExample);
+    text.replace(at, tag.size(), tag.substr(0, tag[1] == '/' ? 2 : 1) + name + ">");
+  }
+  return utl::Reader::FromString(text).GetTopBranch();
+}
+
+static_assert(!std::is_copy_constructible_v<tls::MuonProfile>, "the selector owns its model");
+static_assert(!std::is_copy_assignable_v<tls::MuonProfile>, "the selector owns its model");
+
+TEST(MuonProfile, ParametricNameBuildsTheParametricModelAndForwardsToIt)
+{
+  tls::MuonProfile selector(utl::Reader(kExample).GetTopBranch());
+  ParametricMuonProfileNS::ParametricMuonProfile model(utl::Reader(kExample).GetTopBranch());
+  EXPECT_EQ(selector.GetModel(), tls::MuonProfile::eParametric);
+  EXPECT_EQ(selector.GetThetaMin(), model.GetThetaMin());
+  EXPECT_EQ(selector.GetThetaMax(), model.GetThetaMax());
+  EXPECT_EQ(selector.GetThetaMin(), 60 * degree);
+  EXPECT_EQ(selector.GetThetaMax(), 88 * degree);
+  for (const double thetaDeg : {55., 70., 86.})
+    for (const auto& [x, y] : {std::pair{0., 0.}, std::pair{1200., -400.}, std::pair{-300., 5000.}}) {
+      const double theta = thetaDeg * degree;
+      EXPECT_EQ(selector.NMuon(x, y, theta, 1.0, 2e19), model.NMuon(x, y, theta, 1.0, 2e19));
+      EXPECT_EQ(selector.ThetaMuon(x, y, theta, 1.0, 2e19), model.ThetaMuon(x, y, theta, 1.0, 2e19));
+      EXPECT_EQ(selector.EnergyMuon(x, y, theta, 1.0, 2e19), model.EnergyMuon(x, y, theta, 1.0, 2e19));
+    }
+}
+
+TEST(MuonProfile, ModelNumbersAreFixed)
+{
+  EXPECT_EQ(tls::MuonProfile::eOndrel, 0);
+  EXPECT_EQ(tls::MuonProfile::eParametric, 1);
+}
+
+TEST(MuonProfile, OtherNamesThrowWithTheNameAppended)
+{
+  for (const std::string name : {"parametricMuonProfile", "PARAMETRICMUONPROFILE", "ondrelmuonprofile",
+                                 "ParametricMuonProfile2", "MuonProfile", "Parametric"}) {
+    try {
+      tls::MuonProfile selector(Renamed(name));
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const utl::InvalidConfigurationException& error) {
+      EXPECT_EQ(error.GetMessage(), "unknown MuonProfile class: " + name);
+    }
+  }
+}
+
+// The histogram model comes with its own change; until then its name is as
+// unknown as any other.
+TEST(MuonProfile, OndrelNameIsUnknownUntilTheHistogramModelIsBuilt)
+{
+  try {
+    tls::MuonProfile selector(Renamed("OndrelMuonProfile"));
+    ADD_FAILURE() << "accepted";
+  } catch (const utl::InvalidConfigurationException& error) {
+    EXPECT_EQ(error.GetMessage(), "unknown MuonProfile class: OndrelMuonProfile");
+  }
+}
+
+TEST(MuonProfile, ModelConstructionErrorsPropagate)
+{
+  const utl::Branch broken = utl::Reader::FromString(
+                                 "<ParametricMuonProfile><thetaRange unit=\"deg\">60 88</thetaRange>"
+                                 "<radiusMax>1000</radiusMax><dModel></dModel></ParametricMuonProfile>")
+                                 .GetTopBranch();
+  try {
+    tls::MuonProfile selector(broken);
+    ADD_FAILURE() << "accepted";
+  } catch (const utl::InvalidConfigurationException& error) {
+    EXPECT_NE(error.GetMessage().find("dModel needs at least one"), std::string::npos) << error.GetMessage();
+  }
+}
+
+}  // namespace
