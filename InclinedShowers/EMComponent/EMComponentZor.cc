@@ -171,7 +171,8 @@ EMComponentZor::ratioasym(const double r, const double theta, const double phi) 
   const double x = std::pow(10., r);
   const double p0 = 2053.5 - 30.1068 * theta;
   const double p1 = 80.258 * (1 - std::erfc((90 - theta - 21.3549) / std::sqrt(11.1303)));
-  const double p2 = 0.0526881 - 0.00175893 * theta + 1.52561e-05 * theta * theta;
+  const double theta2 = theta * theta;
+  const double p2 = 0.0526881 - 0.00175893 * theta + 1.52561e-05 * theta2;
   // A Lorentzian in the azimuth on a constant offset.
   const double norm = p0 * (p1 / (utl::kPi * (p1 * p1 + phi * phi)) - p2);
   const double b = 0.492845 * std::cos(-0.281903 * phi * utl::degree);

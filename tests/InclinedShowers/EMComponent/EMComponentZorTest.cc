@@ -1,10 +1,12 @@
 #include "EMTestSupport.h"
 
 #include <tls/EMComponentZor.h>
+#include <tls/ShowerPlaneGeometry.h>
 #include <utl/InvalidConfigurationException.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -164,6 +166,42 @@ TEST_F(EMComponentZorTest, AsymmetryAppliesUpToSixtyEightDegreesOnly)
       else
         EXPECT_EQ(on, off) << "theta=" << c.fThetaDeg << " x=" << x;
     }
+}
+
+// The fitted asymmetry written out term by term, each power a plain product
+// multiplied by its coefficient: th and psi in degrees, r = log10 of the
+// distance [m].
+double
+FittedAsymmetry(const double r, const double th, const double psi)
+{
+  const double p0 = 2053.5 - 30.1068 * th;
+  const double p1 = 80.258 * (1 - std::erfc((90 - th - 21.3549) / std::sqrt(11.1303)));
+  const double thSquared = th * th;
+  const double p2 = 0.0526881 - 0.00175893 * th + 1.52561e-05 * thSquared;
+  const double p1Squared = p1 * p1;
+  const double psiSquared = psi * psi;
+  const double norm = p0 * (p1 / (utl::kPi * (p1Squared + psiSquared)) - p2);
+  const double b = 0.492845 * std::cos(-0.281903 * psi * utl::degree);
+  return norm / std::pow(1000., b) * std::pow(std::pow(10., r), b);
+}
+
+// Bit for bit, so that a change in the order of any operation shows; the
+// zeniths include clamped ones and fractional degrees, where the rounding
+// of the quadratic term matters.
+TEST_F(EMComponentZorTest, AsymmetryCorrectionIsTheFittedFormulaBitForBit)
+{
+  for (const double thetaDeg : {40.0, 60.0, 60.37, 61.9, 63.25, 64.71, 65.0, 66.6, 67.13, 67.98, 68.0})
+    for (const double phiDeg : {0.0, 17.0, 133.0, 251.0})
+      for (const double x : {-4100.0, -730.0, -35.0, 12.0, 260.0, 1900.0})
+        for (const double y : {-2600.0, -90.0, 8.0, 480.0, 7300.0}) {
+          const double theta = std::max(Deg(thetaDeg), fOn.GetThetaMin());
+          const double phi = Deg(phiDeg);
+          const double rlog = std::log10(tls::rPerpendicular(x, y, theta, phi));
+          const double psiDeg = tls::PsiPerpendicular(x, y, theta, phi) * 180 / utl::kPi;
+          const double asym = FittedAsymmetry(std::min(rlog, 3.7), theta / utl::degree, psiDeg);
+          EXPECT_EQ(On(thetaDeg, x, y, phiDeg), (1 + asym) * Off(thetaDeg, x, y, phiDeg))
+              << "theta=" << thetaDeg << " phi=" << phiDeg << " x=" << x << " y=" << y;
+        }
 }
 
 TEST_F(EMComponentZorTest, ZenithOutsideRangeIsClampedToItsEdge)
