@@ -18,3 +18,10 @@ run() {
 # Signal of a tank crossed by muons of a 70° shower, 1 km from the axis.
 run tank-response --config examples/SimpleTankResponse.xml --theta 70 --r 1000 --muons 3 --table 0:8:1
 run tank-response --config examples/SimpleTankResponse.xml --theta 70 --r 1000 --mean-muons 4.5 --table 0:14:2
+
+# EM-to-muon signal ratio of a station 1 km north of the core, 65° shower.
+run em-ratio --config examples/EMComponent/EMComponentZor.xml --theta 65 --phi 0 --x 0 --y 1000
+run em-ratio --config examples/EMComponent/SimpleEMComponent.xml --theta 70 --phi 30 --x 500 --y 800
+
+# Muons at a station of a 10 EeV, 70° shower.
+run muon-profile --config examples/ParametricMuonProfile.xml --theta 70 --phi 30 --energy 1e19 --x 600 --y 800
