@@ -14,6 +14,33 @@ find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 
+# Geant4 11, when installed (point CMake to it with -DGeant4_DIR=...), is what
+# the run management (Geant4/) builds against; without it the project's
+# stand-in (g4standin/) takes its place. ORVANE_WITH_GEANT4 records which.
+find_package(Geant4 QUIET)
+if(Geant4_FOUND)
+  if(Geant4_VERSION VERSION_LESS 11)
+    message(FATAL_ERROR "Geant4 ${Geant4_VERSION} at ${Geant4_DIR} is too old: the run management needs Geant4 11 "
+                        "(or configure with -DCMAKE_DISABLE_FIND_PACKAGE_Geant4=ON to use the stand-in)")
+  endif()
+  set(ORVANE_WITH_GEANT4 ON)
+  message(STATUS "Geant4 ${Geant4_VERSION} found at ${Geant4_DIR}: the run management uses it")
+  # The random engine handed to Geant4 must come from the CLHEP that Geant4
+  # itself was built with: its own copy (G4clhep), or the external CLHEP it
+  # found (which then defines CLHEP::CLHEP already).
+  if(NOT TARGET CLHEP::CLHEP)
+    add_library(CLHEP::CLHEP INTERFACE IMPORTED)
+    if(TARGET Geant4::G4clhep)
+      set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_LINK_LIBRARIES Geant4::G4clhep)
+    else()
+      set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_LINK_LIBRARIES "${Geant4_LIBRARIES}")
+    endif()
+  endif()
+else()
+  set(ORVANE_WITH_GEANT4 OFF)
+  message(STATUS "Geant4 not found: the run management builds against the stand-in in g4standin/")
+endif()
+
 # CLHEP ships no CMake package on Debian; clhep-config knows where it is.
 # A real Geant4 brings its own CLHEP, which then takes precedence (Geant4/).
 if(NOT TARGET CLHEP::CLHEP)

@@ -1,0 +1,10 @@
+#ifndef G4STANDIN_G4BARYONCONSTRUCTOR_HH
+#define G4STANDIN_G4BARYONCONSTRUCTOR_HH
+
+/// Defines every long-lived baryon (particles already defined are kept).
+class G4BaryonConstructor {
+ public:
+  static void ConstructParticle();
+};
+
+#endif

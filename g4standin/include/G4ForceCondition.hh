@@ -1,0 +1,6 @@
+#ifndef G4STANDIN_G4FORCECONDITION_HH
+#define G4STANDIN_G4FORCECONDITION_HH
+
+enum G4ForceCondition { InActivated, Forced, NotForced, Conditionally, ExclusivelyForced, StronglyForced };
+
+#endif

@@ -1,0 +1,6 @@
+#ifndef G4STANDIN_G4GPILSELECTION_HH
+#define G4STANDIN_G4GPILSELECTION_HH
+
+enum G4GPILSelection { CandidateForSelection, NotCandidateForSelection };
+
+#endif

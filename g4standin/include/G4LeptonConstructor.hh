@@ -1,0 +1,10 @@
+#ifndef G4STANDIN_G4LEPTONCONSTRUCTOR_HH
+#define G4STANDIN_G4LEPTONCONSTRUCTOR_HH
+
+/// Defines every long-lived lepton (particles already defined are kept).
+class G4LeptonConstructor {
+ public:
+  static void ConstructParticle();
+};
+
+#endif

@@ -1,0 +1,10 @@
+#ifndef G4STANDIN_G4MESONCONSTRUCTOR_HH
+#define G4STANDIN_G4MESONCONSTRUCTOR_HH
+
+/// Defines every long-lived meson (particles already defined are kept).
+class G4MesonConstructor {
+ public:
+  static void ConstructParticle();
+};
+
+#endif

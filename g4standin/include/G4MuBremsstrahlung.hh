@@ -1,0 +1,22 @@
+#ifndef G4STANDIN_G4MUBREMSSTRAHLUNG_HH
+#define G4STANDIN_G4MUBREMSSTRAHLUNG_HH
+
+// Stand-in for Geant4's process of this name: recorded on particles, never acts.
+
+#include "G4ParticleDefinition.hh"
+#include "G4SystemOfUnits.hh"
+#include "G4VStandInInertProcess.hh"
+
+class G4MuBremsstrahlung : public G4VStandInInertProcess {
+ public:
+  explicit G4MuBremsstrahlung(const G4String& processName = "muBrems") :
+    G4VStandInInertProcess(processName, fElectromagnetic)
+  {}
+
+  G4bool IsApplicable(const G4ParticleDefinition& p) override
+  {
+    return p.GetPDGCharge() != 0.0 && p.GetPDGMass() > 10.0 * CLHEP::MeV;
+  }
+};
+
+#endif

@@ -1,0 +1,20 @@
+#ifndef G4STANDIN_G4PROCESSTYPE_HH
+#define G4STANDIN_G4PROCESSTYPE_HH
+
+enum G4ProcessType {
+  fNotDefined,
+  fTransportation,
+  fElectromagnetic,
+  fOptical,
+  fHadronic,
+  fPhotolepton_hadron,
+  fDecay,
+  fGeneral,
+  fParameterisation,
+  fUserDefined,
+  fParallel,
+  fPhonon,
+  fUCN
+};
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef G4STANDIN_G4STEP_HH
+#define G4STANDIN_G4STEP_HH
+
+/// Placeholder: the run management never steps particles.
+class G4Step {
+ public:
+  G4Step() = default;
+  virtual ~G4Step() = default;
+};
+
+#endif

@@ -1,0 +1,8 @@
+#ifndef G4STANDIN_G4THREEVECTOR_HH
+#define G4STANDIN_G4THREEVECTOR_HH
+
+#include <CLHEP/Vector/ThreeVector.h>
+
+using G4ThreeVector = CLHEP::Hep3Vector;
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef G4STANDIN_G4TRACK_HH
+#define G4STANDIN_G4TRACK_HH
+
+/// Placeholder: the run management never tracks particles.
+class G4Track {
+ public:
+  G4Track() = default;
+  virtual ~G4Track() = default;
+};
+
+#endif

@@ -1,0 +1,15 @@
+#ifndef G4STANDIN_G4USEREVENTACTION_HH
+#define G4STANDIN_G4USEREVENTACTION_HH
+
+class G4Event;
+
+/// Stand-in for Geant4's event action base.
+class G4UserEventAction {
+ public:
+  G4UserEventAction() = default;
+  virtual ~G4UserEventAction() = default;
+  virtual void BeginOfEventAction(const G4Event*) {}
+  virtual void EndOfEventAction(const G4Event*) {}
+};
+
+#endif

@@ -1,0 +1,14 @@
+#ifndef G4STANDIN_G4USERSTEPPINGACTION_HH
+#define G4STANDIN_G4USERSTEPPINGACTION_HH
+
+class G4Step;
+
+/// Stand-in for Geant4's stepping action base.
+class G4UserSteppingAction {
+ public:
+  G4UserSteppingAction() = default;
+  virtual ~G4UserSteppingAction() = default;
+  virtual void UserSteppingAction(const G4Step*) {}
+};
+
+#endif

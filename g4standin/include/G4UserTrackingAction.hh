@@ -1,0 +1,15 @@
+#ifndef G4STANDIN_G4USERTRACKINGACTION_HH
+#define G4STANDIN_G4USERTRACKINGACTION_HH
+
+class G4Track;
+
+/// Stand-in for Geant4's tracking action base.
+class G4UserTrackingAction {
+ public:
+  G4UserTrackingAction() = default;
+  virtual ~G4UserTrackingAction() = default;
+  virtual void PreUserTrackingAction(const G4Track*) {}
+  virtual void PostUserTrackingAction(const G4Track*) {}
+};
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef G4STANDIN_G4VPARTICLECHANGE_HH
+#define G4STANDIN_G4VPARTICLECHANGE_HH
+
+/// Placeholder for the result of a process's DoIt.
+class G4VParticleChange {
+ public:
+  G4VParticleChange() = default;
+  virtual ~G4VParticleChange() = default;
+};
+
+#endif

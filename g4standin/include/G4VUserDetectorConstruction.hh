@@ -1,0 +1,15 @@
+#ifndef G4STANDIN_G4VUSERDETECTORCONSTRUCTION_HH
+#define G4STANDIN_G4VUSERDETECTORCONSTRUCTION_HH
+
+class G4VPhysicalVolume;
+
+/// Stand-in for Geant4's user geometry: Construct() returns the placed world.
+class G4VUserDetectorConstruction {
+ public:
+  G4VUserDetectorConstruction() = default;
+  virtual ~G4VUserDetectorConstruction() = default;
+  virtual G4VPhysicalVolume* Construct() = 0;
+  virtual void ConstructSDandField() {}
+};
+
+#endif

@@ -1,0 +1,21 @@
+#ifndef G4STANDIN_G4EIONISATION_HH
+#define G4STANDIN_G4EIONISATION_HH
+
+// Stand-in for Geant4's process of this name: recorded on particles, never acts.
+
+#include "G4ParticleDefinition.hh"
+#include "G4SystemOfUnits.hh"
+#include "G4VStandInInertProcess.hh"
+
+class G4eIonisation : public G4VStandInInertProcess {
+ public:
+  explicit G4eIonisation(const G4String& processName = "eIoni") : G4VStandInInertProcess(processName, fElectromagnetic)
+  {}
+
+  G4bool IsApplicable(const G4ParticleDefinition& p) override
+  {
+    return p.GetParticleName() == "e-" || p.GetParticleName() == "e+";
+  }
+};
+
+#endif

@@ -1,0 +1,19 @@
+#ifndef G4STANDIN_G4HMULTIPLESCATTERING_HH
+#define G4STANDIN_G4HMULTIPLESCATTERING_HH
+
+// Stand-in for Geant4's process of this name: recorded on particles, never acts.
+
+#include "G4ParticleDefinition.hh"
+#include "G4SystemOfUnits.hh"
+#include "G4VStandInInertProcess.hh"
+
+class G4hMultipleScattering : public G4VStandInInertProcess {
+ public:
+  explicit G4hMultipleScattering(const G4String& processName = "msc") :
+    G4VStandInInertProcess(processName, fElectromagnetic)
+  {}
+
+  G4bool IsApplicable(const G4ParticleDefinition& p) override { return p.GetPDGCharge() != 0.0 && !p.IsShortLived(); }
+};
+
+#endif

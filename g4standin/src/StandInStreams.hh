@@ -1,0 +1,11 @@
+#ifndef G4STANDIN_STANDINSTREAMS_HH
+#define G4STANDIN_STANDINSTREAMS_HH
+
+class G4coutDestination;
+
+namespace g4standin {
+/// Where G4cout and G4cerr text goes from now on (nullptr: the terminal).
+void SetStreamDestination(G4coutDestination* destination);
+}  // namespace g4standin
+
+#endif
