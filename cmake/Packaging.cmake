@@ -21,6 +21,15 @@ install(FILES "${PROJECT_BINARY_DIR}/OrvaneToolsConfig.cmake"
               "${PROJECT_BINARY_DIR}/OrvaneToolsConfigVersion.cmake"
         DESTINATION ${ORVANE_INSTALL_CMAKEDIR} COMPONENT Development)
 
+# pkg-config knows the stand-in build only; with a real Geant4 use the CMake
+# package, which finds Geant4 itself.
+if(ORVANE_WITH_GEANT4)
+  set(ORVANE_PC_EXTRA_CFLAGS "")
+  set(ORVANE_PC_EXTRA_LIBS "")
+else()
+  set(ORVANE_PC_EXTRA_CFLAGS " -I\${includedir}/g4standin")
+  set(ORVANE_PC_EXTRA_LIBS " -lOrvaneG4StandIn")
+endif()
 configure_file(cmake/OrvaneTools.pc.in "${PROJECT_BINARY_DIR}/OrvaneTools.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/OrvaneTools.pc"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
