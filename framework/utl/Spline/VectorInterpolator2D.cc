@@ -1,27 +1,11 @@
 #include <utl/Spline/VectorInterpolator2D.h>
 
-#include <Eigen/Core>
-
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
 
 namespace utl {
 namespace Spline {
-
-namespace {
-
-using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-
-RowMatrix
-OperatorMatrix(const UniformAxis& axis)
-{
-  const Eigen::Index n = Eigen::Index(axis.GetNNodes());
-  const std::vector<double> k = axis.SecondDerivativeOperator();
-  return Eigen::Map<const RowMatrix>(k.data(), n, n);
-}
-
-}  // namespace
 
 VectorInterpolator2D::VectorInterpolator2D(const double xMin, const double xMax, const double yMin, const double yMax,
                                            const boost::const_multi_array_ref<double, 3>& values,
@@ -37,35 +21,44 @@ VectorInterpolator2D::VectorInterpolator2D(const double xMin, const double xMax,
   const auto* const base = values.index_bases();
 
   // Tensor product: the x spline's second derivatives are Kx·F, the y
-  // spline's F·Kyᵀ, and the mixed term Kx·F·Kyᵀ, for F the nx × ny node values.
-  const RowMatrix kx = OperatorMatrix(fX);
-  const RowMatrix ky = OperatorMatrix(fY);
-  fCoefficients.resize(fNComponents * nx * ny * kCoefficients);
-  RowMatrix f(nx, ny);
+  // spline's F·Kyᵀ, and the mixed term Kx·F·Kyᵀ, for F the nx × ny node
+  // values. The grids are small, so plain loops over the dense K beat a
+  // matrix library's set-up per component.
+  const std::vector<double> kx = fX.SecondDerivativeOperator();
+  const std::vector<double> ky = fY.SecondDerivativeOperator();
+  fCoefficients.assign(fNComponents * nx * ny * kCoefficients, 0.);
+  std::vector<double> f(nx * ny);
+  // The common case, a plain C-ordered array, is read straight from memory.
+  const bool plain = values.storage_order() == boost::c_storage_order() && !base[0] && !base[1] && !base[2];
   for (std::size_t k = 0; k < fNComponents; ++k) {
     for (std::size_t i = 0; i < nx; ++i)
       for (std::size_t j = 0; j < ny; ++j) {
-        const double v = values[base[0] + long(k)][base[1] + long(i)][base[2] + long(j)];
+        const double v = plain ? values.data()[(k * nx + i) * ny + j]
+                               : values[base[0] + long(k)][base[1] + long(i)][base[2] + long(j)];
         if (!std::isfinite(v)) {
           std::ostringstream message;
           message << "spline interpolator: value " << v << " of component " << k << " at node (" << i << ", " << j
                   << ") is not finite";
           throw std::invalid_argument(message.str());
         }
-        f(Eigen::Index(i), Eigen::Index(j)) = v;
+        f[i * ny + j] = v;
       }
-    const RowMatrix mx = kx * f;
-    const RowMatrix my = f * ky.transpose();
-    const RowMatrix mxy = mx * ky.transpose();
-    double* out = &fCoefficients[k * nx * ny * kCoefficients];
+    double* const c = &fCoefficients[k * nx * ny * kCoefficients];
     for (std::size_t i = 0; i < nx; ++i)
       for (std::size_t j = 0; j < ny; ++j) {
-        const Eigen::Index ii = Eigen::Index(i);
-        const Eigen::Index jj = Eigen::Index(j);
-        *out++ = f(ii, jj);
-        *out++ = mx(ii, jj);
-        *out++ = my(ii, jj);
-        *out++ = mxy(ii, jj);
+        double* const node = c + (i * ny + j) * kCoefficients;
+        node[0] = f[i * ny + j];
+        for (std::size_t l = 0; l < nx; ++l)
+          node[1] += kx[i * nx + l] * f[l * ny + j];
+        for (std::size_t l = 0; l < ny; ++l)
+          node[2] += ky[j * ny + l] * f[i * ny + l];
+      }
+    for (std::size_t i = 0; i < nx; ++i)
+      for (std::size_t j = 0; j < ny; ++j) {
+        double mixed = 0;
+        for (std::size_t l = 0; l < ny; ++l)
+          mixed += ky[j * ny + l] * c[(i * ny + l) * kCoefficients + 1];
+        c[(i * ny + j) * kCoefficients + 3] = mixed;
       }
   }
 }
