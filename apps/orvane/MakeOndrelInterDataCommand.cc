@@ -189,7 +189,9 @@ MakeHistogram(const Settings& settings, const std::string& name, const std::vect
     const int last = std::min(nBins, int((s + 6 * sigma) / width) + 1);
     for (int b = first; b <= last; ++b) {
       const double low = (b - 1) * width;
-      const double probability = utl::NormalCDF(low + width, s, sigma) - utl::NormalCDF(low, s, sigma);
+      // Photoelectron numbers are not negative: the spread below 0 is in bin 1.
+      const double below = b == 1 ? 0 : utl::NormalCDF(low, s, sigma);
+      const double probability = utl::NormalCDF(low + width, s, sigma) - below;
       content[std::size_t(b)] += mass[i] * probability;
     }
   }
@@ -240,7 +242,7 @@ Generate(const Settings& settings)
     throw orvane::UsageError("--trigger and --trigger-sim take two values, a and b");
   std::filesystem::create_directories(settings.outputDir);
   const std::string rootPath = settings.outputDir + "/ondrel-inter-signals.root";
-  rootio::Writer writer(rootPath, 1);
+  rootio::Writer writer(rootPath, rootio::Writer::kZlib);
   std::ofstream silent[2] = {std::ofstream(settings.outputDir + "/ondrel-inter-silent.txt"),
                              std::ofstream(settings.outputDir + "/ondrel-inter-silent-sim.txt")};
   for (auto& out : silent) {

@@ -86,7 +86,7 @@ GetSetup()
     s.folder = (std::filesystem::temp_directory_path() / ("ondrel-inter-bench-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(s.folder);
     {
-      rootio::Writer writer(s.folder + "/signals.root", 1);
+      rootio::Writer writer(s.folder + "/signals.root", rootio::Writer::kZlib);
       for (int nmu = 1; nmu <= 8; ++nmu)
         for (int ze = 0; ze < 15; ++ze)
           for (int rr = 0; rr < 8; ++rr) {

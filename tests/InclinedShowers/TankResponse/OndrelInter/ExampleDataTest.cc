@@ -3,12 +3,15 @@
 
 #include "OndrelInterFixture.h"
 
+#include <RootIO/File.h>
+#include <RootIO/Hist1D.h>
 #include <tls/TankGeometry.h>
 #include <utl/ErrorLogger.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>
@@ -101,4 +104,29 @@ TEST(OndrelInterExample, ModesShareTracesButNotTriggerOrSilentTable)
   EXPECT_GT(sim->CDF(1, theta, 200, 1), data->CDF(1, theta, 200, 1));
   EXPECT_EQ(sim->Mean(theta, 200, 3), data->Mean(theta, 200, 3));
   EXPECT_EQ(sim->PDF(20, theta, 200, 12), data->PDF(20, theta, 200, 12));
+}
+
+TEST(OndrelInterExample, JsrootReadsWhatTheGeneratorWrote)
+{
+  std::ifstream in(ORVANE_ONDREL_JSROOT_DUMP);
+  if (!in)
+    GTEST_SKIP() << "no JSROOT dump (node or npm missing)";
+  const nlohmann::json dump = nlohmann::json::parse(in);
+  EXPECT_EQ(dump.size(), 960u);
+  const auto file = rootio::File::Open(std::string(ORVANE_ONDREL_EXAMPLE_DIR) + "/ondrel-inter-signals.root");
+  for (const auto& [name, h] : dump.items()) {
+    const auto histogram = file->Get<rootio::Hist1D>(name);
+    ASSERT_TRUE(histogram) << name;
+    EXPECT_EQ(h["className"], "TH1D") << name;
+    ASSERT_EQ(h["nbins"].get<int>(), histogram->GetNbinsX()) << name;
+    EXPECT_EQ(h["xmin"].get<double>(), histogram->GetXaxis()->GetXmin()) << name;
+    EXPECT_EQ(h["xmax"].get<double>(), histogram->GetXaxis()->GetXmax()) << name;
+    EXPECT_EQ(h["tsumw"].get<double>(), histogram->GetTsumw()) << name;
+    EXPECT_EQ(h["tsumwx"].get<double>(), histogram->GetTsumwx()) << name;
+    EXPECT_EQ(h["tsumwx2"].get<double>(), histogram->GetTsumwx2()) << name;
+    const auto& contents = h["contents"];
+    ASSERT_EQ(int(contents.size()), histogram->GetNbinsX() + 2) << name;
+    for (int b = 0; b < int(contents.size()); ++b)
+      ASSERT_EQ(contents[std::size_t(b)].get<double>(), histogram->GetBinContent(b)) << name << " bin " << b;
+  }
 }

@@ -113,7 +113,7 @@ SetMoments(rootio::Hist1D& histogram, const double mean, const double rms)
 
 DataSet::DataSet(const Options& options) : fFolder(UniqueFolder()), fOptions(options)
 {
-  rootio::Writer writer(GetRootFile(), 1);
+  rootio::Writer writer(GetRootFile(), rootio::Writer::kZlib);
   for (unsigned long nmu = 1; nmu <= 8; ++nmu)
     for (int ze = 0; ze < 15; ++ze)
       for (int rr = 0; rr < 8; ++rr) {
