@@ -220,8 +220,42 @@ CheckSameNumbers()
   std::printf("model PDF and plain algorithm differ on %zu of %zu queries\n", differ, Queries().size());
 }
 
+// As the Poisson folding calls it: one station (zenith, distance, signal),
+// the muon numbers 1 to 8 in turn, so the interpolator's data stay in cache.
+void
+BM_ModelPDFFolding(benchmark::State& state)
+{
+  const Setup& s = GetSetup();
+  const auto& queries = Queries();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Query& q = queries[(i / 64) % queries.size()];
+    benchmark::DoNotOptimize(s.model->PDF(q.signal, q.theta, q.r, 1 + i % 8));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void
+BM_PlainAlgorithmPDFFolding(benchmark::State& state)
+{
+  const Setup& s = GetSetup();
+  const auto& queries = Queries();
+  std::vector<double> scratch(kNBin);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    Query q = queries[(i / 64) % queries.size()];
+    q.nmu = 1 + i % 8;
+    benchmark::DoNotOptimize(PlainPDF(s, scratch, q));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_ModelPDF);
 BENCHMARK(BM_PlainAlgorithmPDF);
+BENCHMARK(BM_ModelPDFFolding);
+BENCHMARK(BM_PlainAlgorithmPDFFolding);
 
 // Records the mean time per call of each benchmark for the final ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -248,11 +282,13 @@ main(int argc, char** argv)
   CheckSameNumbers();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double model = gNsPerCall["BM_ModelPDF"];
-  const double plain = gNsPerCall["BM_PlainAlgorithmPDF"];
-  if (model > 0)
-    std::printf("PDF for 1 to 8 muons: %.1f ns per call, plain algorithm %.1f ns: %.0f times faster\n", model, plain,
-                plain / model);
+  for (const char* pattern : {"", "Folding"}) {
+    const double model = gNsPerCall[std::string("BM_ModelPDF") + pattern];
+    const double plain = gNsPerCall[std::string("BM_PlainAlgorithmPDF") + pattern];
+    if (model > 0)
+      std::printf("PDF for 1 to 8 muons%s: %.1f ns per call, plain algorithm %.1f ns: %.0f times faster\n",
+                  *pattern ? " (folding pattern)" : " (random stations)", model, plain, plain / model);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -184,9 +184,10 @@ TEST_F(OndrelInterModel, SilentRowsAreTwoDegreeBandsFromFiftyNine)
   const Case cases[] = {{60, 0}, {60.99, 0}, {61.01, 1}, {62, 1}, {70.2, 5}, {86.99, 13}, {87, 14}, {88, 14}};
   for (const Case& c : cases)
     EXPECT_NEAR(Model().CDF(1, c.degrees * utl::degree, 300, 3), 1 - fx::Silent(0, c.row, 2), 1e-12) << c.degrees;
-  // At 61° itself the row is what the floating-point division gives.
-  const int row61 = int((61 * utl::degree / 0.017453292519943295 - 59) / 2);
-  EXPECT_EQ(Model().CDF(1, 61 * utl::degree, 300, 3), 1 - fx::Silent(0, row61, 2));
+  // 61·degree / degree is 60.99999999999999 in floating point: 61° itself
+  // still belongs to row 0.
+  EXPECT_NEAR(Model().CDF(1, 61 * utl::degree, 300, 3), 1 - fx::Silent(0, 0, 2), 1e-12);
+  EXPECT_NEAR(Model().CDF(1, std::nextafter(61 * utl::degree, 2.), 300, 3), 1 - fx::Silent(0, 1, 2), 1e-12);
 }
 
 TEST_F(OndrelInterModel, MeanAndStDevScaleTheOneMuonValues)
