@@ -40,12 +40,14 @@ TriggerPDF(const double signal, const double* const pars)
   return power / (power + pars[1]);
 }
 
+/// The data file named by a child, relative to the configuration's folder.
 std::string
-ReadString(const utl::Branch& model, const std::string& child)
+ReadPath(const utl::Branch& model, const std::string& child)
 {
-  std::string value;
-  model.GetChild(child).GetData(value);
-  return value;
+  const utl::Branch branch = model.GetChild(child);
+  std::string name;
+  branch.GetData(name);
+  return branch.ResolvePath(name);
 }
 
 void
@@ -85,12 +87,9 @@ TankResponse::GetInstance(const utl::Branch branch)
 TankResponse::TankResponse(const utl::Branch& branch)
 {
   branch.GetChild("Simulation").GetData(fSimulationMode);
-  const utl::Branch dataFile = branch.GetChild("DataFile");
-  const std::string dataPath = dataFile.ResolvePath(ReadString(branch, "DataFile"));
-  const utl::Branch silentFile = branch.GetChild("DataSilentFile");
-  const std::string silentPath = silentFile.ResolvePath(ReadString(branch, "DataSilentFile"));
-  const utl::Branch silentSimFile = branch.GetChild("DataSilentSimFile");
-  const std::string silentSimPath = silentSimFile.ResolvePath(ReadString(branch, "DataSilentSimFile"));
+  const std::string dataPath = ReadPath(branch, "DataFile");
+  const std::string silentPath = ReadPath(branch, "DataSilentFile");
+  const std::string silentSimPath = ReadPath(branch, "DataSilentSimFile");
   ReadTrigger(branch, "TriggerParameters", fTriggerParameters[0]);
   ReadTrigger(branch, "TriggerSimParameters", fTriggerParameters[1]);
 

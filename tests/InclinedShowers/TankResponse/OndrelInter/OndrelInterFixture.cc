@@ -126,7 +126,8 @@ DataSet::DataSet(const Options& options) : fFolder(UniqueFolder()), fOptions(opt
           continue;
         const int nBins =
             name.str() == options.tooLong ? OndrelInterTankResponseNS::TankResponse::NBIN + 1 : NBins(nmu);
-        rootio::Hist1D histogram(name.str(), "signal", nBins, 0, nBins * kBinWidth);
+        const double width = name.str() == options.wideBins ? 2 * kBinWidth : kBinWidth;
+        rootio::Hist1D histogram(name.str(), "signal", nBins, 0, nBins * width);
         for (int b = 1; b <= nBins; ++b)
           histogram.SetBinContent(b, Content(nmu, ze, rr, b));
         if (nmu == 1)

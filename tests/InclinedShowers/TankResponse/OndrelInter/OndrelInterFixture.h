@@ -53,6 +53,7 @@ double Radius(double rr);
 struct Options {
   std::set<std::string> omit;  // histograms left out
   std::string tooLong;         // this one gets NBIN + 1 bins
+  std::string wideBins;        // this one gets bins twice as wide
   int silentRecords = 480;     // records written to each silent file
   bool writeSilentFiles = true;
   std::string trigger = "2 1";  // text of TriggerParameters

@@ -338,6 +338,21 @@ TEST(OndrelInterConstruction, HistogramLongerThanATraceIsRejected)
   EXPECT_NE(message.find("2861 bins"), std::string::npos) << message;
 }
 
+TEST(OndrelInterConstruction, HistogramWithOtherBinsIsReadButWarnedAbout)
+{
+  fx::Options options;
+  options.wideBins = "thConv_80_5_0_6";
+  fx::DataSet data(options);
+  std::ostringstream log;
+  utl::ErrorLogger::GetInstance().SetStream(&log);
+  const auto model = TestAccess::Build(data.GetBranch(false));
+  utl::ErrorLogger::GetInstance().SetStream(&std::cerr);
+  EXPECT_NE(log.str().find("thConv_80_5_0_6"), std::string::npos) << log.str();
+  // Its bins are still taken as bins of the one-muon width.
+  EXPECT_NEAR(model->PDF(3.5 * fx::kBinWidth, fx::Theta(10), fx::Radius(5), 6),
+              fx::Content(6, 10, 5, 4) * fx::Trigger(3.5 * fx::kBinWidth, 0), 1e-12);
+}
+
 TEST(OndrelInterConstruction, TriggerListNeedsTwoValues)
 {
   for (const std::string text : {"2", ""}) {
