@@ -289,8 +289,12 @@ AddCommand(CLI::App& application)
       ->capture_default_str();
   command->add_option("--samples", settings->samplesPerAxis, "tracks per side of the sampling grid")
       ->capture_default_str();
-  command->add_option("--trigger", settings->trigger, "trigger curve a b of the data set")->expected(2);
-  command->add_option("--trigger-sim", settings->triggerSim, "trigger curve a b of the simulation set")->expected(2);
+  command->add_option("--trigger", settings->trigger, "trigger curve a b of the data set")
+      ->expected(2)
+      ->capture_default_str();
+  command->add_option("--trigger-sim", settings->triggerSim, "trigger curve a b of the simulation set")
+      ->expected(2)
+      ->capture_default_str();
   command->callback([settings] { Generate(*settings); });
 }
 
