@@ -55,3 +55,18 @@ TEST(OndrelInterConcurrency, ThreadsEvaluatingOneModelGetTheSerialResults)
       EXPECT_EQ(results[t][n], serial[((t * 97) % queries.size() + n) % queries.size()]) << t << ", " << n;
   }
 }
+
+TEST(OndrelInterConcurrency, ConcurrentFirstRequestsShareOneConstruction)
+{
+  fx::DataSet data;
+  const utl::Branch branch = data.GetBranch(false);
+  const unsigned nThreads = 4;
+  std::vector<const OndrelInterTankResponseNS::TankResponse*> seen(nThreads, nullptr);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < nThreads; ++t)
+    threads.emplace_back([&, t] { seen[t] = &OndrelInterTankResponseNS::TankResponse::GetInstance(branch); });
+  for (auto& thread : threads)
+    thread.join();
+  for (unsigned t = 1; t < nThreads; ++t)
+    EXPECT_EQ(seen[t], seen[0]);
+}
