@@ -1,5 +1,6 @@
 #include <tls/TankResponseFactory.h>
 
+#include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
 #include <utl/NonExistentComponentException.h>
 
@@ -13,6 +14,8 @@ TankResponseFactory::GetTankResponse(const utl::Branch branch)
   const std::string name = branch.GetName();
   if (name == "SimpleTankResponse")
     return SimpleTankResponseNS::TankResponse::GetInstance(branch);
+  if (name == "OndrelInterTankResponse")
+    return OndrelInterTankResponseNS::TankResponse::GetInstance(branch);
   throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
 }
 

@@ -1,0 +1,66 @@
+#ifndef UTL_SPLINE_VECTORINTERPOLATOR2D_H
+#define UTL_SPLINE_VECTORINTERPOLATOR2D_H
+
+// Many functions of two variables sampled on one grid (for example a whole
+// histogram per grid node), each interpolated by its own tensor-product
+// cubic spline. The grid has nx × ny evenly spaced nodes, the first at the
+// start and the last at the end of each range. Node values are reproduced
+// exactly; with natural boundary conditions the second derivative across
+// each edge is zero and beyond the ranges every spline continues linearly.
+//
+// The spline coefficients are computed once, at construction; evaluation
+// is read-only, so one object may be evaluated from several threads.
+
+#include <utl/Spline/UniformAxis.h>
+
+#include <boost/multi_array.hpp>
+
+#include <cstddef>
+#include <vector>
+
+namespace utl {
+namespace Spline {
+
+class VectorInterpolator2D {
+ public:
+  /// `values[k][i][j]` is component k at node (x_i, y_j), with x_0 = xMin,
+  /// x_{nx−1} = xMax and likewise in y (any index bases). Throws
+  /// std::invalid_argument for an empty range, fewer than 2 nodes on an
+  /// axis, no components or a value that is not finite.
+  VectorInterpolator2D(double xMin, double xMax, double yMin, double yMax,
+                       const boost::const_multi_array_ref<double, 3>& values, EBoundaryCondition xBoundary = eNatural,
+                       EBoundaryCondition yBoundary = eNatural);
+
+  std::size_t GetNComponents() const { return fNComponents; }
+  const UniformAxis& GetXAxis() const { return fX; }
+  const UniformAxis& GetYAxis() const { return fY; }
+
+  /// Every component at (x, y), written to `values` (resized to
+  /// GetNComponents(); no allocation once it has that capacity).
+  void Evaluate(double x, double y, std::vector<double>& values) const;
+  /// Every component at (x, y) into `values[0 … GetNComponents() − 1]`.
+  void Evaluate(double x, double y, double* values) const;
+  std::vector<double> operator()(double x, double y) const;
+
+  /// Component `component` alone at (x, y): the same number Evaluate gives
+  /// for it, at the cost of one component. Throws std::out_of_range for a
+  /// component ≥ GetNComponents().
+  double EvaluateComponent(std::size_t component, double x, double y) const;
+
+ private:
+  // Per component and node, in this order: value, ∂²/∂x², ∂²/∂y² and
+  // ∂⁴/∂x²∂y², the derivatives scaled by step²/6 per axis.
+  static constexpr std::size_t kCoefficients = 4;
+
+  double Combine(std::size_t component, const UniformAxis::Weights& wx, const UniformAxis::Weights& wy) const;
+
+  UniformAxis fX;
+  UniformAxis fY;
+  std::size_t fNComponents;
+  std::vector<double> fCoefficients;  // [component][ix][iy][kCoefficients]
+};
+
+}  // namespace Spline
+}  // namespace utl
+
+#endif

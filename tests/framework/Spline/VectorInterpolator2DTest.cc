@@ -1,0 +1,68 @@
+#include <utl/Spline/Interpolator2D.h>
+#include <utl/Spline/VectorInterpolator2D.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+
+using utl::Spline::Interpolator2D;
+using utl::Spline::VectorInterpolator2D;
+
+namespace {
+
+boost::multi_array<double, 3>
+RandomTraces(const std::size_t n, const std::size_t nx, const std::size_t ny)
+{
+  std::mt19937 engine(11);
+  std::uniform_real_distribution<double> value(0, 1);
+  boost::multi_array<double, 3> traces(boost::extents[n][nx][ny]);
+  for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t i = 0; i < nx; ++i)
+      for (std::size_t j = 0; j < ny; ++j)
+        traces[k][i][j] = value(engine) * double(k % 7);
+  return traces;
+}
+
+const double kPoints[][2] = {{1.05, 2.}, {1.2, 2.31}, {1.5358, 3.}, {1.3, 2.9}, {1.0, 1.5}, {1.6, 3.5}};
+
+}  // namespace
+
+TEST(VectorInterpolator2D, OneComponentEqualsTheWholeVectorAndTheScalarSpline)
+{
+  const double xMin = 1.0471975511965976;
+  const double xMax = 1.5358897417550099;
+  const auto traces = RandomTraces(40, 15, 8);
+  const VectorInterpolator2D vector(xMin, xMax, 2, 3, traces);
+  ASSERT_EQ(vector.GetNComponents(), 40u);
+  std::vector<double> all;
+  for (const auto& p : kPoints) {
+    vector.Evaluate(p[0], p[1], all);
+    ASSERT_EQ(all.size(), 40u);
+    for (std::size_t k = 0; k < 40; ++k) {
+      EXPECT_EQ(vector.EvaluateComponent(k, p[0], p[1]), all[k]) << k;
+      boost::multi_array<double, 2> slice = traces[k];
+      const Interpolator2D scalar(xMin, xMax, 2, 3, slice);
+      EXPECT_EQ(scalar(p[0], p[1]), all[k]) << k;
+    }
+    EXPECT_EQ(vector(p[0], p[1]), all);
+  }
+}
+
+TEST(VectorInterpolator2D, ComponentsReproduceTheirOwnNodes)
+{
+  const auto traces = RandomTraces(5, 4, 3);
+  const VectorInterpolator2D vector(0, 3, 0, 2, traces);
+  for (std::size_t k = 0; k < 5; ++k)
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(vector.EvaluateComponent(k, i, j), traces[k][i][j]);
+}
+
+TEST(VectorInterpolator2D, RejectsAMissingComponent)
+{
+  const VectorInterpolator2D vector(0, 3, 0, 2, RandomTraces(5, 4, 3));
+  EXPECT_THROW(vector.EvaluateComponent(5, 1, 1), std::out_of_range);
+  boost::multi_array<double, 3> none(boost::extents[0][4][3]);
+  EXPECT_THROW(VectorInterpolator2D(0, 3, 0, 2, none), std::invalid_argument);
+}
