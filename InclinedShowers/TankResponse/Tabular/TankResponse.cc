@@ -134,6 +134,30 @@ AddScaled(double* __restrict v, const double* __restrict h, const std::size_t n,
     v[k] += a * h[k];
 }
 
+// Four consecutive calls of AddScaled (a[0] at v, a[1] at v + 1, …) in one
+// pass, each element loaded and stored once and its four terms added in the
+// same order. `padded` is h with kBlock − 1 zeros on either side; the zero
+// products at the ends add +0, which changes nothing.
+constexpr std::size_t kBlock = 4;
+
+__attribute__((target_clones("avx2", "default"))) void
+AddScaledBlock(double* __restrict v, const double* __restrict padded, const std::size_t n, const double* a)
+{
+  const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+  const double* const p0 = padded + 3;
+  const double* const p1 = padded + 2;
+  const double* const p2 = padded + 1;
+  const double* const p3 = padded;
+  for (std::size_t k = 0; k < n + kBlock - 1; ++k) {
+    double sum = v[k];
+    sum += a0 * p0[k];
+    sum += a1 * p1[k];
+    sum += a2 * p2[k];
+    sum += a3 * p3[k];
+    v[k] = sum;
+  }
+}
+
 // Builds the CDF tables of one node: densities of 1 … nMuons muons by
 // repeated convolution, then their running sums with the Gaussian tail.
 // `levels` points to the node's nMuons vectors.
@@ -207,7 +231,16 @@ class NodeBuilder {
       return;
     const double* const h = zero.data() + 1 + first;
     const std::size_t width = last - first;
-    for (std::size_t j = 0; j < m * n; ++j) {
+    std::vector<double> padded(width + 2 * (kBlock - 1), 0.);
+    std::copy(h, h + width, padded.begin() + (kBlock - 1));
+    const std::size_t terms = m * n;
+    std::size_t j = 0;
+    for (; j + kBlock <= terms; j += kBlock) {
+      const double* const a = prev.data() + j + 1;
+      if (a[0] != 0 || a[1] != 0 || a[2] != 0 || a[3] != 0)
+        AddScaledBlock(v.data() + j + 1 + first, padded.data(), width, a);
+    }
+    for (; j < terms; ++j) {
       const double a = prev[j + 1];
       if (a != 0)
         AddScaled(v.data() + j + 1 + first, h, width, a);
