@@ -123,11 +123,20 @@ struct Corners {
   double fW11 = 0;
 };
 
+// An AVX2 and a baseline version of the convolution kernels, chosen at load
+// time. Their ifunc resolvers would run before ThreadSanitizer's runtime is
+// set up, so that build keeps the baseline only.
+#if defined(__SANITIZE_THREAD__)
+#define TABULAR_VECTOR_CLONES
+#else
+#define TABULAR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // v[k] += a·h[k] for k < n. The products are added to each element in the
 // order of the calls, so the convolution sums keep their term order while
 // the loop runs over contiguous memory in vector registers; the AVX2 clone
 // is built without FMA so that no product is contracted.
-__attribute__((target_clones("avx2", "default"))) void
+TABULAR_VECTOR_CLONES void
 AddScaled(double* __restrict v, const double* __restrict h, const std::size_t n, const double a)
 {
   for (std::size_t k = 0; k < n; ++k)
@@ -140,7 +149,7 @@ AddScaled(double* __restrict v, const double* __restrict h, const std::size_t n,
 // products at the ends add +0, which changes nothing.
 constexpr std::size_t kBlock = 4;
 
-__attribute__((target_clones("avx2", "default"))) void
+TABULAR_VECTOR_CLONES void
 AddScaledBlock(double* __restrict v, const double* __restrict padded, const std::size_t n, const double* a)
 {
   const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
@@ -459,13 +468,13 @@ TankResponse::TankResponse(const utl::Branch& branch)
 
   std::fputs("TabularTankResponse convolving", stdout);
   std::fflush(stdout);
-  std::vector<std::exception_ptr> failures;
+  // One slot per thread for an exception (an allocation failure), which must
+  // not leave the parallel region.
+  std::vector<std::exception_ptr> failures(std::max(omp_get_max_threads(), 1));
 #pragma omp parallel
   {
     const std::size_t nThreads = omp_get_num_threads();
     const std::size_t thread = omp_get_thread_num();
-#pragma omp single
-    failures.resize(nThreads);
     // Contiguous blocks of ⌈N/T⌉ entries, block t to thread t.
     const std::size_t block = (nEntries + nThreads - 1) / nThreads;
     const std::size_t begin = std::min(nEntries, thread * block);
@@ -478,7 +487,7 @@ TankResponse::TankResponse(const utl::Branch& branch)
         NodeBuilder(entries[e].fPDF, fDS).Build(&fCdf[ix][iy][0], nMuons, fMean[ix][iy], fSigma[ix][iy]);
       }
     } catch (...) {
-      failures[thread] = std::current_exception();
+      failures.at(thread) = std::current_exception();
     }
   }
   std::fputc('\n', stdout);

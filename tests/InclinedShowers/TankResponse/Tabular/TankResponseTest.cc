@@ -79,7 +79,9 @@ EntryXml(const Entry& e)
 std::string
 WriteFile(const std::string& name, const std::string& text)
 {
-  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const ::testing::TestInfo* const info = ::testing::UnitTest::GetInstance()->current_test_info();
+  // Suite set-ups run outside any test.
+  std::string test = info ? info->name() : ::testing::UnitTest::GetInstance()->current_test_suite()->name();
   std::replace(test.begin(), test.end(), '/', '_');
   const std::string path = ::testing::TempDir() + "/tabular_" + test + "_" + name;
   std::ofstream file(path);
