@@ -40,7 +40,9 @@ Queries()
   static const std::vector<Query> queries = [] {
     std::mt19937_64 random(12345);
     std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<Query> list(4096);
+    // More points than the caches hold, so that no benchmark inherits a warm
+    // cache from the one before.
+    std::vector<Query> list(1 << 17);
     for (Query& q : list) {
       q.fTheta = (60 + 28 * unit(random)) * 0.017453292519943295;
       q.fR = std::pow(10., 2 + 1.4 * unit(random));

@@ -111,18 +111,6 @@ sqrt(const unsigned long x)
   return std::sqrt(static_cast<double>(x));
 }
 
-// The four grid cells around a query point and their bilinear weights.
-struct Corners {
-  std::size_t fIX = 0;
-  std::size_t fIX1 = 0;
-  std::size_t fIY = 0;
-  std::size_t fIY1 = 0;
-  double fW00 = 0;
-  double fW01 = 0;
-  double fW10 = 0;
-  double fW11 = 0;
-};
-
 // An AVX2 and a baseline version of the convolution kernels, chosen at load
 // time. Their ifunc resolvers would run before ThreadSanitizer's runtime is
 // set up, so that build keeps the baseline only.
@@ -503,9 +491,19 @@ TankResponse::TankResponse(const utl::Branch& branch)
   }
 }
 
-double
-TankResponse::EvaluateCdf(const std::vector<double>& v, const double signal, const double mean,
-                          const double sigma) const
+namespace {
+
+// The Gaussian fallback, kept out of line so that the table lookups of the
+// four corners stay inlined next to each other and their cache misses
+// overlap.
+__attribute__((noinline)) double
+GaussianCdf(const double signal, const double mean, const double sigma)
+{
+  return utl::NormalCDF(signal, mean, sigma);
+}
+
+inline double
+TableCdf(const std::vector<double>& v, const double ds, const double signal, const double mean, const double sigma)
 {
   if (std::isnan(signal))
     return signal;
@@ -514,29 +512,53 @@ TankResponse::EvaluateCdf(const std::vector<double>& v, const double signal, con
   // The last element holds no CDF value, and the one before is only ever an
   // upper interpolation node.
   const std::size_t interpolated = v.size() - 2;
-  if (signal >= interpolated * fDS)
-    return utl::NormalCDF(signal, mean, sigma);
-  const double t = signal / fDS;
+  if (signal >= interpolated * ds)
+    return GaussianCdf(signal, mean, sigma);
+  const double t = signal / ds;
   const std::size_t k = static_cast<std::size_t>(t);
   if (k >= interpolated)  // t rounded up onto the last node
-    return utl::NormalCDF(signal, mean, sigma);
+    return GaussianCdf(signal, mean, sigma);
   const double f = t - k;
   return (1 - f) * v[k] + f * v[k + 1];
 }
 
-namespace {
+}  // namespace
 
-Corners
-FindCorners(const double theta, const double r, const std::size_t nx, const double x0, const double dx,
-            const std::size_t ny, const double y0, const double dy)
+double
+TankResponse::EvaluateCdf(const std::vector<double>& v, const double signal, const double mean,
+                          const double sigma) const
+{
+  return TableCdf(v, fDS, signal, mean, sigma);
+}
+
+// The four grid cells around a query point and their bilinear weights.
+struct TankResponse::Corners {
+  std::size_t fIX = 0;
+  std::size_t fIX1 = 0;
+  std::size_t fIY = 0;
+  std::size_t fIY1 = 0;
+  double fW00 = 0;
+  double fW01 = 0;
+  double fW10 = 0;
+  double fW11 = 0;
+
+  // Σ w·table over the corners, in the order 00, 01, 10, 11.
+  double Interpolate(const boost::multi_array<double, 2>& table) const
+  {
+    return fW00 * table[fIX][fIY] + fW01 * table[fIX][fIY1] + fW10 * table[fIX1][fIY] + fW11 * table[fIX1][fIY1];
+  }
+};
+
+TankResponse::Corners
+TankResponse::FindCorners(const double theta, const double r) const
 {
   Corners c;
   double zx = 0;
   double zy = 0;
-  Trafo(c.fIX, zx, theta, nx, x0, dx);
-  Trafo(c.fIY, zy, std::log10(r), ny, y0, dy);
-  c.fIX1 = std::min(c.fIX + 1, nx - 1);
-  c.fIY1 = std::min(c.fIY + 1, ny - 1);
+  Trafo(c.fIX, zx, theta, fNX, fX, fDX);
+  Trafo(c.fIY, zy, std::log10(r), fNY, fY, fDY);
+  c.fIX1 = std::min(c.fIX + 1, fNX - 1);
+  c.fIY1 = std::min(c.fIY + 1, fNY - 1);
   c.fW00 = (1 - zx) * (1 - zy);
   c.fW01 = (1 - zx) * zy;
   c.fW10 = zx * (1 - zy);
@@ -545,39 +567,30 @@ FindCorners(const double theta, const double r, const std::size_t nx, const doub
 }
 
 double
-Interpolate(const Corners& c, const boost::multi_array<double, 2>& table)
-{
-  return c.fW00 * table[c.fIX][c.fIY] + c.fW01 * table[c.fIX][c.fIY1] + c.fW10 * table[c.fIX1][c.fIY] +
-         c.fW11 * table[c.fIX1][c.fIY1];
-}
-
-}  // namespace
-
-double
 TankResponse::Mean(const double theta, const double r, const unsigned long nmuons) const
 {
-  const Corners c = FindCorners(theta, r, fNX, fX, fDX, fNY, fY, fDY);
-  return nmuons * Interpolate(c, fMean);
+  return nmuons * FindCorners(theta, r).Interpolate(fMean);
 }
 
 double
 TankResponse::StDev(const double theta, const double r, const unsigned long nmuons) const
 {
-  const Corners c = FindCorners(theta, r, fNX, fX, fDX, fNY, fY, fDY);
-  return sqrt(nmuons) * Interpolate(c, fSigma);
+  return sqrt(nmuons) * FindCorners(theta, r).Interpolate(fSigma);
 }
 
+// The class is final, so Mean and StDev are computed here from the corners
+// already found rather than through the virtual calls, which would find
+// them again (the same numbers, at three times the cost).
 double
-TankResponse::CDF(const double signalmax, const double theta, const double r, const unsigned long nmuons) const
+TankResponse::CdfAt(const Corners& c, const double signalmax, const unsigned long nmuons) const
 {
   if (nmuons == 0)
     return signalmax > 0 ? 1 : 0;
+  const double mean = nmuons * c.Interpolate(fMean);
+  const double sigma = sqrt(nmuons) * c.Interpolate(fSigma);
   if (nmuons > fCdf.shape()[2])
-    return utl::NormalCDF(signalmax, Mean(theta, r, nmuons), StDev(theta, r, nmuons));
+    return utl::NormalCDF(signalmax, mean, sigma);
 
-  const Corners c = FindCorners(theta, r, fNX, fX, fDX, fNY, fY, fDY);
-  const double mean = Mean(theta, r, nmuons);
-  const double sigma = StDev(theta, r, nmuons);
   // Each corner is read as many of its own standard deviations from its own
   // mean as signalmax lies from the interpolated ones, so that distributions
   // of different scale are not smeared into each other.
@@ -586,7 +599,7 @@ TankResponse::CDF(const double signalmax, const double theta, const double r, co
   const auto corner = [&](const std::size_t ix, const std::size_t iy) {
     const double m = nmuons * fMean[ix][iy];
     const double s = sqrtN * fSigma[ix][iy];
-    return EvaluateCdf(fCdf[ix][iy][nmuons - 1], m + z * s, m, s);
+    return TableCdf(fCdf[ix][iy][nmuons - 1], fDS, m + z * s, m, s);
   };
   const double p00 = corner(c.fIX, c.fIY);
   const double p01 = corner(c.fIX, c.fIY1);
@@ -596,15 +609,24 @@ TankResponse::CDF(const double signalmax, const double theta, const double r, co
 }
 
 double
+TankResponse::CDF(const double signalmax, const double theta, const double r, const unsigned long nmuons) const
+{
+  if (nmuons == 0)
+    return signalmax > 0 ? 1 : 0;
+  return CdfAt(FindCorners(theta, r), signalmax, nmuons);
+}
+
+double
 TankResponse::PDF(const double signal, const double theta, const double r, const unsigned long nmuons) const
 {
+  const Corners c = FindCorners(theta, r);
   if (nmuons > fCdf.shape()[2])
-    return utl::NormalPDF(signal, Mean(theta, r, nmuons), StDev(theta, r, nmuons));
+    return utl::NormalPDF(signal, nmuons * c.Interpolate(fMean), sqrt(nmuons) * c.Interpolate(fSigma));
   const double h = fDS * fSmooth;
   const double lo = std::max(signal - h, 0.);
   const double hi = signal + h;
-  const double cdfLo = CDF(lo, theta, r, nmuons);
-  const double cdfHi = CDF(hi, theta, r, nmuons);
+  const double cdfLo = CdfAt(c, lo, nmuons);
+  const double cdfHi = CdfAt(c, hi, nmuons);
   return (cdfHi - cdfLo) / (hi - lo);
 }
 

@@ -37,7 +37,7 @@
 
 namespace TabularTankResponseNS {
 
-class TankResponse : public tls::VTankResponse {
+class TankResponse final : public tls::VTankResponse {
  public:
   /// The one tabular model of the process, built from the first branch
   /// passed in (later branches are ignored). Prints "TabularTankResponse
@@ -86,6 +86,12 @@ class TankResponse : public tls::VTankResponse {
   /// Linear interpolation of one tabulated CDF `v` at `signal`; 0 for a
   /// non-positive signal, the Gaussian (`mean`, `sigma`) beyond the table.
   double EvaluateCdf(const std::vector<double>& v, double signal, double mean, double sigma) const;
+
+  struct Corners;
+  /// The four grid cells around (`theta`, log10 `r`), clamped to the grid.
+  Corners FindCorners(double theta, double r) const;
+  /// CDF from the corners of the query point.
+  double CdfAt(const Corners& corners, double signalmax, unsigned long nmuons) const;
 
   std::size_t fNX = 0;
   double fX = 0;
