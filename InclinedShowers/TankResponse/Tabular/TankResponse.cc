@@ -183,10 +183,9 @@ class NodeBuilder {
     double sum = 0;
     for (const double content : fH)
       sum += content;
-    const int exponent = std::ilogb(sum);
-    if ((std::abs(exponent) + 1.) * nMuons < 960)
+    if (std::abs(std::log2(sum)) * nMuons < 960)
       return 1;
-    return std::ldexp(1., -exponent);
+    return std::ldexp(1., -std::ilogb(sum));
   }
 
   void FirstLevel(std::vector<double>& v, const double scale, double& mean, double& sigma) const

@@ -45,8 +45,9 @@ class TankResponse final : public tls::VTankResponse {
   /// while it builds. Throws utl::InvalidConfigurationException for NMuons =
   /// 0, PDFSmoothing ≤ 0, a data file without entries or with a single
   /// zenith, two entries for one grid cell, a cell no entry reaches, a
-  /// non-finite coordinate, a bin width ≤ 0 and an empty, negative or
-  /// content-free histogram (each naming the file and the entry);
+  /// non-finite coordinate, a bin width ≤ 0, an empty, negative or
+  /// content-free histogram (each naming the file and the entry), and
+  /// tables larger than the machine's memory;
   /// boost::bad_lexical_cast (with a message naming the entry) for a missing
   /// or non-numeric attribute "x", "y" or "ds"; the configuration tree's
   /// exceptions for missing children and unreadable files.
