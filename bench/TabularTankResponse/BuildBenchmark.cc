@@ -8,9 +8,12 @@
 
 #include <BenchmarkSupport.h>
 
+#include <utl/Reader.h>
+
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +182,22 @@ Summary(const Checks& checks)
       if (name.rfind("ours ", 0) == 0)
         std::printf("    %-10s %8.3f s, speed-up %.2f\n", name.c_str(), seconds, one / seconds);
   }
+  // The part that does not run in parallel: reading the data file, checking
+  // the grid, sizing the tables (a build with NMuons = 1).
+  const utl::Branch example = bench::ExampleConfiguration();
+  std::string dataFile;
+  example.GetChild("DataFile").GetData(dataFile);
+  const utl::Branch oneMuon = utl::Reader::FromString("<TabularTankResponse><NMuons>1</NMuons><DataFile>" +
+                                                      example.GetChild("DataFile").ResolvePath(dataFile) +
+                                                      "</DataFile><PDFSmoothing>1</PDFSmoothing></TabularTankResponse>")
+                                  .GetTopBranch();
+  double serial = 1e9;
+  for (int k = 0; k < 5; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    bench::BuildQuietly(oneMuon);
+    serial = std::min(serial, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::printf("  of which serial (reading the data file, NMuons = 1 build): %.3f s\n", serial);
   std::printf("  peak multiply-adds assumed: %.3g per second and core (8 per cycle with AVX2)\n", peakCore);
   std::printf("  peak resident memory of one build: %.1f MB above the %.1f MB before it, tables %.1f MB: %.3f x\n",
               (checks.fPeak - checks.fBaseline) / 1e6, checks.fBaseline / 1e6, checks.fTableBytes / 1e6,
