@@ -543,6 +543,25 @@ TEST_F(SmallGridModel, CornerBeyondItsTableUsesItsGaussian)
   EXPECT_NE(t.CDF(1.5, kX1, kR1, 1), utl::NormalCDF(1.5, Access::Mean(t)[1][1], Access::Sigma(t)[1][1]));
 }
 
+TEST_F(SmallGridModel, OneCornerBeyondItsTableWhileTheOtherInterpolates)
+{
+  const TankResponse& t = *fgModel;
+  // At 10° between 10 m and 100 m: corners (1, 0) with two bins and (1, 1)
+  // with three, half and half. At 1.5 VEM the matched signal of (1, 0) lies
+  // beyond its table (≥ 1 VEM), that of (1, 1) inside its own (< 2 VEM).
+  const double m10 = Access::Mean(t)[1][0], s10 = Access::Sigma(t)[1][0];
+  const double m11 = Access::Mean(t)[1][1], s11 = Access::Sigma(t)[1][1];
+  const double z = (1.5 - 0.5 * (m10 + m11)) / (0.5 * (s10 + s11));
+  const double x10 = m10 + z * s10;
+  const double x11 = m11 + z * s11;
+  ASSERT_GE(x10, 1);
+  ASSERT_LT(x11, 2);
+  const std::vector<double>& v = Access::Cdf(t)[1][1][0];
+  const double f = x11 - 1;
+  const double expected = 0.5 * utl::NormalCDF(x10, m10, s10) + 0.5 * ((1 - f) * v[1] + f * v[2]);
+  EXPECT_NEAR(t.CDF(1.5, kX1, std::pow(10., 1.5), 1), expected, 1e-14);
+}
+
 TEST_F(SmallGridModel, EvaluatesConcurrentlyWithTheSameResults)
 {
   const TankResponse& t = *fgModel;
