@@ -19,8 +19,10 @@
 ///
 /// Data file: any root element whose child elements are the grid nodes,
 ///   <node x="zenith/deg" y="log10(r/m)" ds="bin width/VEM"> h0 h1 … </node>
-/// listed in increasing (or decreasing) zenith and, within each zenith, in
-/// increasing distance; every grid cell must be given exactly once.
+/// listed so that every zenith and distance value first appears beyond the
+/// range of those before it (increasing zenith, and increasing distance
+/// within each zenith, does that); every grid cell must be given exactly
+/// once.
 ///
 /// The tables are built in one OpenMP parallel region over the nodes, using
 /// the runtime's default team size; the result does not depend on it. After
