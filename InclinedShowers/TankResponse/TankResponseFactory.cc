@@ -2,6 +2,7 @@
 
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
+#include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 #include <utl/NonExistentComponentException.h>
 
 #include <string>
@@ -14,6 +15,8 @@ TankResponseFactory::GetTankResponse(const utl::Branch branch)
   const std::string name = branch.GetName();
   if (name == "SimpleTankResponse")
     return SimpleTankResponseNS::TankResponse::GetInstance(branch);
+  if (name == "TabularTankResponse")
+    return TabularTankResponseNS::TankResponse::GetInstance(branch);
   if (name == "OndrelInterTankResponse")
     return OndrelInterTankResponseNS::TankResponse::GetInstance(branch);
   throw utl::NonExistentComponentException("unknown TankResponse class: " + name);

@@ -1,0 +1,656 @@
+#include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
+
+#include <utl/ErrorLogger.h>
+#include <utl/InvalidConfigurationException.h>
+#include <utl/MathFunctions.h>
+#include <utl/Reader.h>
+#include <utl/Units.h>
+
+#include <omp.h>
+#include <unistd.h>
+#include <boost/lexical_cast.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace TabularTankResponseNS {
+
+namespace {
+
+// One data-file entry, kept only while the tables are built.
+struct PdfData {
+  double fX = 0;
+  double fY = 0;
+  std::vector<double> fPDF;
+};
+
+// The conversion error of an attribute, still a boost::bad_lexical_cast for
+// callers that catch that, but saying which attribute of which entry failed.
+class AttributeCastError : public boost::bad_lexical_cast {
+ public:
+  explicit AttributeCastError(std::string message) : fMessage(std::move(message)) {}
+  const char* what() const noexcept override { return fMessage.c_str(); }
+
+ private:
+  std::string fMessage;
+};
+
+double
+ReadAttribute(const utl::Branch& entry, const utl::AttributeMap& attributes, const std::string& name)
+{
+  const auto found = attributes.find(name);
+  if (found == attributes.end())
+    throw AttributeCastError(entry.GetLocation() + ": attribute \"" + name + "\" is missing");
+  try {
+    return boost::lexical_cast<double>(found->second);
+  } catch (const boost::bad_lexical_cast&) {
+    throw AttributeCastError(entry.GetLocation() + ": attribute " + name + "=\"" + found->second +
+                             "\" is not a number");
+  }
+}
+
+[[noreturn]] void
+ThrowBadEntry(const std::string& location, const std::string& what)
+{
+  throw utl::InvalidConfigurationException(location + ": " + what);
+}
+
+bool
+IsOutside(const double value, const double (&range)[2])
+{
+  return std::isnan(range[0]) || range[0] > value || value > range[1];
+}
+
+void
+Extend(double (&range)[2], const double value)
+{
+  if (range[0] > value || std::isnan(range[0]))
+    range[0] = value;
+  if (value > range[1] || std::isnan(range[1]))
+    range[1] = value;
+}
+
+// Node index of a coordinate on an axis of n nodes over [lo, hi], rounded
+// half away from zero.
+std::size_t
+NodeIndex(const double value, const double (&range)[2], const std::size_t n)
+{
+  return static_cast<std::size_t>(std::round((value - range[0]) / (range[1] - range[0]) * (n - 1)));
+}
+
+// Places x on an axis of n nodes spanning [x0, x0 + dx]: lower node i and
+// fraction z ∈ [0, 1) towards i + 1; outside the axis, clamped to its edge.
+void
+Trafo(std::size_t& i, double& z, const double x, const std::size_t n, const double x0, const double dx)
+{
+  if (std::isnan(x)) {
+    i = 0;
+    z = x;
+  } else if (x <= x0) {
+    i = 0;
+    z = 0;
+  } else if (x >= x0 + dx) {
+    i = n - 1;
+    z = 0;
+  } else {
+    const double t = (x - x0) / dx * (n - 1);
+    i = static_cast<std::size_t>(t);
+    z = t - i;
+  }
+}
+
+double
+sqrt(const unsigned long x)
+{
+  return std::sqrt(static_cast<double>(x));
+}
+
+// An AVX2 and a baseline version of the convolution kernels, chosen at load
+// time. Their ifunc resolvers would run before ThreadSanitizer's runtime is
+// set up, so that build keeps the baseline only.
+#if defined(__SANITIZE_THREAD__)
+#define TABULAR_VECTOR_CLONES
+#else
+#define TABULAR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+// v[k] += a·h[k] for k < n. The products are added to each element in the
+// order of the calls, so the convolution sums keep their term order while
+// the loop runs over contiguous memory in vector registers; the AVX2 clone
+// is built without FMA so that no product is contracted.
+TABULAR_VECTOR_CLONES void
+AddScaled(double* __restrict v, const double* __restrict h, const std::size_t n, const double a)
+{
+  for (std::size_t k = 0; k < n; ++k)
+    v[k] += a * h[k];
+}
+
+// Four consecutive calls of AddScaled (a[0] at v, a[1] at v + 1, …) in one
+// pass, each element loaded and stored once and its four terms added in the
+// same order. `padded` is h with kBlock − 1 zeros on either side; the zero
+// products at the ends add +0, which changes nothing.
+constexpr std::size_t kBlock = 4;
+
+TABULAR_VECTOR_CLONES void
+AddScaledBlock(double* __restrict v, const double* __restrict padded, const std::size_t n, const double* a)
+{
+  const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+  const double* const p0 = padded + 3;
+  const double* const p1 = padded + 2;
+  const double* const p2 = padded + 1;
+  const double* const p3 = padded;
+  for (std::size_t k = 0; k < n + kBlock - 1; ++k) {
+    double sum = v[k];
+    sum += a0 * p0[k];
+    sum += a1 * p1[k];
+    sum += a2 * p2[k];
+    sum += a3 * p3[k];
+    v[k] = sum;
+  }
+}
+
+// Builds the CDF tables of one node: densities of 1 … nMuons muons by
+// repeated convolution, then their running sums with the Gaussian tail.
+// `levels` points to the node's nMuons vectors.
+class NodeBuilder {
+ public:
+  NodeBuilder(const std::vector<double>& h, const double ds) : fH(h), fDS(ds) {}
+
+  void Build(std::vector<double>* const levels, const std::size_t nMuons, double& mean, double& sigma) const
+  {
+    const double scale = OverflowScale(nMuons);
+    FirstLevel(levels[0], scale, mean, sigma);
+    for (std::size_t m = 1; m < nMuons; ++m)
+      ConvolvedLevel(levels[m], levels[m - 1], levels[0], m);
+    for (std::size_t m = 0; m < nMuons; ++m)
+      Accumulate(levels[m], m, mean, sigma);
+  }
+
+ private:
+  // The densities of m muons sum to (Σh)^m. Counts of large histograms
+  // raised to the power of NMuons leave the double range (the tables would
+  // become inf and NaN), so such histograms are first scaled by a power of
+  // two, which is exact and leaves every table value unchanged where the
+  // unscaled sums stay in range.
+  double OverflowScale(const std::size_t nMuons) const
+  {
+    double sum = 0;
+    for (const double content : fH)
+      sum += content;
+    if (std::abs(std::log2(sum)) * nMuons < 960)
+      return 1;
+    return std::ldexp(1., -std::ilogb(sum));
+  }
+
+  void FirstLevel(std::vector<double>& v, const double scale, double& mean, double& sigma) const
+  {
+    const std::size_t n = fH.size();
+    v.assign(n + 1, 0.);
+    double sum = 0;
+    double vsum = 0;
+    double vvsum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double h = fH[i] * scale;
+      v[i + 1] = h;
+      sum += h;
+      vsum += (i + 0.5) * h;
+      // Second moment of a density flat over bin i: i² + i + 1/3.
+      vvsum += (static_cast<double>(i) * (i + 1) + 1. / 3) * h;
+    }
+    vsum *= fDS;
+    vvsum *= fDS * fDS;
+    mean = vsum / sum;
+    sigma = std::sqrt(vvsum / sum - mean * mean);
+  }
+
+  // v[i+1] = Σ_j prev[j+1]·zero[i−j+1], written as one scaled copy of the
+  // single-muon density per non-zero term of the previous level; bins of
+  // either density that are zero add nothing and are skipped.
+  void ConvolvedLevel(std::vector<double>& v, const std::vector<double>& prev, const std::vector<double>& zero,
+                      const std::size_t m) const
+  {
+    const std::size_t n = fH.size();
+    v.assign((m + 1) * n + 1, 0.);
+    std::size_t first = 0;
+    while (first < n && zero[first + 1] == 0)
+      ++first;
+    std::size_t last = n;
+    while (last > first && zero[last] == 0)
+      --last;
+    if (first == last)
+      return;
+    const double* const h = zero.data() + 1 + first;
+    const std::size_t width = last - first;
+    std::vector<double> padded(width + 2 * (kBlock - 1), 0.);
+    std::copy(h, h + width, padded.begin() + (kBlock - 1));
+    const std::size_t terms = m * n;
+    std::size_t j = 0;
+    for (; j + kBlock <= terms; j += kBlock) {
+      const double* const a = prev.data() + j + 1;
+      if (a[0] != 0 || a[1] != 0 || a[2] != 0 || a[3] != 0)
+        AddScaledBlock(v.data() + j + 1 + first, padded.data(), width, a);
+    }
+    for (; j < terms; ++j) {
+      const double a = prev[j + 1];
+      if (a != 0)
+        AddScaled(v.data() + j + 1 + first, h, width, a);
+    }
+  }
+
+  void Accumulate(std::vector<double>& v, const std::size_t m, const double mean1, const double sigma1) const
+  {
+    const std::size_t length = (m + 1) * fH.size();
+    // The running sum covers the leading run of positive bins only.
+    std::size_t pos = 0;
+    while (pos < length && v[pos + 1] > 0) {
+      v[pos + 1] += v[pos];
+      ++pos;
+    }
+    const double mean = (m + 1) * mean1;
+    const double sigma = std::sqrt(static_cast<double>(m + 1)) * sigma1;
+    const double cTrans = utl::NormalCDF((pos + 0.5) * fDS, mean, sigma);
+    for (std::size_t j = 0; j < pos; ++j)
+      v[j] = cTrans / v[pos] * v[j];
+    // Beyond mean + 6√2σ, erfc's argument is below −6 and the normal CDF
+    // rounds to 1 exactly; writing it saves most of the erfc calls of the
+    // long upper tails of the many-muon levels.
+    const double one = mean + 6 * utl::kSqrt2 * sigma;
+    std::size_t j = pos;
+    for (; j < length; ++j) {
+      const double signal = (j + 0.5) * fDS;
+      if (signal > one)
+        break;
+      v[j] = utl::NormalCDF(signal, mean, sigma);
+    }
+    std::fill(v.begin() + j, v.begin() + length, 1.);
+  }
+
+  const std::vector<double>& fH;
+  const double fDS;
+};
+
+// Bytes of the tables of one node, or the largest size_t if that overflows.
+std::size_t
+NodeTableBytes(const std::size_t n, const std::size_t nMuons)
+{
+  const long double doubles = static_cast<long double>(n) * nMuons * (nMuons + 1) / 2 + nMuons;
+  const long double bytes = doubles * sizeof(double);
+  return bytes < static_cast<long double>(std::numeric_limits<std::size_t>::max())
+             ? static_cast<std::size_t>(bytes)
+             : std::numeric_limits<std::size_t>::max();
+}
+
+std::string
+Degrees(const double x)
+{
+  std::ostringstream text;
+  text << x / utl::degree << " deg";
+  return text.str();
+}
+
+}  // namespace
+
+TankResponse&
+TankResponse::GetInstance(const utl::Branch branch)
+{
+  static TankResponse instance(branch);
+  return instance;
+}
+
+TankResponse::TankResponse(const utl::Branch& branch)
+{
+  const utl::Branch nMuonsBranch = branch.GetChild("NMuons");
+  unsigned long nMuons = 0;
+  nMuonsBranch.GetData(nMuons);
+  if (nMuons == 0)
+    ThrowBadEntry(nMuonsBranch.GetLocation(), "NMuons must be at least 1");
+
+  const utl::Branch dataFileBranch = branch.GetChild("DataFile");
+  std::string dataFile;
+  dataFileBranch.GetData(dataFile);
+
+  const utl::Branch smoothingBranch = branch.GetChild("PDFSmoothing");
+  smoothingBranch.GetData(fSmooth);
+  if (!(fSmooth > 0) || !std::isfinite(fSmooth)) {
+    std::ostringstream what;
+    what << "PDFSmoothing must be a positive number of signal bins, found " << fSmooth;
+    ThrowBadEntry(smoothingBranch.GetLocation(), what.str());
+  }
+
+  std::vector<PdfData> entries;
+  std::vector<std::string> locations;
+  double xrange[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+  double yrange[2] = {xrange[0], xrange[1]};
+  std::string fileName;
+  bool mixedBinWidths = false;
+  {
+    utl::Branch root;
+    {
+      const utl::Reader reader(dataFileBranch.ResolvePath(dataFile), utl::Reader::eNONE);
+      root = reader.GetTopBranch();
+    }
+    fileName = root.GetFileName();
+    for (utl::Branch entry = root.GetFirstChild(); entry; entry = entry.GetNextSibling()) {
+      const std::string location = entry.GetLocation();
+      const utl::AttributeMap attributes = entry.GetAttributes();
+      const double x = ReadAttribute(entry, attributes, "x") * utl::degree;
+      const double y = ReadAttribute(entry, attributes, "y");
+      const double ds = ReadAttribute(entry, attributes, "ds");
+      if (!std::isfinite(x) || !std::isfinite(y))
+        ThrowBadEntry(location, "the zenith \"x\" and distance \"y\" must be finite numbers");
+      if (!(ds > 0) || !std::isfinite(ds))
+        ThrowBadEntry(location, "the bin width ds=\"" + attributes.at("ds") + "\" must be positive");
+      mixedBinWidths = mixedBinWidths || (!entries.empty() && ds != fDS);
+      fDS = ds;
+
+      if (IsOutside(x, xrange)) {
+        ++fNX;
+        Extend(xrange, x);
+      }
+      if (IsOutside(y, yrange)) {
+        ++fNY;
+        Extend(yrange, y);
+      }
+
+      PdfData data;
+      data.fX = x;
+      data.fY = y;
+      entry.GetData(data.fPDF);
+      if (data.fPDF.empty())
+        ThrowBadEntry(location, "the single-muon histogram has no bins");
+      double sum = 0;
+      for (const double content : data.fPDF) {
+        if (!(content >= 0) || !std::isfinite(content)) {
+          std::ostringstream what;
+          what << "histogram bin contents must be finite and non-negative, found " << content;
+          ThrowBadEntry(location, what.str());
+        }
+        sum += content;
+      }
+      if (!(sum > 0) || !std::isfinite(sum))
+        ThrowBadEntry(location, "the single-muon histogram has no content");
+      entries.push_back(std::move(data));
+      locations.push_back(location);
+    }
+  }  // the document is released before the tables are allocated
+
+  if (entries.empty())
+    ThrowBadEntry(fileName, "the data file has no entries");
+  if (fNX < 2)
+    ThrowBadEntry(fileName, "all " + std::to_string(entries.size()) + " entries have the zenith " + Degrees(xrange[0]) +
+                                "; the table needs at least two zenith values");
+  if (mixedBinWidths) {
+    std::ostringstream message;
+    message << fileName << ": the entries have different bin widths ds; the last one, " << fDS
+            << " VEM, is used for all of them";
+    ORVANE_WARNING(message);
+  }
+
+  if (yrange[0] == yrange[1]) {
+    yrange[0] = 0;
+    yrange[1] = 1;
+  }
+  fX = xrange[0];
+  fDX = xrange[1] - xrange[0];
+  fY = yrange[0];
+  fDY = yrange[1] - yrange[0];
+
+  // Each cell is written by the thread of its entry, so every cell must have
+  // exactly one entry: two would race, none would leave a table to read.
+  const std::size_t nEntries = entries.size();
+  std::vector<std::pair<std::size_t, std::size_t>> cells(nEntries);
+  {
+    const std::size_t unset = std::numeric_limits<std::size_t>::max();
+    boost::multi_array<std::size_t, 2> owner(boost::extents[fNX][fNY]);
+    std::fill_n(owner.data(), owner.num_elements(), unset);
+    for (std::size_t e = 0; e < nEntries; ++e) {
+      const std::size_t ix = NodeIndex(entries[e].fX, xrange, fNX);
+      const std::size_t iy = NodeIndex(entries[e].fY, yrange, fNY);
+      std::size_t& first = owner[ix][iy];
+      if (first != unset) {
+        std::ostringstream what;
+        what << "second entry for grid cell (" << ix << ", " << iy << ") of the " << fNX << " x " << fNY
+             << " grid (x = " << Degrees(entries[e].fX) << ", y = " << entries[e].fY << "), first given at "
+             << locations[first]
+             << "; list the zenith values in increasing order and the distances increasing within each zenith";
+        ThrowBadEntry(locations[e], what.str());
+      }
+      first = e;
+      cells[e] = {ix, iy};
+    }
+    for (std::size_t ix = 0; ix < fNX; ++ix)
+      for (std::size_t iy = 0; iy < fNY; ++iy)
+        if (owner[ix][iy] == unset) {
+          std::ostringstream what;
+          what << "no entry for grid cell (" << ix << ", " << iy << ") of the " << fNX << " x " << fNY
+               << " grid, at x = " << Degrees(fX + ix * fDX / (fNX - 1))
+               << ", y = " << (fNY > 1 ? fY + iy * fDY / (fNY - 1) : entries.front().fY)
+               << " (the grid must be regular and complete)";
+          ThrowBadEntry(fileName, what.str());
+        }
+  }
+
+  long double tableBytes = 0;
+  for (const PdfData& data : entries)
+    tableBytes += NodeTableBytes(data.fPDF.size(), nMuons);
+  const long double memoryBytes = static_cast<long double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  if (memoryBytes > 0 && tableBytes > memoryBytes) {
+    std::ostringstream what;
+    what << "NMuons = " << nMuons << " needs " << static_cast<double>(tableBytes / 1e9)
+         << " GB of tables for the data file " << fileName << ", more than the machine's memory";
+    ThrowBadEntry(nMuonsBranch.GetLocation(), what.str());
+  }
+
+  fMean.resize(boost::extents[fNX][fNY]);
+  fSigma.resize(boost::extents[fNX][fNY]);
+  fCdf.resize(boost::extents[fNX][fNY][nMuons]);
+  std::fill_n(fMean.data(), fMean.num_elements(), 0.);
+  std::fill_n(fSigma.data(), fSigma.num_elements(), 0.);
+
+  std::fputs("TabularTankResponse convolving", stdout);
+  std::fflush(stdout);
+  // One slot per thread for an exception (an allocation failure), which must
+  // not leave the parallel region.
+  std::vector<std::exception_ptr> failures(std::max(omp_get_max_threads(), 1));
+#pragma omp parallel
+  {
+    const std::size_t nThreads = omp_get_num_threads();
+    const std::size_t thread = omp_get_thread_num();
+    // Contiguous blocks of ⌈N/T⌉ entries, block t to thread t.
+    const std::size_t block = (nEntries + nThreads - 1) / nThreads;
+    const std::size_t begin = std::min(nEntries, thread * block);
+    const std::size_t end = std::min(nEntries, begin + block);
+    try {
+      for (std::size_t e = begin; e < end; ++e) {
+        std::fputc('.', stdout);
+        std::fflush(stdout);
+        const auto [ix, iy] = cells[e];
+        NodeBuilder(entries[e].fPDF, fDS).Build(&fCdf[ix][iy][0], nMuons, fMean[ix][iy], fSigma[ix][iy]);
+      }
+    } catch (...) {
+      failures.at(thread) = std::current_exception();
+    }
+  }
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  for (const std::exception_ptr& failure : failures)
+    if (failure)
+      std::rethrow_exception(failure);
+
+  for (std::size_t e = 0; e < nEntries; ++e) {
+    const auto [ix, iy] = cells[e];
+    if (!(fSigma[ix][iy] > 0) || !std::isfinite(fSigma[ix][iy]) || !std::isfinite(fMean[ix][iy]))
+      ThrowBadEntry(locations[e], "the single-muon histogram gives no finite mean and positive spread");
+  }
+}
+
+namespace {
+
+// The Gaussian fallback, kept out of line so that the table lookups of the
+// four corners stay inlined next to each other and their cache misses
+// overlap.
+__attribute__((noinline)) double
+GaussianCdf(const double signal, const double mean, const double sigma)
+{
+  return utl::NormalCDF(signal, mean, sigma);
+}
+
+inline double
+TableCdf(const std::vector<double>& v, const double ds, const double signal, const double mean, const double sigma)
+{
+  if (std::isnan(signal))
+    return signal;
+  if (signal <= 0)
+    return 0;
+  // The last element holds no CDF value, and the one before is only ever an
+  // upper interpolation node.
+  const std::size_t interpolated = v.size() - 2;
+  if (signal >= interpolated * ds)
+    return GaussianCdf(signal, mean, sigma);
+  const double t = signal / ds;
+  const std::size_t k = static_cast<std::size_t>(t);
+  if (k >= interpolated)  // t rounded up onto the last node
+    return GaussianCdf(signal, mean, sigma);
+  const double f = t - k;
+  return (1 - f) * v[k] + f * v[k + 1];
+}
+
+}  // namespace
+
+double
+TankResponse::EvaluateCdf(const std::vector<double>& v, const double signal, const double mean,
+                          const double sigma) const
+{
+  return TableCdf(v, fDS, signal, mean, sigma);
+}
+
+// The four grid cells around a query point and their bilinear weights.
+struct TankResponse::Corners {
+  std::size_t fIX = 0;
+  std::size_t fIX1 = 0;
+  std::size_t fIY = 0;
+  std::size_t fIY1 = 0;
+  double fW00 = 0;
+  double fW01 = 0;
+  double fW10 = 0;
+  double fW11 = 0;
+
+  // Σ w·table over the corners, in the order 00, 01, 10, 11.
+  double Interpolate(const boost::multi_array<double, 2>& table) const
+  {
+    return fW00 * table[fIX][fIY] + fW01 * table[fIX][fIY1] + fW10 * table[fIX1][fIY] + fW11 * table[fIX1][fIY1];
+  }
+};
+
+TankResponse::Corners
+TankResponse::FindCorners(const double theta, const double r) const
+{
+  Corners c;
+  double zx = 0;
+  double zy = 0;
+  Trafo(c.fIX, zx, theta, fNX, fX, fDX);
+  Trafo(c.fIY, zy, std::log10(r), fNY, fY, fDY);
+  c.fIX1 = std::min(c.fIX + 1, fNX - 1);
+  c.fIY1 = std::min(c.fIY + 1, fNY - 1);
+  c.fW00 = (1 - zx) * (1 - zy);
+  c.fW01 = (1 - zx) * zy;
+  c.fW10 = zx * (1 - zy);
+  c.fW11 = zx * zy;
+  return c;
+}
+
+double
+TankResponse::Mean(const double theta, const double r, const unsigned long nmuons) const
+{
+  return nmuons * FindCorners(theta, r).Interpolate(fMean);
+}
+
+double
+TankResponse::StDev(const double theta, const double r, const unsigned long nmuons) const
+{
+  return sqrt(nmuons) * FindCorners(theta, r).Interpolate(fSigma);
+}
+
+// The class is final, so Mean and StDev are computed here from the corners
+// already found rather than through the virtual calls, which would find
+// them again (the same numbers, at three times the cost).
+double
+TankResponse::CdfAt(const Corners& c, const double signalmax, const unsigned long nmuons) const
+{
+  if (nmuons == 0)
+    return signalmax > 0 ? 1 : 0;
+  const double mean = nmuons * c.Interpolate(fMean);
+  const double sigma = sqrt(nmuons) * c.Interpolate(fSigma);
+  if (nmuons > fCdf.shape()[2])
+    return utl::NormalCDF(signalmax, mean, sigma);
+
+  // Each corner is read as many of its own standard deviations from its own
+  // mean as signalmax lies from the interpolated ones, so that distributions
+  // of different scale are not smeared into each other.
+  const double z = (signalmax - mean) / sigma;
+  const double sqrtN = sqrt(nmuons);
+  const auto corner = [&](const std::size_t ix, const std::size_t iy) {
+    const double m = nmuons * fMean[ix][iy];
+    const double s = sqrtN * fSigma[ix][iy];
+    return TableCdf(fCdf[ix][iy][nmuons - 1], fDS, m + z * s, m, s);
+  };
+  const double p00 = corner(c.fIX, c.fIY);
+  const double p01 = corner(c.fIX, c.fIY1);
+  const double p10 = corner(c.fIX1, c.fIY);
+  const double p11 = corner(c.fIX1, c.fIY1);
+  return c.fW00 * p00 + c.fW01 * p01 + c.fW10 * p10 + c.fW11 * p11;
+}
+
+double
+TankResponse::CDF(const double signalmax, const double theta, const double r, const unsigned long nmuons) const
+{
+  if (nmuons == 0)
+    return signalmax > 0 ? 1 : 0;
+  return CdfAt(FindCorners(theta, r), signalmax, nmuons);
+}
+
+double
+TankResponse::PDF(const double signal, const double theta, const double r, const unsigned long nmuons) const
+{
+  const Corners c = FindCorners(theta, r);
+  if (nmuons > fCdf.shape()[2])
+    return utl::NormalPDF(signal, nmuons * c.Interpolate(fMean), sqrt(nmuons) * c.Interpolate(fSigma));
+  const double h = fDS * fSmooth;
+  const double lo = std::max(signal - h, 0.);
+  const double hi = signal + h;
+  const double cdfLo = CdfAt(c, lo, nmuons);
+  const double cdfHi = CdfAt(c, hi, nmuons);
+  return (cdfHi - cdfLo) / (hi - lo);
+}
+
+double
+TankResponse::GetThetaMin() const
+{
+  return fX;
+}
+
+double
+TankResponse::GetThetaMax() const
+{
+  return fX + fDX;
+}
+
+double
+TankResponse::GetRadiusMin() const
+{
+  return std::pow(10., fY);
+}
+
+double
+TankResponse::GetRadiusMax() const
+{
+  return std::pow(10., fY + fDY);
+}
+
+}  // namespace TabularTankResponseNS
