@@ -30,3 +30,7 @@ run muon-profile --config examples/ParametricMuonProfile.xml --theta 70 --phi 30
 run make-ondrel-inter-data --output-dir examples/OndrelInterTankResponse
 run tank-response --config examples/OndrelInterTankResponse/OndrelInterTankResponse.xml --theta 70 --r 450 --muons 3 --signal 2.5 --signal 4
 run tank-response --config examples/OndrelInterTankResponse/OndrelInterTankResponseSim.xml --theta 70 --r 450 --mean-muons 4.2 --table 0:10:2
+
+# The tabular model: n-muon tables convolved from single-muon histograms.
+run tank-response --config examples/TabularTankResponse.xml --theta 70 --r 1000 --muons 3 --table 0:8:1
+run tank-response --config examples/TabularTankResponse.xml --theta 70 --r 1000 --mean-muons 4.5 --table 0:14:2

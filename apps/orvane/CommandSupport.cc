@@ -4,10 +4,13 @@
 
 #include <utl/Reader.h>
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 
 namespace orvane {
 
@@ -73,6 +76,33 @@ ParseRange(const std::string& range, const std::string& option)
   for (int i = 0; i < int(count); ++i)
     values.push_back(from + i * step);  // no accumulated rounding
   return values;
+}
+
+void
+WithStandardOutputOnStandardError(const std::function<void()>& work)
+{
+  std::cout.flush();
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  if (saved < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    if (saved >= 0)
+      close(saved);
+    work();  // cannot redirect: output stays as it is
+    return;
+  }
+  const auto restore = [saved] {
+    std::cout.flush();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+  };
+  try {
+    work();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }
 
 std::string

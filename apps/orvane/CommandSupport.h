@@ -6,6 +6,7 @@
 
 #include <utl/Branch.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ utl::Branch FindModelElement(const std::string& configFile, const std::string& n
 
 /// Values FROM, FROM+STEP, … up to TO from "FROM:TO:STEP"; STEP > 0.
 std::vector<double> ParseRange(const std::string& range, const std::string& option);
+
+/// Runs `work` with the process's standard output sent to standard error,
+/// so that what models print while they are built (progress dots) cannot
+/// mix into output meant for scripts, such as JSON.
+void WithStandardOutputOnStandardError(const std::function<void()>& work);
 
 /// A double with enough digits to read back the same value.
 std::string FormatNumber(double value);

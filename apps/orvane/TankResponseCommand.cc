@@ -48,7 +48,12 @@ Run(const TankResponseOptions& options)
     throw UsageError("tank-response: --theta and --r must be finite");
 
   const utl::Branch element = FindModelElement(options.fConfig, options.fModel);
-  const tls::VTankResponse& model = tls::TankResponseFactory::GetInstance().GetTankResponse(element);
+  const tls::VTankResponse* model = nullptr;
+  const auto build = [&] { model = &tls::TankResponseFactory::GetInstance().GetTankResponse(element); };
+  if (options.fJson)
+    WithStandardOutputOnStandardError(build);
+  else
+    build();
   const double theta = options.fThetaDegrees * utl::degree;
   const double r = options.fRadius;
 
@@ -62,17 +67,17 @@ Run(const TankResponseOptions& options)
   std::vector<Point> points;
   if (options.fMuons) {
     const unsigned long n = *options.fMuons;
-    mean = model.Mean(theta, r, n);
-    stDev = model.StDev(theta, r, n);
+    mean = model->Mean(theta, r, n);
+    stDev = model->StDev(theta, r, n);
     for (const double s : signals)
-      points.push_back({s, model.PDF(s, theta, r, n), model.CDF(s, theta, r, n), NAN});
+      points.push_back({s, model->PDF(s, theta, r, n), model->CDF(s, theta, r, n), NAN});
   } else {
     const double mu = *options.fMeanMuons;
-    model.PoissonConvolvedMeanAndStDev(mean, stDev, theta, r, mu);
+    model->PoissonConvolvedMeanAndStDev(mean, stDev, theta, r, mu);
     for (const double s : signals)
-      points.push_back({s, model.PoissonConvolvedPDF(s, theta, r, mu),
-                        model.PoissonConvolvedCDF(s, theta, r, mu, false),
-                        model.PoissonConvolvedCDF(s, theta, r, mu, true)});
+      points.push_back({s, model->PoissonConvolvedPDF(s, theta, r, mu),
+                        model->PoissonConvolvedCDF(s, theta, r, mu, false),
+                        model->PoissonConvolvedCDF(s, theta, r, mu, true)});
   }
 
   const bool folded = !options.fMuons;
@@ -83,8 +88,8 @@ Run(const TankResponseOptions& options)
         {"r_m", r},
         {"mean", mean},
         {"stdev", stDev},
-        {"theta_range_deg", {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree}},
-        {"r_range_m", {model.GetRadiusMin(), model.GetRadiusMax()}}};
+        {"theta_range_deg", {model->GetThetaMin() / utl::degree, model->GetThetaMax() / utl::degree}},
+        {"r_range_m", {model->GetRadiusMin(), model->GetRadiusMax()}}};
     if (folded)
       output["mean_muons"] = *options.fMeanMuons;
     else
