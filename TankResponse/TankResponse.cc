@@ -305,12 +305,14 @@ TankResponse::ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const
       target.nentriesCut += 1;
     const int key = static_cast<int>(petot);
     if (static_cast<double>(key) == petot) {
-      const auto [slot, added] = where[r].emplace(key, target.prob.size());
-      if (!added) {
-        target.prob[slot->second].second += 1.0;
+      const auto known = where[r].find(key);
+      if (known != where[r].end()) {
+        target.prob[known->second].second += 1.0;
         continue;
       }
     }
+    // The first entry of a key is the one a later equal count goes to.
+    where[r].emplace(key, target.prob.size());
     target.prob.emplace_back(key, 1.0);
   }
   SetUpCDFs(pCDF);
