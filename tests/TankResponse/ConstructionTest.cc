@@ -258,5 +258,19 @@ TEST_F(Construction, GetCDFRejectsUnknownParticlesAndIndicesOutsideTheTable)
   }
 }
 
+TEST_F(Construction, ExampleDataLoadsWithEveryNodeFilled)
+{
+  const auto sim = Quietly(false, std::string(ORVANE_SOURCE_DIR) + "/examples/TabulatedTankSimulator");
+  for (int itype = 0; itype < 3; ++itype) {
+    const auto& table = sim->GetTable(itype);
+    const std::size_t step = itype == 0 ? 2 : 1;
+    for (std::size_t k = 0; k < table.size(); k += step) {
+      const int entries = table[k].nentries + (itype == 0 ? table[k + 1].nentries : 0);
+      EXPECT_GT(entries, 0) << itype << ":" << k;
+      EXPECT_GE(table[k].cdf.size(), 10u) << itype << ":" << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tanksim_test
