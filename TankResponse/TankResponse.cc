@@ -50,9 +50,20 @@ FormatDouble(const char* format, const double value)
   return text;
 }
 
+// Number of nodes at or below x: for sorted nodes the index of the first
+// node above x. Counting without branches beats a search on a few dozen
+// nodes, whose branches a random point would mispredict.
+int
+NodesNotAbove(const double* nodes, const int n, const double x)
+{
+  int count = 0;
+  for (int k = 0; k < n; ++k)
+    count += nodes[k] <= x;
+  return count;
+}
+
 // Cell of a sorted axis: the k with nodes[k] <= x < nodes[k+1]; the edge cell
-// outside. The nodes are sorted, so bisection finds the cell a scan from the
-// first node would.
+// outside.
 int
 CellOf(const double* nodes, const int n, const double x, bool& outside)
 {
@@ -68,7 +79,7 @@ CellOf(const double* nodes, const int n, const double x, bool& outside)
     outside = true;
     return 0;
   }
-  return static_cast<int>(std::upper_bound(nodes, nodes + n, x) - nodes) - 1;
+  return NodesNotAbove(nodes, n, x) - 1;
 }
 
 // Nearest node, the lower one on ties, -1 when none is closer than 1e10.
@@ -78,7 +89,7 @@ CellOf(const double* nodes, const int n, const double x, bool& outside)
 int
 NearestOf(const double* nodes, const int n, const double x)
 {
-  const int above = static_cast<int>(std::upper_bound(nodes, nodes + n, x) - nodes);
+  const int above = NodesNotAbove(nodes, n, x);
   const auto distance = [&](const int k) { return std::fabs(x - nodes[k]); };
   int best = (above == n || (above > 0 && distance(above - 1) <= distance(above))) ? above - 1 : above;
   while (best > 0 && distance(best - 1) == distance(best))
@@ -91,6 +102,41 @@ TrackVariable(const double theta)
 {
   return 1 / (std::cos(theta) + 0.42 * std::sin(theta));
 }
+
+// The track variable at the zenith nodes, computed once (the same numbers
+// as from a record's `theta`, which holds the same node in radians).
+template <std::size_t N>
+std::array<double, N>
+NodeTracks(const std::array<double, N>& radians)
+{
+  std::array<double, N> tracks{};
+  for (std::size_t i = 0; i < N; ++i)
+    tracks[i] = TrackVariable(radians[i]);
+  return tracks;
+}
+
+const double*
+TracksOf(const int itype)
+{
+  static const std::array<double, nTo_Muon> muon = NodeTracks(kThetaMuonRad);
+  static const std::array<double, nTo_Electron> electron = NodeTracks(kThetaElectronRad);
+  static const std::array<double, nTo_Gamma> gamma = NodeTracks(kThetaGammaRad);
+  return itype == kMuon ? muon.data() : (itype == kElectron ? electron.data() : gamma.data());
+}
+
+// Table indices of the four records around cell (ix, iy): lower and upper
+// energy at the lower zenith, then at the upper zenith.
+void
+FillCorners(const int nx, const int ix, const int iy, const int factor, int* ibins)
+{
+  ibins[0] = factor * (iy * nx + ix);
+  ibins[1] = factor * ((iy + 1) * nx + ix);
+  ibins[2] = factor * (iy * nx + ix + 1);
+  ibins[3] = factor * ((iy + 1) * nx + ix + 1);
+}
+
+// Below this many high points a scan beats bisection.
+constexpr std::size_t kBisectFrom = 24;
 
 bool
 IsIntCount(const double value)
@@ -246,10 +292,7 @@ TankResponse::GetBin(const double lke, const double to, const int itype, int* ib
   const int ix = CellOf(grid.fThetaRad, nx, to, flag);
   const int iy = CellOf(grid.fLke, grid.fNy, lke, flag);
   const int factor = itype == kMuon ? 2 : 1;
-  ibins[0] = factor * (iy * nx + ix);
-  ibins[1] = factor * ((iy + 1) * nx + ix);
-  ibins[2] = factor * (iy * nx + ix + 1);
-  ibins[3] = factor * ((iy + 1) * nx + ix + 1);
+  FillCorners(nx, ix, iy, factor, ibins);
   // The nearest zenith node is chosen in degrees, the cell in radians.
   const int column = NearestOf(grid.fTheta, nx, to * 180 / utl::kPi);
   const int row = NearestOf(grid.fLke, grid.fNy, lke);
@@ -549,7 +592,8 @@ TankResponse::SignalAtFraction(const double f, const PeCDF& pCDF, const bool sor
     return 10;
   const auto exceeds = [f](const std::pair<int, double>& point) { return point.second > f; };
   const auto first = cdf.begin() + kNLowPoints;
-  const auto found = sorted ? std::partition_point(first, cdf.end(), [&](const auto& p) { return !exceeds(p); })
+  const bool bisect = sorted && cdf.size() - kNLowPoints >= kBisectFrom;
+  const auto found = bisect ? std::partition_point(first, cdf.end(), [&](const auto& p) { return !exceeds(p); })
                             : std::find_if(first, cdf.end(), exceeds);
   const std::size_t last = cdf.size() - 1;
   // No point above f (a record cut short, or f on the last fraction): the
@@ -593,8 +637,12 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
 
   const double lke0 = std::log10(ke);
   const double t0 = TrackVariable(theta);
+  // The cell as GetBin finds it; the nearest node is not needed here.
+  outsideRange = false;
+  const int ix = CellOf(grid.fThetaRad, grid.fNx, theta, outsideRange);
+  const int iy = CellOf(grid.fLke, grid.fNy, lke0, outsideRange);
   int corner[4];
-  GetBin(lke0, theta, itype, corner, outsideRange);
+  FillCorners(grid.fNx, ix, iy, itype == kMuon ? 2 : 1, corner);
 
   const auto warnEmpty = [&]() {
     std::printf(
@@ -614,7 +662,8 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
     record[k] = &table.at(corner[k]);
   const double L[2] = {record[0]->lke, record[1]->lke};
   const double Theta[2] = {record[0]->theta, record[2]->theta};
-  const double T[2] = {TrackVariable(Theta[0]), TrackVariable(Theta[1])};
+  const double* const tracks = TracksOf(itype);
+  const double T[2] = {tracks[ix], tracks[ix + 1]};
   // A value of the four corners: along energy at both zeniths, then along
   // the zenith axis `z` at `z0`.
   const auto overCorners = [&](const auto& value, const double* z, const double z0) {
