@@ -153,13 +153,16 @@ BENCHMARK_TEMPLATE(Sample, true)->Name("PlainGetPe")->ArgsProduct({{0, 1, 2}, {0
 BENCHMARK_TEMPLATE(Lookup, false)->Name("GetBin")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK_TEMPLATE(Lookup, true)->Name("PlainGetBin")->Arg(0)->Arg(1)->Arg(2);
 
-// Keeps the time per call of every run for the closing ratios.
+// Keeps the time per call of every run for the closing ratios (run with
+// --benchmark_repetitions=N to compare medians).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
+    // With repetitions, the median stands for the run.
     for (const Run& run : runs)
-      fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+        fTimes[run.run_name.str()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> fTimes;
