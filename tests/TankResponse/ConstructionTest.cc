@@ -227,6 +227,19 @@ TEST_F(Construction, CombiningARecordOfOneEntryCountsItsSquare)
   EXPECT_NEAR(combined.rms, std::sqrt(200.0 / 3 * 2 / 3), 1e-12);
 }
 
+TEST_F(Construction, OddMuonIndexCombinesWithTheNextNode)
+{
+  const TankResponse& sim = *Shared().loaded;
+  const auto& muons = sim.GetTable(0);
+  testing::internal::CaptureStdout();
+  const PeCDF combined = sim.GetCDF(0, 1, true);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(combined.nentries, muons[1].nentries + muons[2].nentries);
+  EXPECT_EQ(combined.decayFlag, 1);
+  EXPECT_EQ(combined.theta_deg, 0);
+  EXPECT_EQ(muons[2].theta_deg, 12);
+}
+
 TEST_F(Construction, ElectronLineHasNoDecayPart)
 {
   const TankResponse& sim = *Shared().loaded;
