@@ -138,6 +138,32 @@ FillCorners(const int nx, const int ix, const int iy, const int factor, int* ibi
 // Below this many high points a scan beats bisection.
 constexpr std::size_t kBisectFrom = 24;
 
+// The straight line through (x[0], y[0]) and (x[1], y[1]) at x0.
+inline double
+Line(const double* x, const double* y, const double x0)
+{
+  return y[0] + (x0 - x[0]) * (y[1] - y[0]) / (x[1] - x[0]);
+}
+
+using CDFPoint = std::pair<int, double>;
+
+// First point whose fraction exceeds f, or `end`, for fractions that never
+// decrease: bisection whose steps are conditional moves, not branches, since
+// a random f would mispredict them.
+const CDFPoint*
+FirstAbove(const CDFPoint* first, const CDFPoint* end, const double f)
+{
+  std::size_t n = static_cast<std::size_t>(end - first);
+  if (n == 0)
+    return end;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    first = !(first[half].second > f) ? first + half : first;
+    n -= half;
+  }
+  return first + (!(first->second > f) ? 1 : 0);
+}
+
 bool
 IsIntCount(const double value)
 {
@@ -573,7 +599,7 @@ TankResponse::GetCDF(const int itype, const int ibin, const bool combineMuon) co
 double
 TankResponse::Interpolate(const double* x, const double* y, const double x0) const
 {
-  return y[0] + (x0 - x[0]) * (y[1] - y[0]) / (x[1] - x[0]);
+  return Line(x, y, x0);
 }
 
 double
@@ -590,27 +616,32 @@ TankResponse::SignalAtFraction(const double f, const PeCDF& pCDF, const bool sor
   const std::vector<std::pair<int, double>>& cdf = pCDF.cdf;
   if (cdf.size() <= static_cast<std::size_t>(kNLowPoints))
     return 10;
-  const auto exceeds = [f](const std::pair<int, double>& point) { return point.second > f; };
-  const auto first = cdf.begin() + kNLowPoints;
-  const bool bisect = sorted && cdf.size() - kNLowPoints >= kBisectFrom;
-  const auto found = bisect ? std::partition_point(first, cdf.end(), [&](const auto& p) { return !exceeds(p); })
-                            : std::find_if(first, cdf.end(), exceeds);
+  const CDFPoint* const begin = cdf.data();
+  const CDFPoint* const end = begin + cdf.size();
+  const CDFPoint* found = nullptr;
+  if (sorted && cdf.size() - kNLowPoints >= kBisectFrom) {
+    found = FirstAbove(begin + kNLowPoints, end, f);
+  } else {
+    found = begin + kNLowPoints;
+    while (found != end && !(found->second > f))
+      ++found;
+  }
   const std::size_t last = cdf.size() - 1;
   // No point above f (a record cut short, or f on the last fraction): the
   // last segment is extrapolated as for a fraction just below it.
-  std::size_t chosen = std::min(static_cast<std::size_t>(found - cdf.begin()), last);
+  std::size_t chosen = std::min(static_cast<std::size_t>(found - begin), last);
   if (chosen == static_cast<std::size_t>(kNLowPoints)) {
     // The high part starts just below 10 photoelectrons.
     const double x[2] = {0, cdf[chosen].second};
     const double y[2] = {9, static_cast<double>(cdf[chosen].first)};
-    return Interpolate(x, y, f);
+    return Line(x, y, f);
   }
   // The last segment is replaced by the extrapolation of the one before.
   if (chosen == last && cdf.size() - kNLowPoints > 2)
     chosen = last - 1;
   const double x[2] = {cdf[chosen - 1].second, cdf[chosen].second};
   const double y[2] = {static_cast<double>(cdf[chosen - 1].first), static_cast<double>(cdf[chosen].first)};
-  return Interpolate(x, y, f);
+  return Line(x, y, f);
 }
 
 double
@@ -669,8 +700,8 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
   const auto overCorners = [&](const auto& value, const double* z, const double z0) {
     const double lower[2] = {value(*record[0]), value(*record[1])};
     const double upper[2] = {value(*record[2]), value(*record[3])};
-    const double alongZenith[2] = {Interpolate(L, lower, lke0), Interpolate(L, upper, lke0)};
-    return Interpolate(z, alongZenith, z0);
+    const double alongZenith[2] = {Line(L, lower, lke0), Line(L, upper, lke0)};
+    return Line(z, alongZenith, z0);
   };
 
   double g = f;
@@ -718,13 +749,13 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
   const auto alongEnergy = [&](const double a, const double b) {
     if (a > 0 && b > 0) {
       const double y[2] = {std::log10(a), std::log10(b)};
-      return std::pow(10.0, Interpolate(L, y, lke0));
+      return std::pow(10.0, Line(L, y, lke0));
     }
     const double y[2] = {a, b};
-    return Interpolate(L, y, lke0);
+    return Line(L, y, lke0);
   };
   const double alongZenith[2] = {alongEnergy(s[0], s[1]), alongEnergy(s[2], s[3])};
-  const double signal = Interpolate(T, alongZenith, t0);
+  const double signal = Line(T, alongZenith, t0);
   if (meanRequest)
     return (1 - pDecay) * signal + pDecay * 0.134 / VEMperPE;
   return std::round(signal);
