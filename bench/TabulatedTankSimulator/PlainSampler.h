@@ -112,6 +112,32 @@ Track(const double theta)
   return 1 / (std::cos(theta) + 0.42 * std::sin(theta));
 }
 
+// Photoelectrons at fraction f of a record's high part, by a scan.
+inline double
+SignalBin(const TankResponse& sim, const double f, const PeCDF& r)
+{
+  if (f == -100)
+    return r.mean;
+  const std::size_t size = r.cdf.size();
+  if (size <= 10)
+    return 10;
+  std::size_t found = 10;
+  while (found < size && !(r.cdf[found].second > f))
+    ++found;
+  if (found == size)
+    found = size - 1;
+  if (found == 10) {
+    const double x[2] = {0, r.cdf[10].second};
+    const double y[2] = {9, double(r.cdf[10].first)};
+    return sim.Interpolate(x, y, f);
+  }
+  if (found == size - 1 && size - 10 > 2)
+    found = size - 2;
+  const double x[2] = {r.cdf[found - 1].second, r.cdf[found].second};
+  const double y[2] = {double(r.cdf[found - 1].first), double(r.cdf[found].first)};
+  return sim.Interpolate(x, y, f);
+}
+
 // Same answers as TankResponse::GetPe for valid input (no messages).
 inline double
 GetPe(const TankResponse& sim, const double ke, const double theta, const int itype, const double f, bool& decayFlag,
@@ -176,7 +202,7 @@ GetPe(const TankResponse& sim, const double ke, const double theta, const int it
   }
   double s[4];
   for (int k = 0; k < 4; ++k)
-    s[k] = sim.GetSignalBin(g, table.at(c[k]));
+    s[k] = SignalBin(sim, g, table.at(c[k]));
   auto energy = [&](const double a, const double b) {
     if (a > 0 && b > 0) {
       const double y[2] = {std::log10(a), std::log10(b)};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -289,6 +290,36 @@ TEST(GetPe, HighPartCutShortOrOutOfOrderIsSampledWithinItsPoints)
     const double fast = data.sim->GetPe(ke, theta, 2, f, d1, o1);
     ASSERT_TRUE(std::isfinite(fast));
     ASSERT_EQ(fast, plain::GetPe(*data.sim, ke, theta, 2, f, d2, o2));
+  }
+}
+
+TEST(GetPe, AgreesExactlyWithThePlainScansOnLongCDFs)
+{
+  // 300 high points per record, as large Geant4 runs give; one record out
+  // of order and one whose last fraction stays below 1.
+  SpoiltPhotons data([](const std::size_t k, HeaderFields& h) {
+    h.points.resize(10);
+    for (int p = 1; p <= 300; ++p) {
+      const int count = 10 + p + p * p / static_cast<int>(10 + k % 30);  // curved, so order matters
+      h.points.push_back(std::to_string(count) + " " + Fmt("%e", p / 300.0));
+    }
+    if (k == 20 * 19 + 2)
+      std::swap(h.points[100], h.points[200]);
+    if (k == 21 * 19 + 2)
+      h.points.resize(200);
+    h.nbins = std::to_string(h.points.size());
+  });
+  std::mt19937_64 engine(23);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int k = 0; k < 20000; ++k) {
+    const bool near = k % 2 == 0;  // half of them around the spoilt records
+    const double ke = std::pow(10.0, near ? -0.2 + 0.6 * u(engine) : -4.2 + 6.4 * u(engine));
+    const double theta = near ? Rad(12 + 30 * u(engine)) : 1.6 * u(engine);
+    const double f = k % 7 == 0 ? -100 : u(engine);
+    bool d1 = false, o1 = false, d2 = true, o2 = true;
+    const double fast = data.sim->GetPe(ke, theta, 2, f, d1, o1);
+    ASSERT_EQ(fast, plain::GetPe(*data.sim, ke, theta, 2, f, d2, o2)) << ke << " " << theta << " " << f;
+    ASSERT_EQ(o1, o2);
   }
 }
 
