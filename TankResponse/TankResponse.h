@@ -118,9 +118,11 @@ class TankResponse {
   /// slot or a slot twice.
   bool ReadCDFFile(std::vector<PeCDF>* fCDFs, int size) const;
 
-  /// Writes a whole table to the table file of its first record's particle
-  /// (through a temporary file renamed at the end, so a failed write leaves
-  /// an existing table file intact). False, with a message, on failure.
+  /// Writes a whole table to the table file of its first record's particle,
+  /// creating the folder cdffiles-2010 when it is missing, through a
+  /// temporary file renamed at the end (a failed write leaves an existing
+  /// table file intact). False, with "Could not open ..." or "Error writing
+  /// ..." on standard output, on failure; false for an empty table.
   bool WriteCDFFile(const std::vector<PeCDF>* fCDFs) const;
 
   /// sqrt(n1·n1/n2 + n1) / n2: the statistical error of the ratio n1/n2.
