@@ -1,0 +1,789 @@
+#include <TankResponse/TankResponse.h>
+
+#include <utl/Units.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+namespace TabulatedTankSimulatorNS {
+
+namespace {
+
+constexpr double kNoNode = 1e10;
+
+template <std::size_t N>
+constexpr std::array<double, N>
+ToRadians(const double (&degrees)[N])
+{
+  std::array<double, N> radians{};
+  for (std::size_t i = 0; i < N; ++i)
+    radians[i] = degrees[i] * utl::kPi / 180;
+  return radians;
+}
+
+constexpr std::array<double, nTo_Muon> kThetaMuonRad = ToRadians(Theta_Muon);
+constexpr std::array<double, nTo_Electron> kThetaElectronRad = ToRadians(Theta_Electron);
+constexpr std::array<double, nTo_Gamma> kThetaGammaRad = ToRadians(Theta_Gamma);
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string
+FormatDouble(const char* format, const double value)
+{
+  const int length = std::snprintf(nullptr, 0, format, value);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, value);
+  text.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return text;
+}
+
+// Number of nodes at or below x: for sorted nodes the index of the first
+// node above x. Counting without branches beats a search on a few dozen
+// nodes, whose branches a random point would mispredict.
+int
+NodesNotAbove(const double* nodes, const int n, const double x)
+{
+  int count = 0;
+  for (int k = 0; k < n; ++k)
+    count += nodes[k] <= x;
+  return count;
+}
+
+// Cell of a sorted axis: the k with nodes[k] <= x < nodes[k+1]; the edge cell
+// outside.
+int
+CellOf(const double* nodes, const int n, const double x, bool& outside)
+{
+  if (x < nodes[0]) {
+    outside = true;
+    return 0;
+  }
+  if (x >= nodes[n - 1]) {
+    outside = true;
+    return n - 2;
+  }
+  if (std::isnan(x)) {
+    outside = true;
+    return 0;
+  }
+  return NodesNotAbove(nodes, n, x) - 1;
+}
+
+// Nearest node, the lower one on ties, -1 when none is closer than 1e10.
+// The rounded distance |x - node| never increases towards x and never
+// decreases away from it, so the nearest node is next to the cell of x;
+// the walk to the left settles ties the way a scan from node 0 would.
+int
+NearestOf(const double* nodes, const int n, const double x)
+{
+  const int above = NodesNotAbove(nodes, n, x);
+  const auto distance = [&](const int k) { return std::fabs(x - nodes[k]); };
+  int best = (above == n || (above > 0 && distance(above - 1) <= distance(above))) ? above - 1 : above;
+  while (best > 0 && distance(best - 1) == distance(best))
+    --best;
+  return distance(best) < kNoNode ? best : -1;
+}
+
+double
+TrackVariable(const double theta)
+{
+  return 1 / (std::cos(theta) + 0.42 * std::sin(theta));
+}
+
+// The track variable at the zenith nodes, computed once (the same numbers
+// as from a record's `theta`, which holds the same node in radians).
+template <std::size_t N>
+std::array<double, N>
+NodeTracks(const std::array<double, N>& radians)
+{
+  std::array<double, N> tracks{};
+  for (std::size_t i = 0; i < N; ++i)
+    tracks[i] = TrackVariable(radians[i]);
+  return tracks;
+}
+
+const double*
+TracksOf(const int itype)
+{
+  static const std::array<double, nTo_Muon> muon = NodeTracks(kThetaMuonRad);
+  static const std::array<double, nTo_Electron> electron = NodeTracks(kThetaElectronRad);
+  static const std::array<double, nTo_Gamma> gamma = NodeTracks(kThetaGammaRad);
+  return itype == kMuon ? muon.data() : (itype == kElectron ? electron.data() : gamma.data());
+}
+
+// Table indices of the four records around cell (ix, iy): lower and upper
+// energy at the lower zenith, then at the upper zenith.
+void
+FillCorners(const int nx, const int ix, const int iy, const int factor, int* ibins)
+{
+  ibins[0] = factor * (iy * nx + ix);
+  ibins[1] = factor * ((iy + 1) * nx + ix);
+  ibins[2] = factor * (iy * nx + ix + 1);
+  ibins[3] = factor * ((iy + 1) * nx + ix + 1);
+}
+
+// Below this many high points a scan beats bisection.
+constexpr std::size_t kBisectFrom = 24;
+
+// The straight line through (x[0], y[0]) and (x[1], y[1]) at x0.
+inline double
+Line(const double* x, const double* y, const double x0)
+{
+  return y[0] + (x0 - x[0]) * (y[1] - y[0]) / (x[1] - x[0]);
+}
+
+using CDFPoint = std::pair<int, double>;
+
+// First point whose fraction exceeds f, or `end`, for fractions that never
+// decrease: bisection whose steps are conditional moves, not branches, since
+// a random f would mispredict them.
+const CDFPoint*
+FirstAbove(const CDFPoint* first, const CDFPoint* end, const double f)
+{
+  std::size_t n = static_cast<std::size_t>(end - first);
+  if (n == 0)
+    return end;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    first = !(first[half].second > f) ? first + half : first;
+    n -= half;
+  }
+  return first + (!(first->second > f) ? 1 : 0);
+}
+
+bool
+IsIntCount(const double value)
+{
+  return value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX);
+}
+
+// High fractions in non-decreasing order (NaN breaks the order).
+bool
+HasSortedHighPart(const PeCDF& pCDF)
+{
+  for (std::size_t i = kNLowPoints; i + 1 < pCDF.cdf.size(); ++i)
+    if (!(pCDF.cdf[i].second <= pCDF.cdf[i + 1].second))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+TankResponse::TankResponse(const bool flag, std::string dir) : fDataDir(std::move(dir))
+{
+  if (!fDataDir.empty())
+    fDataDir += "/";
+  for (const int itype : {kMuon, kElectron, kGamma})
+    BuildTable(flag, itype);
+  MarkSortedHighParts();
+}
+
+void
+TankResponse::BuildTable(const bool build, const int itype)
+{
+  const Grid grid = GetGrid(itype, "TankResponse", __LINE__);
+  std::vector<PeCDF>& table = itype == kMuon ? fMuonCDFs : (itype == kElectron ? fElectronCDFs : fGammaCDFs);
+  const int records = (itype == kMuon ? 2 : 1) * grid.fNx * grid.fNy;
+  table.clear();
+  table.reserve(records);
+  for (int j = 0; j < grid.fNy; ++j) {
+    for (int i = 0; i < grid.fNx; ++i) {
+      PeCDF record;
+      record.itype = itype;
+      record.decayFlag = 0;
+      record.lke = grid.fLke[j];
+      record.theta_deg = grid.fTheta[i];
+      record.theta = grid.fTheta[i] * utl::kPi / 180;
+      PeCDF twin = record;
+      if (build)
+        ReadG4File(record, twin);
+      table.push_back(std::move(record));
+      if (itype == kMuon) {
+        twin.decayFlag = 1;
+        table.push_back(std::move(twin));
+      }
+    }
+  }
+  const bool done = build ? WriteCDFFile(&table) : ReadCDFFile(&table, records);
+  if (!done) {
+    std::puts("Severe problem initializing TankResponse | Failed reading/writing CDF Files  ");
+    std::exit(1);
+  }
+  if (itype == kMuon)
+    SetDecayProb();
+}
+
+void
+TankResponse::MarkSortedHighParts()
+{
+  const std::pair<const std::vector<PeCDF>*, std::vector<unsigned char>*> tables[] = {
+      {&fMuonCDFs, &fMuonSorted}, {&fElectronCDFs, &fElectronSorted}, {&fGammaCDFs, &fGammaSorted}};
+  for (const auto& [table, sorted] : tables) {
+    sorted->resize(table->size());
+    for (std::size_t k = 0; k < table->size(); ++k)
+      (*sorted)[k] = HasSortedHighPart((*table)[k]);
+  }
+}
+
+bool
+TankResponse::FindGrid(const int itype, Grid& grid) const
+{
+  switch (itype) {
+    case kMuon:
+      grid = {Theta_Muon, kThetaMuonRad.data(), nTo_Muon, lKE_Muon, nKE_Muon, &fMuonCDFs, &fMuonSorted};
+      return true;
+    case kElectron:
+      grid = {Theta_Electron, kThetaElectronRad.data(), nTo_Electron,    lKE_Electron,
+              nKE_Electron,   &fElectronCDFs,           &fElectronSorted};
+      return true;
+    case kGamma:
+      grid = {Theta_Gamma, kThetaGammaRad.data(), nTo_Gamma, lKE_Gamma, nKE_Gamma, &fGammaCDFs, &fGammaSorted};
+      return true;
+    default:
+      return false;
+  }
+}
+
+TankResponse::Grid
+TankResponse::GetGrid(const int itype, const char* caller, const int line) const
+{
+  Grid grid{};
+  if (!FindGrid(itype, grid)) {
+    std::ostringstream message;
+    message << "Unknown particle type (" << itype << ") in " << caller << " at " << __FILE__ << ":" << line;
+    throw std::logic_error(message.str());
+  }
+  return grid;
+}
+
+const std::vector<PeCDF>&
+TankResponse::GetTable(const int itype) const
+{
+  return *GetGrid(itype, "GetTable", __LINE__).fTable;
+}
+
+const char*
+TankResponse::GetParticleName(const int itype) const
+{
+  switch (itype) {
+    case kMuon:
+      return muonName;
+    case kElectron:
+      return electronName;
+    case kGamma:
+      return gammaName;
+    default:
+      return unknownParticleName;
+  }
+}
+
+double
+TankResponse::ErrorRatio(const double n1, const double n2) const
+{
+  return std::sqrt(n1 * n1 / n2 + n1) / n2;
+}
+
+std::string
+TankResponse::G4FileName(const PeCDF& pCDF) const
+{
+  return fDataDir + dirG4 + "/" + GetParticleName(pCDF.itype) + "/ke" + FormatDouble("%4.2lf", pCDF.lke) + "_to" +
+         std::to_string(static_cast<int>(pCDF.theta_deg)) + ".dat";
+}
+
+std::string
+TankResponse::CDFFileName(const int itype) const
+{
+  return fDataDir + dirCDF + "/" + GetParticleName(itype) + ".dat";
+}
+
+int
+TankResponse::GetBin(const double lke, const double to, const int itype, int* ibins, bool& flag) const
+{
+  const Grid grid = GetGrid(itype, "GetBin", __LINE__);
+  const int nx = grid.fNx;
+  flag = false;
+  const int ix = CellOf(grid.fThetaRad, nx, to, flag);
+  const int iy = CellOf(grid.fLke, grid.fNy, lke, flag);
+  const int factor = itype == kMuon ? 2 : 1;
+  FillCorners(nx, ix, iy, factor, ibins);
+  // The nearest zenith node is chosen in degrees, the cell in radians.
+  const int column = NearestOf(grid.fTheta, nx, to * 180 / utl::kPi);
+  const int row = NearestOf(grid.fLke, grid.fNy, lke);
+  if (column < 0 || row < 0)
+    return -1;
+  return factor * (row * nx + column);
+}
+
+bool
+TankResponse::ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const
+{
+  const std::string path = G4FileName(pCDF);
+  const File file(std::fopen(path.c_str(), "r"));
+  if (!file) {
+    std::printf("Could not open %s file \n", path.c_str());
+    return false;
+  }
+  // Where each whole-number count sits in the histograms, so that a large
+  // file costs no scan per entry.
+  std::unordered_map<int, std::size_t> where[2];
+  PeCDF* const records[2] = {&pCDF, &pCDF_dec};
+  for (int r = 0; r < 2; ++r)
+    for (std::size_t k = 0; k < records[r]->prob.size(); ++k)
+      where[r].emplace(records[r]->prob[k].first, k);
+
+  while (!std::feof(file.get())) {
+    int partId = 0, decayFlag = 0, exoticFlag = 0;
+    double to = 0, po = 0, keo = 0, petot = 0, pePulse = 0, track_sim = 0, track_pred = 0, x = 0, y = 0, z = 0;
+    double peSlot[4] = {0, 0, 0, 0};
+    const int converted = std::fscanf(file.get(), "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf %lf %lf ",
+                                      &partId, &to, &po, &keo, &petot, &pePulse, &peSlot[0], &peSlot[1], &peSlot[2],
+                                      &peSlot[3], &decayFlag, &exoticFlag, &track_sim, &track_pred, &x, &y, &z);
+    // A photoelectron number that is no int cannot be a histogram key.
+    if (converted < 17 || !IsIntCount(petot)) {
+      std::printf("Error reading %s file \n", path.c_str());
+      pCDF.prob.clear();
+      pCDF_dec.prob.clear();
+      return false;
+    }
+    if (pCDF.itype != kMuon)
+      decayFlag = 0;
+    // Written as "not within" so that a NaN angle or energy is skipped too.
+    if (!(std::fabs(to - pCDF.theta_deg) <= 0.1) || !(std::fabs(std::log10(keo) - pCDF.lke) <= 0.01)) {
+      std::puts("Reading wrong file ");
+      continue;
+    }
+    const int r = decayFlag != 0 ? 1 : 0;
+    PeCDF& target = *records[r];
+    target.mean += petot;
+    target.rms += petot * petot;
+    target.nentries += 1;
+    if (petot < 10)
+      target.nentriesCut += 1;
+    const int key = static_cast<int>(petot);
+    if (static_cast<double>(key) == petot) {
+      const auto known = where[r].find(key);
+      if (known != where[r].end()) {
+        target.prob[known->second].second += 1.0;
+        continue;
+      }
+    }
+    // The first entry of a key is the one a later equal count goes to.
+    where[r].emplace(key, target.prob.size());
+    target.prob.emplace_back(key, 1.0);
+  }
+  SetUpCDFs(pCDF);
+  if (pCDF.itype == kMuon)
+    SetUpCDFs(pCDF_dec);
+  return true;
+}
+
+void
+TankResponse::SetUpCDFs(PeCDF& pCDF) const
+{
+  std::sort(pCDF.prob.begin(), pCDF.prob.end(), peordering);
+  const double n = pCDF.nentries;
+  const double nc = pCDF.nentriesCut;
+  if (n > 0) {
+    pCDF.mean = pCDF.mean / n;
+    pCDF.rms = std::sqrt((pCDF.rms / n - pCDF.mean * pCDF.mean) * (n - 1) / n);
+  } else {
+    pCDF.mean = 0;
+    pCDF.rms = 0;
+  }
+  pCDF.median = 0;
+  if (n > 0) {
+    pCDF.probCut = nc / n;
+    pCDF.dprobCut = ErrorRatio(nc, n);
+  }
+
+  // Low points: the histogram is sorted, so one running sum serves all ten.
+  const std::vector<std::pair<int, double>>& histogram = pCDF.prob;
+  double below = 0;
+  std::size_t next = 0;
+  for (int count = 0; count < kNLowPoints; ++count) {
+    while (next < histogram.size() && histogram[next].first <= count) {
+      below += histogram[next].second;
+      ++next;
+    }
+    pCDF.cdf.emplace_back(count, nc > 0 ? below / nc : 0.0);
+  }
+
+  // High points: about nbins of them, one whenever `step` entries gathered.
+  const double m = n - nc;
+  const int nbins = m / 10 > 300 ? 300 : static_cast<int>(m / 10);
+  const int step = nbins > 0 ? static_cast<int>(m / nbins) : 0;
+  double total = 0;
+  double gathered = 0;
+  for (std::size_t k = 0; k < histogram.size(); ++k) {
+    const int key = histogram[k].first;
+    if (key <= 9)
+      continue;
+    total += histogram[k].second;
+    gathered += histogram[k].second;
+    if (pCDF.median == 0 && (total + nc) / n > 0.5)
+      pCDF.median = key;
+    if (gathered >= step || k + 1 == histogram.size()) {
+      pCDF.cdf.emplace_back(key, total / m);
+      gathered = 0;
+    }
+  }
+  pCDF.prob.clear();
+}
+
+bool
+TankResponse::WriteCDFFile(const std::vector<PeCDF>* fCDFs) const
+{
+  if (!fCDFs || fCDFs->empty())
+    return false;
+  const std::string path = CDFFileName(fCDFs->front().itype);
+  std::printf("Writing %s CDFFileName \n", path.c_str());
+  std::error_code ignored;
+  std::filesystem::create_directory(std::filesystem::path(path).parent_path(), ignored);
+
+  const std::string temporary = path + ".tmp";
+  File file(std::fopen(temporary.c_str(), "w"));
+  if (!file) {
+    std::printf("Could not open %s file \n", path.c_str());
+    return false;
+  }
+  for (const PeCDF& record : *fCDFs) {
+    std::fprintf(file.get(), "%d %d %e %4.2lf %e %e %e %d %d %e %d %zu \n ", record.itype, record.decayFlag, record.lke,
+                 record.theta_deg, record.mean, record.rms, record.median, record.nentries, record.nentriesCut,
+                 record.probCut, kNLowPoints, record.cdf.size());
+    for (const auto& [npe, probability] : record.cdf)
+      std::fprintf(file.get(), " %d  %e \n ", npe, probability);
+  }
+  const bool written = !std::ferror(file.get());
+  const bool closed = std::fclose(file.release()) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    std::printf("Error writing %s file \n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool
+TankResponse::ReadCDFFile(std::vector<PeCDF>* fCDFs, const int size) const
+{
+  if (!fCDFs || fCDFs->empty())
+    return false;
+  const int itype = fCDFs->front().itype;
+  const std::string path = CDFFileName(itype);
+  const File file(std::fopen(path.c_str(), "r"));
+  if (!file) {
+    std::printf("Could not open %s file \n", path.c_str());
+    return false;
+  }
+  std::printf("Reading %s file \n", path.c_str());
+
+  std::vector<bool> filled(fCDFs->size(), false);
+  int read = 0;
+  while (!std::feof(file.get()) && read < size) {
+    int recordType = 0, decay = 0, nentries = 0, nentriesCut = 0, ncut = 0;
+    unsigned nbins = 0;
+    double lke = 0, toDeg = 0, mean = 0, rms = 0, median = 0, probCut = 0;
+    if (std::fscanf(file.get(), "%d %d %lf %lf %lf %lf %lf %d %d %lf  %d %u ", &recordType, &decay, &lke, &toDeg, &mean,
+                    &rms, &median, &nentries, &nentriesCut, &probCut, &ncut, &nbins) < 12)
+      return false;
+    // A record of another particle fits no slot of this table (checked
+    // first, so that an unknown code is a bad file rather than a throw).
+    if (recordType != itype)
+      return false;
+    int corners[4];
+    bool outside = false;
+    int slot = GetBin(lke, toDeg * utl::kPi / 180, recordType, corners, outside);
+    if (decay != 0)
+      slot += 1;
+    if (slot < 0 || slot >= static_cast<int>(fCDFs->size()))
+      return false;
+    PeCDF& record = (*fCDFs)[slot];
+    // A slot met twice would leave another slot unfilled.
+    if (record.itype != recordType || record.lke != lke || record.theta_deg != toDeg || ncut != kNLowPoints ||
+        filled[slot])
+      return false;
+    record.mean = mean;
+    record.rms = rms;
+    record.median = median;
+    record.nentries = nentries;
+    record.nentriesCut = nentriesCut;
+    record.probCut = probCut;
+    // As a freshly built record keeps it: 0 without entries, not NaN.
+    record.dprobCut = nentries > 0 ? ErrorRatio(nentriesCut, nentries) : 0;
+    for (unsigned k = 0; k < nbins; ++k) {
+      int npe = 0;
+      double probability = 0;
+      if (std::fscanf(file.get(), " %d %lf ", &npe, &probability) < 2)
+        return false;
+      record.cdf.emplace_back(npe, probability);
+    }
+    if (record.cdf.size() != nbins)
+      return false;
+    filled[slot] = true;
+    ++read;
+  }
+  return read == size;
+}
+
+void
+TankResponse::SetDecayProb()
+{
+  for (std::size_t k = 0; k + 1 < fMuonCDFs.size(); k += 2) {
+    const double n1 = fMuonCDFs[k].nentries;
+    const double n2 = fMuonCDFs[k + 1].nentries;
+    double prob = 0;
+    double dprob = 0;
+    if (n1 + n2 > 0) {
+      prob = n2 / (n1 + n2);
+      dprob = ErrorRatio(n2, n1 + n2);
+    }
+    fMuonCDFs[k].probDecay = fMuonCDFs[k + 1].probDecay = prob;
+    fMuonCDFs[k].dprobDecay = fMuonCDFs[k + 1].dprobDecay = dprob;
+  }
+}
+
+PeCDF
+TankResponse::GetCDF(const int itype, const int ibin, const bool combineMuon) const
+{
+  const std::vector<PeCDF>& table = *GetGrid(itype, "GetCDF", __LINE__).fTable;
+  PeCDF copy = table.at(static_cast<std::size_t>(ibin));
+  if (itype == kMuon && combineMuon) {
+    const PeCDF& other = table.at(static_cast<std::size_t>(ibin) + 1);
+    const double n1 = copy.nentries;
+    const double n2 = other.nentries;
+    const double m1 = copy.mean;
+    const double m2 = other.mean;
+    // Sum of squares from mean and rms; one entry has rms 0 and sum m².
+    const auto sumOfSquares = [](const double m, const double r, const double n) {
+      if (n > 1)
+        return (m * m + r * r * n / (n - 1)) * n;
+      return n == 1 ? m * m : 0.0;
+    };
+    const double s1 = sumOfSquares(m1, copy.rms, n1);
+    const double s2 = sumOfSquares(m2, other.rms, n2);
+    const double total = n1 + n2;
+    copy.nentries = static_cast<int>(total);
+    copy.nentriesCut = copy.nentriesCut + other.nentriesCut;
+    if (total > 0) {
+      copy.mean = (m1 * n1 + m2 * n2) / total;
+      copy.rms = std::sqrt(((s1 + s2) / total - copy.mean * copy.mean) * (total - 1) / total);
+      copy.probCut = static_cast<double>(copy.nentriesCut) / copy.nentries;
+      copy.dprobCut = ErrorRatio(copy.nentriesCut, copy.nentries);
+    } else {
+      copy.mean = 0;
+      copy.rms = 0;
+    }
+  }
+  std::printf("%s (%d) log(ke)=%4.2lf  theta=%.0lf  mean=%e rms=%e  nentries=%d  pcut=%e ", GetParticleName(copy.itype),
+              copy.itype, copy.lke, copy.theta_deg, copy.mean, copy.rms, copy.nentries, copy.probCut);
+  if (itype == kMuon)
+    std::printf(" pdecay=%e \n", copy.probDecay);
+  else
+    std::printf("\n");
+  return copy;
+}
+
+double
+TankResponse::Interpolate(const double* x, const double* y, const double x0) const
+{
+  return Line(x, y, x0);
+}
+
+double
+TankResponse::GetSignalBin(const double f, const PeCDF& fPeCDF) const
+{
+  return SignalAtFraction(f, fPeCDF, false);
+}
+
+double
+TankResponse::SignalAtFraction(const double f, const PeCDF& pCDF, const bool sorted) const
+{
+  if (f == kMeanRequest)
+    return pCDF.mean;
+  const std::vector<std::pair<int, double>>& cdf = pCDF.cdf;
+  if (cdf.size() <= static_cast<std::size_t>(kNLowPoints))
+    return 10;
+  const CDFPoint* const begin = cdf.data();
+  const CDFPoint* const end = begin + cdf.size();
+  const CDFPoint* found = nullptr;
+  if (sorted && cdf.size() - kNLowPoints >= kBisectFrom) {
+    found = FirstAbove(begin + kNLowPoints, end, f);
+  } else {
+    found = begin + kNLowPoints;
+    while (found != end && !(found->second > f))
+      ++found;
+  }
+  const std::size_t last = cdf.size() - 1;
+  // No point above f (a record cut short, or f on the last fraction): the
+  // last segment is extrapolated as for a fraction just below it.
+  std::size_t chosen = std::min(static_cast<std::size_t>(found - begin), last);
+  if (chosen == static_cast<std::size_t>(kNLowPoints)) {
+    // The high part starts just below 10 photoelectrons.
+    const double x[2] = {0, cdf[chosen].second};
+    const double y[2] = {9, static_cast<double>(cdf[chosen].first)};
+    return Line(x, y, f);
+  }
+  // The last segment is replaced by the extrapolation of the one before.
+  if (chosen == last && cdf.size() - kNLowPoints > 2)
+    chosen = last - 1;
+  const double x[2] = {cdf[chosen - 1].second, cdf[chosen].second};
+  const double y[2] = {static_cast<double>(cdf[chosen - 1].first), static_cast<double>(cdf[chosen].first)};
+  return Line(x, y, f);
+}
+
+double
+TankResponse::GetPe(const double ke, const double theta, const int itype, const double f, bool& decayFlag,
+                    bool& outsideRange) const
+{
+  decayFlag = false;
+  const bool meanRequest = f == kMeanRequest;
+  if (!meanRequest && !(f > 0 && f < 1))
+    return 0;
+  Grid grid{};
+  if (!FindGrid(itype, grid))
+    return 0;
+  const std::vector<PeCDF>& table = *grid.fTable;
+  if (table.size() < static_cast<std::size_t>(grid.fNx * grid.fNy)) {
+    std::printf("Warning: there are no enough CDFs for this particle specie %zu , %u %u || TERMINATE \n", table.size(),
+                static_cast<unsigned>(grid.fNx), static_cast<unsigned>(grid.fNy));
+    return 0;
+  }
+  if (!(ke > 0) || !std::isfinite(ke) || !std::isfinite(theta)) {
+    outsideRange = true;
+    return 0;
+  }
+
+  const double lke0 = std::log10(ke);
+  const double t0 = TrackVariable(theta);
+  // The cell as GetBin finds it; the nearest node is not needed here.
+  outsideRange = false;
+  const int ix = CellOf(grid.fThetaRad, grid.fNx, theta, outsideRange);
+  const int iy = CellOf(grid.fLke, grid.fNy, lke0, outsideRange);
+  int corner[4];
+  FillCorners(grid.fNx, ix, iy, itype == kMuon ? 2 : 1, corner);
+
+  const auto warnEmpty = [&]() {
+    std::printf(
+        "Warning: one of the bins needed to interpolate have no entries, in both branches, Particle : %d  theta %5.2lf "
+        "log(ke) %5.2lf \n",
+        itype, theta * 180 / utl::kPi, lke0);
+    return 0.0;
+  };
+  for (const int k : corner) {
+    const int entries = table.at(k).nentries + (itype == kMuon ? table.at(k + 1).nentries : 0);
+    if (entries <= 0)
+      return warnEmpty();
+  }
+
+  const PeCDF* record[4];
+  for (int k = 0; k < 4; ++k)
+    record[k] = &table.at(corner[k]);
+  const double L[2] = {record[0]->lke, record[1]->lke};
+  const double Theta[2] = {record[0]->theta, record[2]->theta};
+  const double* const tracks = TracksOf(itype);
+  const double T[2] = {tracks[ix], tracks[ix + 1]};
+  // A value of the four corners: along energy at both zeniths, then along
+  // the zenith axis `z` at `z0`.
+  const auto overCorners = [&](const auto& value, const double* z, const double z0) {
+    const double lower[2] = {value(*record[0]), value(*record[1])};
+    const double upper[2] = {value(*record[2]), value(*record[3])};
+    const double alongZenith[2] = {Line(L, lower, lke0), Line(L, upper, lke0)};
+    return Line(z, alongZenith, z0);
+  };
+
+  double g = f;
+  double pDecay = 0;
+  if (itype == kMuon) {
+    pDecay = overCorners([](const PeCDF& r) { return r.probDecay; }, T, t0);
+    if (!meanRequest) {
+      if (pDecay > f) {
+        decayFlag = true;
+        g = f / pDecay;
+        for (int k = 0; k < 4; ++k)
+          record[k] = &table.at(++corner[k]);
+      } else {
+        g = (f - pDecay) / (1 - pDecay);
+      }
+    }
+  }
+  // A record left without its low points (a Geant4 file cut short, a table
+  // edited by hand) cannot be sampled: treated like an empty corner.
+  for (const PeCDF* r : record)
+    if (r->cdf.size() < static_cast<std::size_t>(kNLowPoints)) {
+      decayFlag = false;
+      return warnEmpty();
+    }
+
+  if (!meanRequest) {
+    const double pCut = overCorners([](const PeCDF& r) { return r.probCut; }, Theta, theta);
+    if (pCut > g) {
+      const double u = g / pCut;
+      for (int count = 0; count < kNLowPoints; ++count) {
+        const double below = overCorners([count](const PeCDF& r) { return r.cdf[count].second; }, Theta, theta);
+        if (below > u)
+          return count;
+      }
+      return 0;
+    }
+    g = (g - pCut) / (1 - pCut);
+  }
+
+  const std::vector<unsigned char>& sorted = *grid.fSorted;
+  double s[4];
+  for (int k = 0; k < 4; ++k)
+    s[k] = SignalAtFraction(g, *record[k], sorted[corner[k]] != 0);
+  // Signals grow about as a power of the energy: log-linear where possible.
+  const auto alongEnergy = [&](const double a, const double b) {
+    if (a > 0 && b > 0) {
+      const double y[2] = {std::log10(a), std::log10(b)};
+      return std::pow(10.0, Line(L, y, lke0));
+    }
+    const double y[2] = {a, b};
+    return Line(L, y, lke0);
+  };
+  const double alongZenith[2] = {alongEnergy(s[0], s[1]), alongEnergy(s[2], s[3])};
+  const double signal = Line(T, alongZenith, t0);
+  if (meanRequest)
+    return (1 - pDecay) * signal + pDecay * 0.134 / VEMperPE;
+  return std::round(signal);
+}
+
+double
+TankResponse::GetPeDecay(double rnd, const double ptheta) const
+{
+  if (rnd == kMeanRequest)
+    return kMichelMeanPe;
+  if (rnd < 0 || rnd > 1)
+    return 0;
+  double c1 = 0;
+  double c2 = 0;
+  for (int i = 0; i < nMichel - 1; ++i) {
+    c1 += Prob_Michel[i];
+    c2 += Prob_Michel[i + 1];
+    if (c1 < rnd && rnd < c2) {
+      const double energy = MeV_Michel[i] + (rnd - c1) * (MeV_Michel[i + 1] - MeV_Michel[i]) / (c2 - c1);
+      rnd = (rnd - c1) / (c2 - c1);
+      bool decayed = false;
+      bool outside = false;
+      // Decay electrons are sampled with the photon tables.
+      return GetPe(energy / 1000, ptheta, kGamma, rnd, decayed, outside);
+    }
+  }
+  // On a boundary of the spectrum or in its last rounding step: no energy.
+  return 0;
+}
+
+}  // namespace TabulatedTankSimulatorNS
