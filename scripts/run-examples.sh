@@ -34,3 +34,7 @@ run tank-response --config examples/OndrelInterTankResponse/OndrelInterTankRespo
 # The tabular model: n-muon tables convolved from single-muon histograms.
 run tank-response --config examples/TabularTankResponse.xml --theta 70 --r 1000 --muons 3 --table 0:8:1
 run tank-response --config examples/TabularTankResponse.xml --theta 70 --r 1000 --mean-muons 4.5 --table 0:14:2
+
+# Photoelectrons of particles entering a tank, from the tabulated simulator.
+run pe --data examples/TabulatedTankSimulator --particle muon --energy 3 --theta 60 --mean
+run pe --data examples/TabulatedTankSimulator --particle electron --energy 0.05 --theta 30 --samples 2000 --seed 7
