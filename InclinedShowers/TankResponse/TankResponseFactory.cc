@@ -1,6 +1,7 @@
 #include <tls/TankResponseFactory.h>
 
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
+#include <InclinedShowers/TankResponse/Skelmar/TankResponse.h>
 #include <utl/NonExistentComponentException.h>
 
 #include <string>
@@ -13,6 +14,8 @@ TankResponseFactory::GetTankResponse(const utl::Branch branch)
   const std::string name = branch.GetName();
   if (name == "SimpleTankResponse")
     return SimpleTankResponseNS::TankResponse::GetInstance(branch);
+  if (name == "SkelmarTankResponse")
+    return SkelmarTankResponseNS::TankResponse::GetInstance(branch);
   throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
 }
 

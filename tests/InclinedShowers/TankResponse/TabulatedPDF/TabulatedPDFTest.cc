@@ -166,6 +166,12 @@ struct DensityCase {
   double expected;
 };
 
+void
+PrintTo(const DensityCase& c, std::ostream* os)
+{
+  *os << "x=" << c.x;
+}
+
 class TabulatedPDFDensity : public ::testing::TestWithParam<DensityCase> {};
 
 TEST_P(TabulatedPDFDensity, FlatHalfCellInFrontNothingBehind)
