@@ -11,6 +11,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -168,6 +170,30 @@ TEST(SkelmarTankResponse, PoissonFoldsOfBothSidesAddUpToOne)
   model.PoissonConvolvedMeanAndStDev(mean, stDev, 72 * kDeg, 0, 3);
   EXPECT_GT(mean, 0);
   EXPECT_GT(stDev, 0);
+}
+
+TEST(SkelmarTankResponse, ConcurrentQueriesAgreeWithSerialOnes)
+{
+  const TankResponse& model = Model();
+  const auto evaluate = [&model](const int seed) {
+    double sum = 0;
+    for (int k = 0; k < 200; ++k) {
+      const double theta = (60 + (seed * 7 + k) % 29) * kDeg;
+      const unsigned long n = (seed + k) % 13;
+      sum += model.PDF(0.1 * k, theta, 0, n) + model.CDF(0.1 * k, theta, 0, n) + model.Mean(theta, 0, n) +
+             model.StDev(theta, 0, n);
+    }
+    return sum;
+  };
+  std::vector<double> serial(4), parallel(4);
+  for (int i = 0; i < 4; ++i)
+    serial[i] = evaluate(i);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] { parallel[i] = evaluate(i); });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(parallel, serial);
 }
 
 }  // namespace
