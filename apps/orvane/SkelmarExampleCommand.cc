@@ -14,9 +14,16 @@
 //  - The photoelectron number is Poisson with mean pe-per-vem·L/H; the
 //    signal is that number divided by pe-per-vem [VEM]. Knock-on electrons,
 //    muon decay, light absorption and PMT resolution are left out.
-//  - Each histogram holds the distribution of `muons` muons' worth of
-//    entries (weights), filled at the exact signal values so that the
-//    stored sums give the histogram's own mean and RMS.
+//  - Each histogram holds `muons` muons' worth of entries (weights), filled
+//    at the exact signal values so that the stored sums give the
+//    histogram's own mean and RMS.
+//
+// Binning: the axis starts half a bin below 0, so that bin centres sit on
+// multiples of the bin width; a sum of two centres is then a centre again,
+// which the Skelmar table's bin-by-bin convolution takes for granted. With
+// pe-per-vem · bin-width an odd integer (90 · 0.1 = 9 by default) every bin
+// holds the same number of photoelectron counts, placed symmetrically about
+// its centre, so that the bins show no comb pattern of alternating counts.
 
 #include "CommandRegistry.h"
 
@@ -36,8 +43,8 @@ namespace {
 struct ExampleSettings {
   std::string fOutput;
   int fBins = 300;
-  double fMaxSignal = 30;  // VEM: nine muons at 88° stay inside
-  double fPePerVem = 95;
+  double fBinWidth = 0.1;  // VEM; 300 bins keep nine muons at 88° inside
+  double fPePerVem = 90;
   double fMuons = 1e5;
   int fGrid = 600;
 };
@@ -95,7 +102,7 @@ SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
 
   const std::string name = "p" + std::to_string(degrees) + "_1";
   rootio::Hist1D histogram(name, "Single-muon signal at " + std::to_string(degrees) + " deg;S [VEM];muons",
-                           settings.fBins, 0, settings.fMaxSignal);
+                           settings.fBins, -0.5 * settings.fBinWidth, (settings.fBins - 0.5) * settings.fBinWidth);
   for (int l = 0; l < lBins; ++l) {
     if (tracks[l] == 0)
       continue;
@@ -117,9 +124,9 @@ SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
 void
 WriteExample(const ExampleSettings& settings)
 {
-  if (settings.fBins < 1 || settings.fGrid < 1 || !(settings.fMaxSignal > 0) || !(settings.fPePerVem > 0) ||
+  if (settings.fBins < 1 || settings.fGrid < 1 || !(settings.fBinWidth > 0) || !(settings.fPePerVem > 0) ||
       !(settings.fMuons > 0))
-    throw orvane::UsageError("skelmar-example: bins, grid, max-signal, pe-per-vem and muons must be positive");
+    throw orvane::UsageError("skelmar-example: bins, grid, bin-width, pe-per-vem and muons must be positive");
   rootio::Writer writer(settings.fOutput, 1);
   for (int degrees = 60; degrees <= 88; degrees += 2)
     writer.Write(SingleMuonHistogram(degrees, settings));
@@ -136,8 +143,7 @@ AddSkelmarExampleCommand(CLI::App& application)
       "Poisson photoelectron statistics");
   command->add_option("--output,-o", settings->fOutput, "ROOT file to write")->required();
   command->add_option("--bins", settings->fBins, "signal bins")->capture_default_str();
-  command->add_option("--max-signal", settings->fMaxSignal, "upper end of the signal axis [VEM]")
-      ->capture_default_str();
+  command->add_option("--bin-width", settings->fBinWidth, "width of the signal bins [VEM]")->capture_default_str();
   command->add_option("--pe-per-vem", settings->fPePerVem, "mean photoelectrons of a vertical muon")
       ->capture_default_str();
   command->add_option("--muons", settings->fMuons, "entries (sum of weights) per histogram")->capture_default_str();

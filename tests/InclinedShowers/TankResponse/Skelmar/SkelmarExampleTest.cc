@@ -13,15 +13,22 @@ namespace {
 
 constexpr double kDeg = 0.017453292519943295;
 
+class QuietOutput {
+ public:
+  QuietOutput() : fOld(std::cout.rdbuf(fStream.rdbuf())) {}
+  ~QuietOutput() { std::cout.rdbuf(fOld); }
+
+ private:
+  std::ostringstream fStream;
+  std::streambuf* fOld;
+};
+
 const tls::VTankResponse&
 ExampleModel()
 {
-  std::ostringstream quiet;
-  std::streambuf* const old = std::cout.rdbuf(quiet.rdbuf());
+  const QuietOutput quiet;
   const utl::Reader reader(std::string(ORVANE_SOURCE_DIR) + "/examples/SkelmarTankResponse.xml", utl::Reader::eNONE);
-  const tls::VTankResponse& model = tls::TankResponseFactory::GetInstance().GetTankResponse(reader.GetTopBranch());
-  std::cout.rdbuf(old);
-  return model;
+  return tls::TankResponseFactory::GetInstance().GetTankResponse(reader.GetTopBranch());
 }
 
 TEST(SkelmarExample, OneMuonSignalIsMeanTrackLengthOverHeight)

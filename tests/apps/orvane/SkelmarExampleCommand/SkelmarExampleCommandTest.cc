@@ -40,7 +40,7 @@ TEST(SkelmarExampleCommand, HistogramsFollowMeanTrackLengthOfTank)
   // height, so each histogram's mean is the tank's mean track length / H.
   const std::string path = TempPath("example.root");
   std::string errors;
-  ASSERT_EQ(RunOrvane("skelmar-example --grid 300 --muons 1000 -o " + path, errors), 0) << errors;
+  ASSERT_EQ(RunOrvane("skelmar-example --grid 200 --muons 1000 -o " + path, errors), 0) << errors;
   const auto file = rootio::File::Open(path);
   for (int degrees = 60; degrees <= 88; degrees += 2) {
     const std::string name = "p" + std::to_string(degrees) + "_1";
