@@ -2,10 +2,16 @@
 #include <utl/NoDataForModelException.h>
 #include <utl/NonExistentComponentException.h>
 
+#include <RootIO/Hist1D.h>
+#include <RootIO/Hist2D.h>
+#include <RootIO/Writer.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -356,6 +362,76 @@ TEST(SkelmarTable, DensityQueriesRejectMuonNumbersWithoutTable)
     EXPECT_THROW(table.Moment(1.2, n, 1), utl::NonExistentComponentException) << n;
   }
   EXPECT_NO_THROW(table.GetFittedMean(1.2, 50));
+}
+
+TEST(SkelmarTable, FileThatIsNotRootIsReportedAsNotOpened)
+{
+  const std::string path = skelmartest::TempPath("text.root");
+  std::ofstream(path) << "p60_1 1 2 3\n";
+  try {
+    SkelmarTable table(path);
+    FAIL() << "no exception";
+  } catch (const utl::NoDataForModelException& e) {
+    EXPECT_EQ(e.GetMessage(), "ERROR: could not open file " + path);
+  }
+}
+
+// Writes the small histograms, with `odd` in place of p64_1.
+template <class Odd>
+std::string
+WriteWithOdd(const std::string& fileName, const Odd& odd)
+{
+  const std::string path = skelmartest::TempPath(fileName);
+  rootio::Writer writer(path);
+  for (int degrees = 60; degrees <= 88; degrees += 2) {
+    if (degrees == 64) {
+      writer.Write(odd);
+      continue;
+    }
+    rootio::Hist1D histogram("p" + std::to_string(degrees) + "_1", "", 4, 0, 4);
+    for (int i = 1; i <= 4; ++i)
+      histogram.Fill(histogram.GetBinCenter(i), Small(degrees)[i - 1]);
+    writer.Write(histogram);
+  }
+  writer.Close();
+  return path;
+}
+
+TEST(SkelmarTable, UnusableHistogramsAreRejectedByName)
+{
+  rootio::Hist1D unequal("p64_1", "", {0, 1, 2, 4, 8});
+  for (int i = 1; i <= 4; ++i)
+    unequal.Fill(unequal.GetBinCenter(i), 1);
+  const rootio::Hist2D twoDimensional("p64_1", "", 2, 0, 2, 2, 0, 2);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {{WriteWithOdd("unequal.root", unequal), "unequal bins"},
+               {WriteWithOdd("twod.root", twoDimensional), "cannot be read"}};
+  for (const auto& c : cases) {
+    const CapturedOutput quiet;
+    try {
+      SkelmarTable table(c.path);
+      ADD_FAILURE() << "no exception for " << c.why;
+    } catch (const utl::NoDataForModelException& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("ERROR: Histogram p64_1 in " + c.path, 0), 0u) << message;
+      EXPECT_NE(message.find(c.why), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(SkelmarTable, TruncatedFileGivesNoDataException)
+{
+  std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/examples/skelmar-single-muon.root", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u);
+  for (const std::size_t length : {std::size_t(60), std::size_t(1000), bytes.size() / 2, bytes.size() - 10}) {
+    const std::string path = skelmartest::TempPath("truncated-" + std::to_string(length) + ".root");
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, length);
+    const CapturedOutput quiet;
+    EXPECT_THROW(SkelmarTable table(path), utl::NoDataForModelException) << length << " bytes";
+  }
 }
 
 }  // namespace
