@@ -298,6 +298,8 @@ SkelmarTable::Interpolate(const double theta, ItemAnswer answer) const
   RequireItems();
   const TableItem& first = fTable.front();
   const TableItem& last = fTable.back();
+  if (std::isnan(theta))
+    return theta;  // no neighbours to search for
   if (theta <= first.theta)
     return answer(first);
   if (theta >= last.theta)
@@ -318,6 +320,8 @@ SkelmarTable::PDF(const double signal, const double theta, const int nmu) const
   const int i = nmu - 1;
   const TableItem& first = fTable.front();
   const TableItem& last = fTable.back();
+  if (std::isnan(theta))
+    return theta;
   if (theta <= first.theta)
     return first.tpf[i].Density(signal);
   if (theta >= last.theta)

@@ -66,6 +66,8 @@ class SkelmarTable {
   /// them from. Call it once.
   void OpenFile(const std::string& fileName);
 
+  // Queries. A NaN `theta` gives NaN from each of them.
+
   /// Signal density [1/VEM] of `signal` [VEM] for 1 ≤ `nmu` ≤ 9 muons at
   /// `theta`; between two angles each neighbour's density is read at the
   /// same offset from its own reference location, and the two are

@@ -434,4 +434,15 @@ TEST(SkelmarTable, TruncatedFileGivesNoDataException)
   }
 }
 
+TEST(SkelmarTable, NaNZenithGivesNaN)
+{
+  const SkelmarTable table = LoadSmall();
+  const double nan = std::nan("");
+  EXPECT_TRUE(std::isnan(table.PDF(1, nan, 2)));
+  EXPECT_TRUE(std::isnan(table.CDF(1, nan, 2)));
+  EXPECT_TRUE(std::isnan(table.Moment(nan, 2, 1)));
+  EXPECT_TRUE(std::isnan(table.GetFittedMean(nan, 20)));
+  EXPECT_TRUE(std::isnan(table.GetFittedSigma(nan, 20)));
+}
+
 }  // namespace
