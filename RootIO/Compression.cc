@@ -164,10 +164,20 @@ PackBlock(const std::uint8_t* in, std::size_t n, int algorithm, int level)
       break;
     }
     case eLZMA: {
+      // A streaming encoder, as ROOT uses: its block headers carry no sizes,
+      // which some readers (JSROOT) require.
+      lzma_stream stream = LZMA_STREAM_INIT;
+      if (lzma_easy_encoder(&stream, static_cast<std::uint32_t>(level), LZMA_CHECK_CRC32) != LZMA_OK)
+        throw std::runtime_error("rootio: LZMA encoder cannot be initialised");
       out.resize(lzma_stream_buffer_bound(n));
-      std::size_t written = 0;
-      if (lzma_easy_buffer_encode(static_cast<std::uint32_t>(level), LZMA_CHECK_CRC32, nullptr, in, n, out.data(),
-                                  &written, out.size()) != LZMA_OK)
+      stream.next_in = in;
+      stream.avail_in = n;
+      stream.next_out = out.data();
+      stream.avail_out = out.size();
+      const lzma_ret status = lzma_code(&stream, LZMA_FINISH);
+      const std::size_t written = out.size() - stream.avail_out;
+      lzma_end(&stream);
+      if (status != LZMA_STREAM_END)
         throw std::runtime_error("rootio: LZMA compression failed");
       out.resize(written);
       break;

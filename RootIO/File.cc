@@ -151,6 +151,16 @@ File::Open(const std::string& path)
   return file;
 }
 
+std::unique_ptr<File>
+File::OpenBuffer(std::vector<std::uint8_t> bytes, const std::string& name)
+{
+  std::unique_ptr<File> file(new File(name, -1));
+  file->fSize = static_cast<std::int64_t>(bytes.size());
+  file->fBuffer = std::move(bytes);
+  file->ReadHeader();
+  return file;
+}
+
 std::vector<std::uint8_t>
 File::ReadAt(std::int64_t offset, std::int64_t size, const char* what) const
 {
@@ -158,6 +168,10 @@ File::ReadAt(std::int64_t offset, std::int64_t size, const char* what) const
     throw Error(fPath, offset,
                 std::string("truncated or corrupt: ") + what + " of " + std::to_string(size) +
                     " bytes runs past the end of the file (" + std::to_string(fSize) + " bytes)");
+  if (fDescriptor < 0) {
+    const auto from = fBuffer.begin() + static_cast<std::ptrdiff_t>(offset);
+    return std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(size));
+  }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -30,6 +30,9 @@ class File {
   /// Opens `path` read-only and reads its header, top directory and keys.
   /// Throws rootio::Error if it cannot be opened or is not a readable ROOT file.
   static std::unique_ptr<File> Open(const std::string& path);
+  /// The same for the bytes of a file held in memory (`name` is used in
+  /// messages); for data received over the network and for fuzzing.
+  static std::unique_ptr<File> OpenBuffer(std::vector<std::uint8_t> bytes, const std::string& name);
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -83,6 +86,7 @@ class File {
 
   std::string fPath;
   int fDescriptor = -1;
+  std::vector<std::uint8_t> fBuffer;
   std::int64_t fSize = 0;
   int fVersion = 0;
   bool fLarge = false;
