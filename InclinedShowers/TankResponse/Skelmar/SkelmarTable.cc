@@ -148,6 +148,9 @@ std::vector<double>
 RefilledContents(const rootio::Hist1D& histogram, const std::string& name, const std::string& fileName)
 {
   const int nBins = histogram.GetNbinsX();
+  // One bin holds no shape: its density, quantiles and spread are degenerate.
+  if (nBins < 2)
+    ThrowBadHistogram(name, fileName, "has fewer than 2 bins");
   const double mean = histogram.GetMean();
   const double rms = histogram.GetRMS();
   const double width = histogram.GetBinWidth(1);

@@ -62,8 +62,8 @@ class SkelmarTable {
   /// the file cannot be opened as a ROOT file, "ERROR: Histogram <h> not
   /// found in <name>\n" when a histogram is missing (the items appended so
   /// far stay), and one naming the histogram when it cannot be decoded, has
-  /// unequal bins, or has empty bins but no positive finite RMS to refill
-  /// them from. Call it once.
+  /// fewer than 2 bins or unequal bins, or has empty bins but no positive
+  /// finite RMS to refill them from. Call it once.
   void OpenFile(const std::string& fileName);
 
   // Queries. A NaN `theta` gives NaN from each of them.

@@ -402,11 +402,14 @@ TEST(SkelmarTable, UnusableHistogramsAreRejectedByName)
   rootio::Hist1D unequal("p64_1", "", {0, 1, 2, 4, 8});
   for (int i = 1; i <= 4; ++i)
     unequal.Fill(unequal.GetBinCenter(i), 1);
+  rootio::Hist1D oneBin("p64_1", "", 1, 0, 4);
+  oneBin.Fill(2, 3);
   const rootio::Hist2D twoDimensional("p64_1", "", 2, 0, 2, 2, 0, 2);
   const struct {
     std::string path;
     std::string why;
   } cases[] = {{WriteWithOdd("unequal.root", unequal), "unequal bins"},
+               {WriteWithOdd("onebin.root", oneBin), "fewer than 2 bins"},
                {WriteWithOdd("twod.root", twoDimensional), "cannot be read"}};
   for (const auto& c : cases) {
     const CapturedOutput quiet;
