@@ -1,7 +1,9 @@
 // The Skelmar table: its Mean and StDev for 1 to 9 muons, answered from the
 // moments computed once at load, beside the literal per-call computation
-// (a full Simpson moment over every bin of both neighbouring angles), and
-// the load time of a 15-angle file of 1000-bin histograms.
+// (a full Simpson moment over every bin of both neighbouring angles); the
+// load time of a 15-angle file of 1000-bin histograms; and the eight
+// truncated convolutions of one angle, the plain double loop beside the
+// table's loading (which also reads, normalises and fits).
 //
 //   SkelmarTankResponseBench [--benchmark_filter=...]
 //
@@ -21,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,9 +138,37 @@ BM_Load15x1000Bins(benchmark::State& state)
   }
 }
 
+// The eight truncated convolutions of one 1000-bin angle as the plain
+// double loop c[i] = Σ_{j ≤ i} r[j]·h[i−j], for comparison with a
+// fifteenth of BM_Load15x1000Bins.
+void
+BM_PlainConvolutionsOneAngle(benchmark::State& state)
+{
+  const tls::TabulatedPDF& single = Table().GetTable().front().GetTPF(1);
+  std::vector<double> h(single.Size());
+  for (unsigned int i = 0; i < single.Size(); ++i)
+    h[i] = single.GetY(i);
+  std::vector<double> r(h.size());
+  std::vector<double> c(h.size());
+  for (auto _ : state) {
+    r = h;
+    for (int k = 1; k < 9; ++k) {
+      for (std::size_t i = 0; i < h.size(); ++i) {
+        double sum = 0;
+        for (std::size_t j = 0; j <= i; ++j)
+          sum += r[j] * h[i - j];
+        c[i] = sum;
+      }
+      r.swap(c);
+    }
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+
 BENCHMARK(BM_MeanStDevLiteral);
 BENCHMARK(BM_MeanStDevPrecomputed);
 BENCHMARK(BM_Load15x1000Bins)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainConvolutionsOneAngle)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration to print the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -155,6 +186,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (s != fTimes.end() && f != fTimes.end())
       std::printf("%s / %s = %.1f\n", slow.c_str(), fast.c_str(), s->second / f->second);
   }
+  // `plain` per angle against the whole load of `angles` angles per angle.
+  void PrintPerAngle(const std::string& plain, const std::string& load, const int angles) const
+  {
+    const auto p = fTimes.find(plain);
+    const auto l = fTimes.find(load);
+    if (p != fTimes.end() && l != fTimes.end())
+      std::printf("%s / (%s / %d) = %.1f\n", plain.c_str(), load.c_str(), angles, p->second / (l->second / angles));
+  }
 
  private:
   std::map<std::string, double> fTimes;
@@ -169,6 +208,7 @@ main(int argc, char** argv)
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("BM_MeanStDevLiteral", "BM_MeanStDevPrecomputed");
+  reporter.PrintPerAngle("BM_PlainConvolutionsOneAngle", "BM_Load15x1000Bins", 15);
   std::remove(BenchmarkFile().c_str());
   benchmark::Shutdown();
   return 0;

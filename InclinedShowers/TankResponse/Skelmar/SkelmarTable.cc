@@ -123,15 +123,21 @@ FitSpread(const FitPoints& x, const FitPoints& y)
 }
 
 // c[i] = Σ_{j ≤ i} r[j]·h[i−j]: the convolution kept to the histogram range.
+// The loops run j outside and i inside, so that each c[i] still takes its
+// terms in increasing j (the same sum to the last bit as the plain double
+// loop) while the inner loop is a contiguous c += r[j]·h that vectorises and
+// carries no dependency from one addition to the next.
 void
 ConvolveTruncated(const std::vector<double>& r, const std::vector<double>& h, std::vector<double>& c)
 {
   const std::size_t n = h.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    double sum = 0;
-    for (std::size_t j = 0; j <= i; ++j)
-      sum += r[j] * h[i - j];
-    c[i] = sum;
+  std::fill(c.begin(), c.end(), 0.);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double rj = r[j];
+    double* const out = c.data() + j;
+    const double* const in = h.data();
+    for (std::size_t k = 0; k < n - j; ++k)
+      out[k] += rj * in[k];
   }
 }
 

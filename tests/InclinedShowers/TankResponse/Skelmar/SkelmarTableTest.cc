@@ -448,4 +448,37 @@ TEST(SkelmarTable, NaNZenithGivesNaN)
   EXPECT_TRUE(std::isnan(table.GetFittedSigma(nan, 20)));
 }
 
+TEST(SkelmarTable, ConvolutionsEqualPlainTruncatedSumsBitForBit)
+{
+  // Irregular contents spanning orders of magnitude, where a different
+  // order of the additions would show in the last bits.
+  Contents single(60);
+  for (int i = 0; i < 60; ++i)
+    single[i] = 1e3 * std::exp(-0.5 * std::pow((i - 12.3) / 4.1, 2)) + std::fmod(i * 0.7548776662466927, 1.0);
+  const std::string path = skelmartest::TempPath("irregular.root");
+  skelmartest::WriteSkelmarFile(path, skelmartest::AllAngles([&](int) { return single; }), 0, 6);
+  const CapturedOutput quiet;
+  const SkelmarTable table(path);
+  const SkelmarTable::TableItem& item = table.GetTable()[0];
+
+  Contents r = single;
+  for (int muons = 2; muons <= 9; ++muons) {
+    Contents c(60);
+    for (int i = 0; i < 60; ++i) {
+      double sum = 0;
+      for (int j = 0; j <= i; ++j)
+        sum += r[j] * single[i - j];
+      c[i] = sum;
+    }
+    tls::TabulatedPDF expected;
+    expected.SetScale(0.05, 0.1);
+    for (const double y : c)
+      expected.PushBack(y);
+    expected.Normalise();
+    for (unsigned int i = 0; i < 60; ++i)
+      ASSERT_EQ(item.GetTPF(muons).GetY(i), expected.GetY(i)) << muons << " muons, point " << i;
+    r = c;
+  }
+}
+
 }  // namespace
