@@ -77,6 +77,9 @@ TEST(TabulatedPDF, NormaliseLeavesUnitTotalAndEmptyTableAlone)
   TabulatedPDF empty;
   empty.Normalise();
   EXPECT_EQ(empty.Size(), 0u);
+  const TabulatedPDF filledWithNothing(1, 0.5, {});
+  EXPECT_EQ(filledWithNothing.Size(), 0u);
+  EXPECT_THROW(filledWithNothing.Median(), utl::NonExistentComponentException);
 }
 
 TEST(TabulatedPDF, NegativeValueIsLoggedAndStoredAsZero)
