@@ -302,14 +302,18 @@ std::optional<Key>
 File::Resolve(const std::string& path) const
 {
   const ParsedPath parsed = ParsePath(path);
-  std::vector<Key> keys = fKeys;
+  // Only subdirectories' keys are read (and held) here; the top ones are not copied.
+  std::vector<Key> subdirectory;
+  const std::vector<Key>* keys = &fKeys;
   for (const std::string& directory : parsed.fDirectories) {
-    const Key* key = PickKey(keys, directory, 0);
+    const Key* key = PickKey(*keys, directory, 0);
     if (!key || !key->IsDirectory())
       return std::nullopt;
-    keys = ReadDirectoryKeys(*key);
+    std::vector<Key> inner = ReadDirectoryKeys(*key);
+    subdirectory.swap(inner);
+    keys = &subdirectory;
   }
-  const Key* key = PickKey(keys, parsed.fName, parsed.fCycle);
+  const Key* key = PickKey(*keys, parsed.fName, parsed.fCycle);
   if (!key)
     return std::nullopt;
   return *key;

@@ -115,7 +115,7 @@ Writer::KeyRecord
 Writer::WriteRecord(const std::string& className, const std::string& name, const std::string& title, int cycle,
                     const std::vector<std::uint8_t>& payload, int compression, std::int64_t seekPdir)
 {
-  KeyRecord key{className, name, title, cycle, 0, 0, KeyLength(className, name, title), fEnd};
+  KeyRecord key{className, name, title, cycle, 0, 0, KeyLength(className, name, title), fEnd, seekPdir};
   if (key.fKeylen > std::numeric_limits<std::int16_t>::max())
     throw Error(fPath, fEnd, "name and title of '" + name.substr(0, 64) + "' are too long for a key");
   if (payload.size() > Compression::kMaxObjectSize)
@@ -132,34 +132,106 @@ Writer::WriteRecord(const std::string& className, const std::string& name, const
   return key;
 }
 
+void
+Writer::WriteAt(std::int64_t offset, const std::vector<std::uint8_t>& bytes)
+{
+  fOut.seekp(offset);
+  fOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!fOut)
+    throw Error(fPath, offset, "write failed");
+}
+
+std::vector<Writer::KeyRecord>&
+Writer::KeysOf(const std::string& path, std::int64_t& seekDir)
+{
+  seekDir = kBegin;
+  if (path.empty())
+    return fKeys;
+  std::vector<KeyRecord>* keys = &fKeys;
+  std::string done;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', from), path.size());
+    const std::string name = path.substr(from, slash - from);
+    if (name.empty() || name.find(';') != std::string::npos)
+      throw std::invalid_argument("rootio::Writer: bad directory name '" + path + "'");
+    done += (done.empty() ? "" : "/") + name;
+    Directory* directory = nullptr;
+    for (Directory& d : fDirectories)
+      if (d.fPath == done)
+        directory = &d;
+    if (!directory) {
+      for (const KeyRecord& key : *keys)
+        if (key.fName == name)
+          throw std::invalid_argument("rootio::Writer: directory '" + done + "' has the name of a histogram");
+      // Its record is written now and completed at Close, once its keys are known.
+      Directory made{done, fEnd, KeyLength("TDirectoryFile", name, name), seekDir, {}};
+      const std::vector<std::uint8_t> record = SubdirectoryRecord(made, 0, 0);
+      keys->push_back(WriteRecord("TDirectoryFile", name, name, 1, record, 0, seekDir));
+      fDirectories.push_back(made);
+      directory = &fDirectories.back();
+    }
+    seekDir = directory->fSeekDir;
+    keys = &directory->fKeys;
+    from = slash + 1;
+  }
+  return *keys;
+}
+
 template <class H>
 void
-Writer::WriteHistogram(const H& hist, const char* className)
+Writer::WriteHistogram(const H& hist, const char* className, const std::string& directory)
 {
   if (fClosed)
     throw Error(fPath, "cannot write '" + hist.GetName() + "': the file is closed");
+  std::int64_t seekDir = 0;
+  std::vector<KeyRecord>& keys = KeysOf(directory, seekDir);
   int cycle = 1;
-  for (const KeyRecord& key : fKeys)
-    if (key.fName == hist.GetName() && key.fCycle >= cycle)
+  for (const KeyRecord& key : keys) {
+    if (key.fName != hist.GetName())
+      continue;
+    if (key.fClassName == "TDirectoryFile")
+      throw std::invalid_argument("rootio::Writer: histogram '" + hist.GetName() + "' has the name of a directory");
+    if (key.fCycle >= cycle)
       cycle = key.fCycle + 1;
+  }
   const std::int32_t keylen = KeyLength(className, hist.GetName(), hist.GetTitle());
   ByteWriter out(keylen);
   HistogramStreamer::Write(out, hist);
-  fKeys.push_back(WriteRecord(className, hist.GetName(), hist.GetTitle(), cycle, out.GetBytes(), fCompression, kBegin));
+  keys.push_back(WriteRecord(className, hist.GetName(), hist.GetTitle(), cycle, out.GetBytes(), fCompression, seekDir));
 }
 
 void
-Writer::Write(const Hist1D& hist)
+Writer::Write(const Hist1D& hist, const std::string& directory)
 {
-  WriteHistogram(hist, "TH1D");
+  WriteHistogram(hist, "TH1D", directory);
   fHas1D = true;
 }
 
 void
-Writer::Write(const Hist2D& hist)
+Writer::Write(const Hist2D& hist, const std::string& directory)
 {
-  WriteHistogram(hist, "TH2D");
+  WriteHistogram(hist, "TH2D", directory);
   fHas2D = true;
+}
+
+std::vector<std::uint8_t>
+Writer::SubdirectoryRecord(const Directory& directory, std::int64_t seekKeys, std::int32_t nbytesKeys) const
+{
+  ByteWriter out;
+  out.I16(kDirectoryVersion);
+  out.U32(fDatime);
+  out.U32(fDatime);
+  out.I32(nbytesKeys);
+  out.I32(directory.fKeylen);  // fNbytesName: the record follows the key header
+  out.I32(static_cast<std::int32_t>(directory.fSeekDir));
+  out.I32(static_cast<std::int32_t>(directory.fSeekParent));
+  out.I32(static_cast<std::int32_t>(seekKeys));
+  out.U16(1);
+  out.Bytes(fUUID, 16);
+  for (int i = 0; i < 3; ++i)
+    out.I32(0);
+  return out.GetBytes();
 }
 
 std::vector<std::uint8_t>
@@ -189,13 +261,26 @@ Writer::Close()
     return;
   fClosed = true;
 
-  // The keys list: a key header, the number of keys, their headers.
+  // Keys lists: a key header, the number of keys, their headers.
+  const auto keysList = [this](const std::vector<KeyRecord>& keys) {
+    ByteWriter list;
+    list.I32(static_cast<std::int32_t>(keys.size()));
+    for (const KeyRecord& key : keys) {
+      const std::vector<std::uint8_t> header = KeyHeader(key, key.fSeekPdir);
+      list.Bytes(header.data(), header.size());
+    }
+    return list.GetBytes();
+  };
+  for (const Directory& directory : fDirectories) {
+    const std::size_t slash = directory.fPath.rfind('/');
+    const std::string name = slash == std::string::npos ? directory.fPath : directory.fPath.substr(slash + 1);
+    const std::int64_t seek = fEnd;
+    const KeyRecord list =
+        WriteRecord("TDirectoryFile", name, name, 1, keysList(directory.fKeys), 0, directory.fSeekDir);
+    WriteAt(directory.fSeekDir + directory.fKeylen, SubdirectoryRecord(directory, seek, list.fNbytes));
+  }
   const std::int64_t seekKeys = fEnd;
-  ByteWriter list;
-  list.I32(static_cast<std::int32_t>(fKeys.size()));
-  for (const KeyRecord& key : fKeys)
-    list.Bytes(KeyHeader(key, kBegin).data(), KeyHeader(key, kBegin).size());
-  const KeyRecord keysKey = WriteRecord("TFile", fFileName, "", 1, list.GetBytes(), 0, kBegin);
+  const KeyRecord keysKey = WriteRecord("TFile", fFileName, "", 1, keysList(fKeys), 0, kBegin);
 
   // StreamerInfo, zlib-compressed whenever the file is compressed (as ROOT 6.10 does for LZ4 files).
   const std::int64_t seekInfo = fEnd;
@@ -218,7 +303,7 @@ Writer::Close()
   // Top directory: its key, the file's name and title, the TDirectory record.
   ByteWriter top;
   const std::vector<std::uint8_t> directory = DirectoryRecord(seekKeys, keysKey.fNbytes);
-  KeyRecord topKey{"TFile", fFileName, "", 1, 0, 0, fTopKeylen, kBegin};
+  KeyRecord topKey{"TFile", fFileName, "", 1, 0, 0, fTopKeylen, kBegin, 0};
   topKey.fObjlen = fNbytesName - fTopKeylen + static_cast<std::int32_t>(directory.size());
   topKey.fNbytes = fTopKeylen + topKey.fObjlen;
   top.Bytes(KeyHeader(topKey, 0).data(), KeyHeader(topKey, 0).size());

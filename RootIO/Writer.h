@@ -14,6 +14,7 @@
 #include <RootIO/Hist2D.h>
 
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,9 +39,11 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   /// Writes the histogram under its name (a TH1F read from a file is written
-  /// as TH1D). Throws rootio::Error after Close or on a write failure.
-  void Write(const Hist1D& hist);
-  void Write(const Hist2D& hist);
+  /// as TH1D) in `directory`: "" for the top, "dir" or "dir/sub" for
+  /// subdirectories, made on first use. Throws rootio::Error after Close or
+  /// on a write failure, std::invalid_argument for an empty directory name.
+  void Write(const Hist1D& hist, const std::string& directory = "");
+  void Write(const Hist2D& hist, const std::string& directory = "");
   /// Writes the keys list, StreamerInfo and header; the file is complete
   /// only after this returns. A second call does nothing.
   void Close();
@@ -55,13 +58,26 @@ class Writer {
     std::int32_t fObjlen;
     std::int32_t fKeylen;
     std::int64_t fSeekKey;
+    std::int64_t fSeekPdir;
   };
+  struct Directory {
+    std::string fPath;      // "dir/sub"
+    std::int64_t fSeekDir;  // offset of its key
+    std::int32_t fKeylen;
+    std::int64_t fSeekParent;
+    std::vector<KeyRecord> fKeys;
+  };
+  /// The directory `path` ("" for the top), made (with its parents) if new.
+  std::vector<KeyRecord>& KeysOf(const std::string& path, std::int64_t& seekDir);
+  void WriteAt(std::int64_t offset, const std::vector<std::uint8_t>& bytes);
+  std::vector<std::uint8_t> SubdirectoryRecord(const Directory& directory, std::int64_t seekKeys,
+                                               std::int32_t nbytesKeys) const;
   /// Appends a record: key header and (compressed) payload. Returns its key.
   KeyRecord WriteRecord(const std::string& className, const std::string& name, const std::string& title, int cycle,
                         const std::vector<std::uint8_t>& payload, int compression, std::int64_t seekPdir);
   std::vector<std::uint8_t> KeyHeader(const KeyRecord& key, std::int64_t seekPdir) const;
   template <class H>
-  void WriteHistogram(const H& hist, const char* className);
+  void WriteHistogram(const H& hist, const char* className, const std::string& directory);
   void Append(const std::vector<std::uint8_t>& bytes);
   std::vector<std::uint8_t> DirectoryRecord(std::int64_t seekKeys, std::int32_t nbytesKeys) const;
 
@@ -75,6 +91,7 @@ class Writer {
   std::int32_t fNbytesName = 0;
   std::int32_t fTopKeylen = 0;
   std::vector<KeyRecord> fKeys;
+  std::deque<Directory> fDirectories;  // a deque: references to it stay valid as it grows
   bool fHas1D = false;
   bool fHas2D = false;
   bool fClosed = false;

@@ -1,6 +1,7 @@
 // Files the Writer produces read back with every value as written, in every
 // compression, and carry the StreamerInfo records ROOT 6 writes.
 
+#include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Writer.h>
 
@@ -175,6 +176,44 @@ TEST(WriterStreamerInfo, TwoDimensionalRecordsMatchRoot6)
   for (const char* needed : {"TH1", "TH2", "TH2D", "TAxis", "TAttAxis", "TNamed", "TObject", "TAttLine", "TAttFill",
                              "TAttMarker", "TList", "THashList", "TCollection", "TSeqCollection", "TString"})
     EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
+{
+  const std::string path = TempPath("directories");
+  {
+    rootio::Writer out(path);
+    out.Write(rootio::Hist1D("top", "", 2, 0, 1));
+    rootio::Hist1D deep("h", "deep", 3, 0, 3);
+    deep.Fill(1.5);
+    out.Write(deep, "muons/zenith60");
+    deep.Fill(2.5);
+    out.Write(deep, "muons/zenith60");
+    out.Write(rootio::Hist2D("map", "", 2, 0, 1, 2, 0, 1), "muons");
+    EXPECT_THROW(out.Write(deep, "muons//x"), std::invalid_argument);
+    EXPECT_THROW(out.Write(rootio::Hist1D("muons", "", 1, 0, 1)), std::invalid_argument);
+    out.Close();
+  }
+  const auto file = rootio::File::Open(path);
+  std::vector<std::string> top;
+  for (const auto& key : file->GetListOfKeys())
+    top.push_back(key.fName + ";" + std::to_string(key.fCycle) + " " + key.fClassName);
+  EXPECT_EQ(top, (std::vector<std::string>{"top;1 TH1D", "muons;1 TDirectoryFile"}));
+  std::vector<std::string> muons;
+  for (const auto& key : file->GetListOfKeys("muons"))
+    muons.push_back(key.fName + " " + key.fClassName);
+  EXPECT_EQ(muons, (std::vector<std::string>{"zenith60 TDirectoryFile", "map TH2D"}));
+  EXPECT_EQ(file->Get<rootio::Hist1D>("muons/zenith60/h")->GetEntries(), 2.0);
+  EXPECT_EQ(file->Get<rootio::Hist1D>("muons/zenith60/h;1")->GetEntries(), 1.0);
+  EXPECT_TRUE(file->Get<rootio::Hist2D>("muons/map"));
+  EXPECT_EQ(file->Get<rootio::Hist1D>("muons/h"), nullptr);
+  EXPECT_EQ(file->Get<rootio::Hist1D>("top/h"), nullptr);
+  EXPECT_THROW(file->GetListOfKeys("nothere"), rootio::Error);
   std::remove(path.c_str());
 }
 
