@@ -329,6 +329,8 @@ std::vector<Key>
 File::GetListOfKeys(const std::string& directory) const
 {
   std::vector<Key> keys = fKeys;
+  if (directory.empty())
+    return keys;
   const ParsedPath parsed = ParsePath(directory + "/");
   for (const std::string& name : parsed.fDirectories) {
     const Key* key = PickKey(keys, name, 0);
