@@ -248,11 +248,14 @@ File::ReadKeysList(std::int64_t seekKeys, std::int32_t nbytesKeys) const
   const std::vector<std::uint8_t> bytes = ReadAt(seekKeys, nbytesKeys, "list of keys");
   ByteReader in(bytes.data(), bytes.size(), fPath, seekKeys, true, "list of keys");
   const Key header = ParseKey(in);
+  // The list follows the key header, whose KeyLen may exceed what was parsed.
+  if (header.fKeylen > nbytesKeys)
+    in.Fail("key header of " + std::to_string(header.fKeylen) + " bytes is longer than the list");
+  const std::size_t at = static_cast<std::size_t>(header.fKeylen);
   std::vector<std::uint8_t> unpacked;
-  const std::uint8_t* data = bytes.data() + in.GetPos();
-  std::size_t size = bytes.size() - in.GetPos();
-  if (header.fKeylen <= nbytesKeys && header.IsCompressed()) {
-    const std::size_t at = static_cast<std::size_t>(header.fKeylen);
+  const std::uint8_t* data = bytes.data() + at;
+  std::size_t size = bytes.size() - at;
+  if (header.IsCompressed()) {
     unpacked = Compression::Unpack(bytes.data() + at, bytes.size() - at, std::size_t(header.fObjlen), in);
     data = unpacked.data();
     size = unpacked.size();

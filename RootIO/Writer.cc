@@ -37,18 +37,19 @@ PackedNow()
 }
 
 std::int32_t
-KeyLength(const std::string& className, const std::string& name, const std::string& title)
+KeyLength(const std::string& className, const std::string& name, const std::string& title, bool large)
 {
   ByteWriter strings;
   strings.String(className);
   strings.String(name);
   strings.String(title);
-  return static_cast<std::int32_t>(4 + 2 + 4 + 4 + 2 + 2 + 4 + 4 + strings.GetPos());
+  return static_cast<std::int32_t>(4 + 2 + 4 + 4 + 2 + 2 + (large ? 16 : 8) + strings.GetPos());
 }
 
 }  // namespace
 
-Writer::Writer(const std::string& path, int compression) : fPath(path), fCompression(compression)
+Writer::Writer(const std::string& path, int compression, bool largeFormat) :
+  fPath(path), fCompression(compression), fLarge(largeFormat)
 {
   if (!Compression::IsSupportedSetting(compression))
     throw std::invalid_argument("rootio::Writer: unsupported compression setting " + std::to_string(compression));
@@ -64,13 +65,22 @@ Writer::Writer(const std::string& path, int compression) : fPath(path), fCompres
   for (int i = 0; i < 16; ++i)
     fUUID[i] = static_cast<std::uint8_t>(seed >> (8 * (i % 8)) ^ (i * 37));
   // Header and top directory are written for real at Close; reserve their room.
-  fTopKeylen = KeyLength("TFile", fFileName, "");
+  fTopKeylen = KeyLength("TFile", fFileName, "", fLarge);
   ByteWriter names;
   names.String(fFileName);
   names.String("");
   fNbytesName = fTopKeylen + static_cast<std::int32_t>(names.GetPos());
   const std::size_t reserved = std::size_t(kBegin) + std::size_t(fNbytesName) + DirectoryRecord(0, 0).size();
   Append(std::vector<std::uint8_t>(reserved, 0));
+}
+
+void
+Writer::Seek(ByteWriter& out, std::int64_t offset) const
+{
+  if (fLarge)
+    out.I64(offset);
+  else
+    out.I32(static_cast<std::int32_t>(offset));
 }
 
 Writer::~Writer()
@@ -84,8 +94,8 @@ Writer::~Writer()
 void
 Writer::Append(const std::vector<std::uint8_t>& bytes)
 {
-  if (fEnd + std::int64_t(bytes.size()) > kMaxSmallFile)
-    throw Error(fPath, fEnd, "the file would exceed 2 GiB, which this writer does not support");
+  if (!fLarge && fEnd + std::int64_t(bytes.size()) > kMaxSmallFile)
+    throw Error(fPath, fEnd, "the file would exceed 2 GiB; write it with the large (64-bit) format");
   fOut.seekp(fEnd);
   fOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!fOut)
@@ -98,13 +108,13 @@ Writer::KeyHeader(const KeyRecord& key, std::int64_t seekPdir) const
 {
   ByteWriter out;
   out.I32(key.fNbytes);
-  out.I16(kKeyVersion);
+  out.I16(fLarge ? kKeyVersion + 1000 : kKeyVersion);
   out.I32(key.fObjlen);
   out.U32(fDatime);
   out.I16(static_cast<std::int16_t>(key.fKeylen));
   out.I16(static_cast<std::int16_t>(key.fCycle));
-  out.I32(static_cast<std::int32_t>(key.fSeekKey));
-  out.I32(static_cast<std::int32_t>(seekPdir));
+  Seek(out, key.fSeekKey);
+  Seek(out, seekPdir);
   out.String(key.fClassName);
   out.String(key.fName);
   out.String(key.fTitle);
@@ -115,7 +125,7 @@ Writer::KeyRecord
 Writer::WriteRecord(const std::string& className, const std::string& name, const std::string& title, int cycle,
                     const std::vector<std::uint8_t>& payload, int compression, std::int64_t seekPdir)
 {
-  KeyRecord key{className, name, title, cycle, 0, 0, KeyLength(className, name, title), fEnd, seekPdir};
+  KeyRecord key{className, name, title, cycle, 0, 0, KeyLength(className, name, title, fLarge), fEnd, seekPdir};
   if (key.fKeylen > std::numeric_limits<std::int16_t>::max())
     throw Error(fPath, fEnd, "name and title of '" + name.substr(0, 64) + "' are too long for a key");
   if (payload.size() > Compression::kMaxObjectSize)
@@ -165,7 +175,7 @@ Writer::KeysOf(const std::string& path, std::int64_t& seekDir)
         if (key.fName == name)
           throw std::invalid_argument("rootio::Writer: directory '" + done + "' has the name of a histogram");
       // Its record is written now and completed at Close, once its keys are known.
-      Directory made{done, fEnd, KeyLength("TDirectoryFile", name, name), seekDir, {}};
+      Directory made{done, fEnd, KeyLength("TDirectoryFile", name, name, fLarge), seekDir, {}};
       const std::vector<std::uint8_t> record = SubdirectoryRecord(made, 0, 0);
       keys->push_back(WriteRecord("TDirectoryFile", name, name, 1, record, 0, seekDir));
       fDirectories.push_back(made);
@@ -195,7 +205,7 @@ Writer::WriteHistogram(const H& hist, const char* className, const std::string& 
     if (key.fCycle >= cycle)
       cycle = key.fCycle + 1;
   }
-  const std::int32_t keylen = KeyLength(className, hist.GetName(), hist.GetTitle());
+  const std::int32_t keylen = KeyLength(className, hist.GetName(), hist.GetTitle(), fLarge);
   ByteWriter out(keylen);
   HistogramStreamer::Write(out, hist);
   keys.push_back(WriteRecord(className, hist.GetName(), hist.GetTitle(), cycle, out.GetBytes(), fCompression, seekDir));
@@ -219,18 +229,20 @@ std::vector<std::uint8_t>
 Writer::SubdirectoryRecord(const Directory& directory, std::int64_t seekKeys, std::int32_t nbytesKeys) const
 {
   ByteWriter out;
-  out.I16(kDirectoryVersion);
+  out.I16(fLarge ? kDirectoryVersion + 1000 : kDirectoryVersion);
   out.U32(fDatime);
   out.U32(fDatime);
   out.I32(nbytesKeys);
   out.I32(directory.fKeylen);  // fNbytesName: the record follows the key header
-  out.I32(static_cast<std::int32_t>(directory.fSeekDir));
-  out.I32(static_cast<std::int32_t>(directory.fSeekParent));
-  out.I32(static_cast<std::int32_t>(seekKeys));
+  Seek(out, directory.fSeekDir);
+  Seek(out, directory.fSeekParent);
+  Seek(out, seekKeys);
   out.U16(1);
   out.Bytes(fUUID, 16);
-  for (int i = 0; i < 3; ++i)
-    out.I32(0);
+  // Room ROOT keeps for the seeks to become 64-bit.
+  if (!fLarge)
+    for (int i = 0; i < 3; ++i)
+      out.I32(0);
   return out.GetBytes();
 }
 
@@ -238,19 +250,20 @@ std::vector<std::uint8_t>
 Writer::DirectoryRecord(std::int64_t seekKeys, std::int32_t nbytesKeys) const
 {
   ByteWriter out;
-  out.I16(kDirectoryVersion);
+  out.I16(fLarge ? kDirectoryVersion + 1000 : kDirectoryVersion);
   out.U32(fDatime);
   out.U32(fDatime);
   out.I32(nbytesKeys);
   out.I32(fNbytesName);
-  out.I32(kBegin);  // fSeekDir
-  out.I32(0);       // fSeekParent
-  out.I32(static_cast<std::int32_t>(seekKeys));
+  Seek(out, kBegin);  // fSeekDir
+  Seek(out, 0);       // fSeekParent
+  Seek(out, seekKeys);
   out.U16(1);  // UUID version
   out.Bytes(fUUID, 16);
   // Room ROOT keeps for the seeks to become 64-bit.
-  for (int i = 0; i < 3; ++i)
-    out.I32(0);
+  if (!fLarge)
+    for (int i = 0; i < 3; ++i)
+      out.I32(0);
   return out.GetBytes();
 }
 
@@ -284,7 +297,7 @@ Writer::Close()
 
   // StreamerInfo, zlib-compressed whenever the file is compressed (as ROOT 6.10 does for LZ4 files).
   const std::int64_t seekInfo = fEnd;
-  const std::int32_t infoKeylen = KeyLength("TList", "StreamerInfo", "Doubly linked list");
+  const std::int32_t infoKeylen = KeyLength("TList", "StreamerInfo", "Doubly linked list", fLarge);
   ByteWriter infos(infoKeylen);
   StreamerInfoStreamer::Write(infos, StreamerInfoStreamer::ForHistograms(fHas1D, fHas2D));
   const int level = fCompression < 100 ? fCompression : fCompression % 100;
@@ -293,11 +306,12 @@ Writer::Close()
 
   // Free segments: one, from the end of the file on.
   const std::int64_t seekFree = fEnd;
-  const std::int32_t freeKeylen = KeyLength("TFile", fFileName, "");
+  const std::int32_t freeKeylen = KeyLength("TFile", fFileName, "", fLarge);
   ByteWriter segments;
-  segments.I16(1);
-  segments.I32(static_cast<std::int32_t>(seekFree + freeKeylen + 10));
-  segments.I32(2000000000);
+  // One segment, from the end of the file on (64-bit numbers in the large format).
+  segments.I16(fLarge ? 1001 : 1);
+  Seek(segments, seekFree + freeKeylen + (fLarge ? 18 : 10));
+  Seek(segments, 2000000000);
   const KeyRecord freeKey = WriteRecord("TFile", fFileName, "", 1, segments.GetBytes(), 0, kBegin);
 
   // Top directory: its key, the file's name and title, the TDirectory record.
@@ -313,16 +327,16 @@ Writer::Close()
 
   ByteWriter header;
   header.Bytes(reinterpret_cast<const std::uint8_t*>("root"), 4);
-  header.I32(kFileVersion);
+  header.I32(fLarge ? kFileVersion + 1000000 : kFileVersion);
   header.I32(kBegin);
-  header.I32(static_cast<std::int32_t>(fEnd));
-  header.I32(static_cast<std::int32_t>(seekFree));
+  Seek(header, fEnd);
+  Seek(header, seekFree);
   header.I32(freeKey.fNbytes);
   header.I32(1);  // nfree
   header.I32(fNbytesName);
-  header.U8(4);  // fUnits
+  header.U8(fLarge ? 8 : 4);  // fUnits: bytes of an offset
   header.I32(fCompression);
-  header.I32(static_cast<std::int32_t>(seekInfo));
+  Seek(header, seekInfo);
   header.I32(infoKey.fNbytes);
   header.U16(1);
   header.Bytes(fUUID, 16);

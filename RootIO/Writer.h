@@ -21,6 +21,8 @@
 
 namespace rootio {
 
+class ByteWriter;
+
 class Writer {
  public:
   /// ROOT's compression settings: 100 * algorithm + level.
@@ -31,8 +33,10 @@ class Writer {
   /// none, 1..9 or 101..109 for zlib at that level, and for tests of readers
   /// also 201..209 (LZMA), 401..409 (LZ4), 501..509 (zstd). Throws
   /// rootio::Error if the file cannot be created, std::invalid_argument for an
-  /// unknown setting.
-  explicit Writer(const std::string& path, int compression = kZlib);
+  /// unknown setting. `largeFormat` writes 64-bit offsets, as ROOT does for
+  /// files past 2 GiB: needed for such files, readable by any reader for
+  /// smaller ones; without it a file may not pass 2 GiB.
+  explicit Writer(const std::string& path, int compression = kZlib, bool largeFormat = false);
   /// Closes the file if Close was not called; errors are then lost, so call Close.
   ~Writer();
   Writer(const Writer&) = delete;
@@ -79,11 +83,14 @@ class Writer {
   template <class H>
   void WriteHistogram(const H& hist, const char* className, const std::string& directory);
   void Append(const std::vector<std::uint8_t>& bytes);
+  /// An offset, 32- or 64-bit by the format.
+  void Seek(ByteWriter& out, std::int64_t offset) const;
   std::vector<std::uint8_t> DirectoryRecord(std::int64_t seekKeys, std::int32_t nbytesKeys) const;
 
   std::string fPath;
   std::string fFileName;
   int fCompression;
+  bool fLarge;
   std::ofstream fOut;
   std::int64_t fEnd = 0;
   std::uint32_t fDatime = 0;

@@ -54,10 +54,10 @@ Describe(const rootio::Hist2D& h, int cycle)
 }
 
 void
-WriteFile(const std::string& folder, int compression, bool withLarge)
+WriteFile(const std::string& folder, int compression, bool withLarge, bool largeFormat)
 {
-  const std::string stem = folder + "/writer-" + std::to_string(compression);
-  rootio::Writer out(stem + ".root", compression);
+  const std::string stem = folder + "/writer-" + std::to_string(compression) + (largeFormat ? "-large" : "");
+  rootio::Writer out(stem + ".root", compression, largeFormat);
   nlohmann::json keys = nlohmann::json::array();
   nlohmann::json subdirectoryKeys = nlohmann::json::array();
 
@@ -139,7 +139,9 @@ main(int argc, char** argv)
     std::filesystem::create_directories(argv[1]);
     // zstd is left out: JSROOT's zstd module fails under node even on ROOT's own zstd files.
     for (const int compression : {0, 1, 101, 201, 404})
-      WriteFile(argv[1], compression, compression == 101);
+      WriteFile(argv[1], compression, compression == 101, false);
+    // The 64-bit format of files past 2 GiB, on a small file.
+    WriteFile(argv[1], 101, false, true);
   } catch (const std::exception& error) {
     std::cerr << "RootIOJsrootFixtures: " << error.what() << "\n";
     return 1;

@@ -183,11 +183,14 @@ TEST(WriterStreamerInfo, TwoDimensionalRecordsMatchRoot6)
 
 namespace {
 
-TEST(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
+class WriterDirectories : public testing::TestWithParam<bool> {};
+
+// In both formats: 32-bit offsets, and the 64-bit ones of files past 2 GiB.
+TEST_P(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
 {
-  const std::string path = TempPath("directories");
+  const std::string path = TempPath(std::string("directories") + (GetParam() ? "-large" : ""));
   {
-    rootio::Writer out(path);
+    rootio::Writer out(path, rootio::Writer::kZlib, GetParam());
     out.Write(rootio::Hist1D("top", "", 2, 0, 1));
     rootio::Hist1D deep("h", "deep", 3, 0, 3);
     deep.Fill(1.5);
@@ -200,6 +203,8 @@ TEST(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
     out.Close();
   }
   const auto file = rootio::File::Open(path);
+  EXPECT_EQ(file->IsLarge(), GetParam());
+  EXPECT_EQ(file->GetVersion(), 62406);
   std::vector<std::string> top;
   for (const auto& key : file->GetListOfKeys())
     top.push_back(key.fName + ";" + std::to_string(key.fCycle) + " " + key.fClassName);
@@ -214,7 +219,13 @@ TEST(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
   EXPECT_EQ(file->Get<rootio::Hist1D>("muons/h"), nullptr);
   EXPECT_EQ(file->Get<rootio::Hist1D>("top/h"), nullptr);
   EXPECT_THROW(file->GetListOfKeys("nothere"), rootio::Error);
+  for (const auto& key : file->GetListOfKeys())
+    EXPECT_EQ(key.fVersion > 1000, GetParam()) << key.fName;
+  EXPECT_EQ(file->GetStreamerInfos().size(), 17u);
   std::remove(path.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriterDirectories, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Large" : "Small"; });
 
 }  // namespace
