@@ -55,7 +55,11 @@ main(int argc, char** argv)
     if (histograms != 15)
       throw std::runtime_error("expected the 15 histograms p60_1 ... p88_1, found " + std::to_string(histograms));
     std::ofstream json(folder / "skelmar-example.json");
-    json << nlohmann::json{{"compression", file->GetCompressionSettings()}, {"keys", keys}}.dump() << "\n";
+    json << nlohmann::json{{"compression", file->GetCompressionSettings()},
+                           {"keys", keys},
+                           {"subdirectoryKeys", nlohmann::json::array()}}
+                .dump()
+         << "\n";
     if (!json)
       throw std::runtime_error("cannot write the JSON beside " + copy.string());
   } catch (const std::exception& error) {
