@@ -2,6 +2,7 @@
 
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
+#include <InclinedShowers/TankResponse/Skelmar/TankResponse.h>
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 #include <utl/NonExistentComponentException.h>
 
@@ -19,6 +20,8 @@ TankResponseFactory::GetTankResponse(const utl::Branch branch)
     return TabularTankResponseNS::TankResponse::GetInstance(branch);
   if (name == "OndrelInterTankResponse")
     return OndrelInterTankResponseNS::TankResponse::GetInstance(branch);
+  if (name == "SkelmarTankResponse")
+    return SkelmarTankResponseNS::TankResponse::GetInstance(branch);
   throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
 }
 

@@ -1,0 +1,100 @@
+#include <InclinedShowers/TankResponse/Skelmar/TankResponse.h>
+
+#include <utl/MathFunctions.h>
+
+#include <cmath>
+#include <string>
+
+namespace SkelmarTankResponseNS {
+
+namespace {
+
+constexpr double kThetaMin = 60 * 0.017453292519943295;
+constexpr double kThetaMax = 88 * 0.017453292519943295;
+
+}  // namespace
+
+TankResponse&
+TankResponse::GetInstance(const utl::Branch branch)
+{
+  static TankResponse instance(branch);
+  return instance;
+}
+
+TankResponse::TankResponse(const utl::Branch& branch)
+{
+  const utl::Branch dataFile = branch.GetChild("DataFile");
+  std::string name;
+  dataFile.GetData(name);
+  fTable.OpenFile(dataFile.ResolvePath(name));
+}
+
+double
+TankResponse::PDF(const double signal, const double theta, const double /*r*/, const unsigned long nmuon) const
+{
+  if (nmuon == 0)
+    return signal == 0 ? 1 : 0;
+  const int nmu = nmuon;
+  if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
+    return fTable.PDF(signal, theta, nmu);
+  return utl::NormalPDF(signal, fTable.GetFittedMean(theta, nmu), fTable.GetFittedSigma(theta, nmu));
+}
+
+double
+TankResponse::CDF(const double signalmin, const double theta, const double /*r*/, const unsigned long nmuon) const
+{
+  if (nmuon == 0)
+    return signalmin >= 0 ? 1 : 0;
+  const int nmu = nmuon;
+  if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
+    return fTable.CDF(signalmin, theta, nmu);
+  return utl::NormalCDF(signalmin, fTable.GetFittedMean(theta, nmu), fTable.GetFittedSigma(theta, nmu));
+}
+
+double
+TankResponse::Mean(const double theta, const double /*r*/, const unsigned long nmuon) const
+{
+  if (nmuon == 0)
+    return 0;
+  const int nmu = nmuon;
+  if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
+    return fTable.Moment(theta, nmu, 1);
+  return fTable.GetFittedMean(theta, nmu);
+}
+
+double
+TankResponse::StDev(const double theta, const double /*r*/, const unsigned long nmuon) const
+{
+  if (nmuon == 0)
+    return 0;
+  const int nmu = nmuon;
+  if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
+    return std::sqrt(fTable.Moment(theta, nmu, 2) - utl::Sqr(fTable.Moment(theta, nmu, 1)));
+  return fTable.GetFittedSigma(theta, nmu);
+}
+
+double
+TankResponse::GetThetaMin() const
+{
+  return kThetaMin;
+}
+
+double
+TankResponse::GetThetaMax() const
+{
+  return kThetaMax;
+}
+
+double
+TankResponse::GetRadiusMin() const
+{
+  return 0;
+}
+
+double
+TankResponse::GetRadiusMax() const
+{
+  return 5;
+}
+
+}  // namespace SkelmarTankResponseNS

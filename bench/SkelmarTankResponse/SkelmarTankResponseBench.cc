@@ -1,0 +1,215 @@
+// The Skelmar table: its Mean and StDev for 1 to 9 muons, answered from the
+// moments computed once at load, beside the literal per-call computation
+// (a full Simpson moment over every bin of both neighbouring angles); the
+// load time of a 15-angle file of 1000-bin histograms; and the eight
+// truncated convolutions of one angle, the plain double loop beside the
+// table's loading (which also reads, normalises and fits).
+//
+//   SkelmarTankResponseBench [--benchmark_filter=...]
+//
+// The last lines printed are the ratios literal / ours.
+
+#include <InclinedShowers/TankResponse/Skelmar/SkelmarTable.h>
+#include <RootIO/Hist1D.h>
+#include <RootIO/Writer.h>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kHuge = std::numeric_limits<double>::max();
+constexpr int kBins = 1000;
+
+// Single-muon histograms of 1000 bins on [0, 40) VEM: a Landau-like peak
+// near the mean track length with a low tail, filled as weights.
+std::string
+WriteBenchmarkFile()
+{
+  const std::string path = "/tmp/skelmar-bench-" + std::to_string(getpid()) + ".root";
+  rootio::Writer writer(path, 1);
+  for (int degrees = 60; degrees <= 88; degrees += 2) {
+    const double peak = 1.2 + 0.9 * (degrees - 60) / 28.;
+    rootio::Hist1D histogram("p" + std::to_string(degrees) + "_1", "bench", kBins, 0, 40);
+    for (int i = 1; i <= kBins; ++i) {
+      const double x = histogram.GetBinCenter(i);
+      const double z = (x - peak) / (0.12 * peak);
+      const double content = 1e4 * std::exp(-0.5 * (z + std::exp(-z))) + (x < peak ? 20 * x : 0);
+      if (content > 1e-6)
+        histogram.Fill(x, content);
+    }
+    writer.Write(histogram);
+  }
+  writer.Close();
+  return path;
+}
+
+const std::string&
+BenchmarkFile()
+{
+  static const std::string path = WriteBenchmarkFile();
+  return path;
+}
+
+const SkelmarTable&
+Table()
+{
+  static const SkelmarTable table = [] {
+    std::ostringstream quiet;
+    std::streambuf* const old = std::cout.rdbuf(quiet.rdbuf());
+    SkelmarTable loaded(BenchmarkFile());
+    std::cout.rdbuf(old);
+    return loaded;
+  }();
+  return table;
+}
+
+// The zenith lookup and moments computed per call, as the table's answers
+// are defined.
+double
+LiteralMoment(const SkelmarTable& table, const double theta, const int nmu, const int order)
+{
+  const SkelmarTable::InternalTable& items = table.GetTable();
+  const auto at = [&](const SkelmarTable::TableItem& item) { return item.GetTPF(nmu).Moment(order, -kHuge, kHuge); };
+  if (theta <= items.front().theta)
+    return at(items.front());
+  if (theta >= items.back().theta)
+    return at(items.back());
+  std::size_t upper = 1;
+  while (!(items[upper].theta > theta))
+    ++upper;
+  const double t = (theta - items[upper - 1].theta) / (items[upper].theta - items[upper - 1].theta);
+  const double a = at(items[upper - 1]);
+  return a + t * (at(items[upper]) - a);
+}
+
+template <class MomentSource>
+void
+MeanAndStDev(benchmark::State& state, MomentSource moment)
+{
+  const SkelmarTable& table = Table();
+  double theta = 61.3 * kDegree;
+  for (auto _ : state) {
+    for (int n = 1; n <= 9; ++n) {
+      const double mean = moment(table, theta, n, 1);
+      const double stDev = std::sqrt(moment(table, theta, n, 2) - mean * mean);
+      benchmark::DoNotOptimize(mean);
+      benchmark::DoNotOptimize(stDev);
+    }
+    theta = theta < 87 * kDegree ? theta + 0.01 : 61.3 * kDegree;
+  }
+  state.counters["calls/s"] = benchmark::Counter(18. * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void
+BM_MeanStDevLiteral(benchmark::State& state)
+{
+  MeanAndStDev(state, LiteralMoment);
+}
+
+void
+BM_MeanStDevPrecomputed(benchmark::State& state)
+{
+  MeanAndStDev(state, [](const SkelmarTable& table, const double theta, const int n, const int order) {
+    return table.Moment(theta, n, order);
+  });
+}
+
+void
+BM_Load15x1000Bins(benchmark::State& state)
+{
+  const std::string& path = BenchmarkFile();
+  for (auto _ : state) {
+    std::ostringstream quiet;
+    std::streambuf* const old = std::cout.rdbuf(quiet.rdbuf());
+    SkelmarTable table(path);
+    std::cout.rdbuf(old);
+    benchmark::DoNotOptimize(table.GetTable().data());
+  }
+}
+
+// The eight truncated convolutions of one 1000-bin angle as the plain
+// double loop c[i] = Σ_{j ≤ i} r[j]·h[i−j], for comparison with a
+// fifteenth of BM_Load15x1000Bins.
+void
+BM_PlainConvolutionsOneAngle(benchmark::State& state)
+{
+  const tls::TabulatedPDF& single = Table().GetTable().front().GetTPF(1);
+  std::vector<double> h(single.Size());
+  for (unsigned int i = 0; i < single.Size(); ++i)
+    h[i] = single.GetY(i);
+  std::vector<double> r(h.size());
+  std::vector<double> c(h.size());
+  for (auto _ : state) {
+    r = h;
+    for (int k = 1; k < 9; ++k) {
+      for (std::size_t i = 0; i < h.size(); ++i) {
+        double sum = 0;
+        for (std::size_t j = 0; j <= i; ++j)
+          sum += r[j] * h[i - j];
+        c[i] = sum;
+      }
+      r.swap(c);
+    }
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+
+BENCHMARK(BM_MeanStDevLiteral);
+BENCHMARK(BM_MeanStDevPrecomputed);
+BENCHMARK(BM_Load15x1000Bins)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainConvolutionsOneAngle)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    for (const Run& run : runs)
+      fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio(const std::string& slow, const std::string& fast) const
+  {
+    const auto s = fTimes.find(slow);
+    const auto f = fTimes.find(fast);
+    if (s != fTimes.end() && f != fTimes.end())
+      std::printf("%s / %s = %.1f\n", slow.c_str(), fast.c_str(), s->second / f->second);
+  }
+  // `plain` per angle against the whole load of `angles` angles per angle.
+  void PrintPerAngle(const std::string& plain, const std::string& load, const int angles) const
+  {
+    const auto p = fTimes.find(plain);
+    const auto l = fTimes.find(load);
+    if (p != fTimes.end() && l != fTimes.end())
+      std::printf("%s / (%s / %d) = %.1f\n", plain.c_str(), load.c_str(), angles, p->second / (l->second / angles));
+  }
+
+ private:
+  std::map<std::string, double> fTimes;
+};
+
+}  // namespace
+
+int
+main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("BM_MeanStDevLiteral", "BM_MeanStDevPrecomputed");
+  reporter.PrintPerAngle("BM_PlainConvolutionsOneAngle", "BM_Load15x1000Bins", 15);
+  std::remove(BenchmarkFile().c_str());
+  benchmark::Shutdown();
+  return 0;
+}
