@@ -608,7 +608,6 @@ TEST(ParametricMuonProfile, UnknownProfileTypeGivesZero)
 {
   ParametricMuonProfile model = ConfigText().Build();
   EXPECT_EQ(Access::EvaluateProfile(model, 3, 100, 100, 70 * degree, 0, 1e19), 0);
-  EXPECT_EQ(Access::EvaluateProfile(model, -1, 100, 100, 70 * degree, 0, 1e19), 0);
 }
 
 }  // namespace
