@@ -80,7 +80,9 @@ PrintStation(tls::MuonProfile& profile, const std::string& modelName, const Muon
     return;
   }
 
-  const bool clamped = options.fThetaDegrees < thetaMin || options.fThetaDegrees > thetaMax;
+  // Compared in radians, as the model clamps: a range edge need not convert
+  // back to the degrees it was given in.
+  const bool clamped = theta < profile.GetThetaMin() || theta > profile.GetThetaMax();
   std::cout << "model        " << modelName << '\n'
             << "shower       theta " << FormatNumber(options.fThetaDegrees) << " deg, phi "
             << FormatNumber(options.fPhiDegrees) << " deg, energy " << FormatNumber(options.fEnergy) << " eV\n"

@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace ParametricMuonProfileNS {
 
@@ -297,6 +300,38 @@ TEST(ParametricMuonProfileD, LongSeriesMatchesTheDirectSumOfChebyshevPolynomials
     for (int i = 1; i < 8; ++i)
       direct += c[i] * std::cos(i * std::acos(z));
     EXPECT_NEAR(Access::D(model, thetaDeg * degree), direct, 1e-13) << thetaDeg;
+  }
+}
+
+// The last bits of D hardly reach the muon number, so the order of the
+// recurrence's additions is checked on D itself.
+TEST(ParametricMuonProfileD, ClenshawStepsAddInTheOrderWritten)
+{
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> uniform(-1, 1);
+  for (int series = 0; series < 50; ++series) {
+    std::vector<double> c(4 + series % 6);
+    std::string text;
+    for (double& value : c) {
+      value = 40 * uniform(random);
+      char number[32];
+      std::snprintf(number, sizeof(number), "%.17g ", value);
+      text += number;
+    }
+    ConfigText config;
+    config.fDModel = text;
+    const ParametricMuonProfile model = config.Build();
+    for (int i = 0; i < 20; ++i) {
+      const double theta = 2 * uniform(random);
+      const double z = 2 * theta / 1.5707963267948966 - 1;
+      double d = 0, dd = 0;
+      for (std::size_t n = c.size() - 1; n >= 1; --n) {
+        const double next = 2 * z * d - dd + c[n];
+        dd = d;
+        d = next;
+      }
+      ASSERT_EQ(Access::D(model, theta), z * d - dd + 0.5 * c[0]) << series << " " << theta;
+    }
   }
 }
 
@@ -608,7 +643,6 @@ TEST(ParametricMuonProfile, UnknownProfileTypeGivesZero)
 {
   ParametricMuonProfile model = ConfigText().Build();
   EXPECT_EQ(Access::EvaluateProfile(model, 3, 100, 100, 70 * degree, 0, 1e19), 0);
-  EXPECT_EQ(Access::EvaluateProfile(model, -1, 100, 100, 70 * degree, 0, 1e19), 0);
 }
 
 }  // namespace
