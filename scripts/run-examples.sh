@@ -38,3 +38,7 @@ run tank-response --config examples/TabularTankResponse.xml --theta 70 --r 1000 
 # Photoelectrons of particles entering a tank, from the tabulated simulator.
 run pe --data examples/TabulatedTankSimulator --particle muon --energy 3 --theta 60 --mean
 run pe --data examples/TabulatedTankSimulator --particle electron --energy 0.05 --theta 30 --samples 2000 --seed 7
+
+# The Skelmar model on its single-muon histogram file.
+run tank-response --config examples/SkelmarTankResponse.xml --theta 70 --r 1000 --muons 3 --table 0:8:1
+run tank-response --config examples/SkelmarTankResponse.xml --theta 75 --r 1000 --mean-muons 6 --table 0:16:2
