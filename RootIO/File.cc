@@ -1,0 +1,409 @@
+#include <RootIO/ByteReader.h>
+#include <RootIO/Compression.h>
+#include <RootIO/File.h>
+#include <RootIO/HistogramStreamer.h>
+#include <RootIO/StreamerInfoStreamer.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace rootio {
+
+namespace {
+
+// Smallest key header: the fixed fields with 32-bit seeks and three empty names.
+constexpr std::int64_t kMinKeySize = 4 + 2 + 4 + 4 + 2 + 2 + 4 + 4 + 3;
+// Bytes of the file header that are ever read (64-bit form with its UUID).
+constexpr std::int64_t kHeaderBytes = 4 + 4 + 4 + 8 + 8 + 4 + 4 + 4 + 1 + 4 + 8 + 4 + 18;
+// A TDirectory record with 64-bit seeks and its UUID.
+constexpr std::int64_t kDirectoryBytes = 2 + 4 + 4 + 4 + 4 + 3 * 8 + 18;
+
+Key
+ParseKey(ByteReader& in)
+{
+  Key key;
+  const std::size_t start = in.GetPos();
+  key.fNbytes = in.I32();
+  key.fVersion = in.I16();
+  key.fObjlen = in.I32();
+  key.fDatime = in.U32();
+  key.fKeylen = in.I16();
+  key.fCycle = in.I16();
+  if (key.fVersion > 1000) {
+    key.fSeekKey = in.I64();
+    key.fSeekPdir = in.I64();
+  } else {
+    key.fSeekKey = in.I32();
+    key.fSeekPdir = in.I32();
+  }
+  key.fClassName = in.String();
+  key.fName = in.String();
+  key.fTitle = in.String();
+  const std::size_t length = in.GetPos() - start;
+  if (key.fKeylen < static_cast<int>(kMinKeySize) || static_cast<std::size_t>(key.fKeylen) < length ||
+      key.fNbytes < key.fKeylen || key.fObjlen < 0) {
+    in.SetPos(start);
+    in.Fail("corrupt key header of '" + key.fName + "' (Nbytes " + std::to_string(key.fNbytes) + ", KeyLen " +
+            std::to_string(key.fKeylen) + ", ObjLen " + std::to_string(key.fObjlen) + ")");
+  }
+  return key;
+}
+
+struct DirectoryRecord {
+  std::int32_t fNbytesKeys = 0;
+  std::int64_t fSeekKeys = 0;
+};
+
+DirectoryRecord
+ParseDirectory(ByteReader& in)
+{
+  DirectoryRecord record;
+  const int version = in.I16();
+  in.U32();  // fDatimeC
+  in.U32();  // fDatimeM
+  record.fNbytesKeys = in.I32();
+  in.I32();  // fNbytesName
+  if (version > 1000) {
+    in.I64();
+    in.I64();
+    record.fSeekKeys = in.I64();
+  } else {
+    in.I32();
+    in.I32();
+    record.fSeekKeys = in.I32();
+  }
+  return record;
+}
+
+// "dir/name;cycle" -> directories, name, cycle (0: the highest).
+struct ParsedPath {
+  std::vector<std::string> fDirectories;
+  std::string fName;
+  int fCycle = 0;
+};
+
+ParsedPath
+ParsePath(const std::string& path)
+{
+  ParsedPath parsed;
+  std::string rest = path;
+  const std::size_t semicolon = rest.rfind(';');
+  if (semicolon != std::string::npos && semicolon + 1 < rest.size() &&
+      rest.find_first_not_of("0123456789", semicolon + 1) == std::string::npos && rest.size() - semicolon <= 6) {
+    parsed.fCycle = std::stoi(rest.substr(semicolon + 1));
+    rest.resize(semicolon);
+  }
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t slash = rest.find('/', from);
+    if (slash == std::string::npos)
+      break;
+    if (slash > from)
+      parsed.fDirectories.push_back(rest.substr(from, slash - from));
+    from = slash + 1;
+  }
+  parsed.fName = rest.substr(from);
+  return parsed;
+}
+
+const Key*
+PickKey(const std::vector<Key>& keys, const std::string& name, int cycle)
+{
+  const Key* best = nullptr;
+  for (const Key& key : keys) {
+    if (key.fName != name)
+      continue;
+    if (cycle > 0 ? key.fCycle == cycle : (!best || key.fCycle > best->fCycle))
+      best = &key;
+  }
+  return best;
+}
+
+}  // namespace
+
+File::File(const std::string& path, int descriptor) : fPath(path), fDescriptor(descriptor) {}
+
+File::~File()
+{
+  if (fDescriptor >= 0)
+    ::close(fDescriptor);
+}
+
+std::unique_ptr<File>
+File::Open(const std::string& path)
+{
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    throw Error(path, std::string("cannot open: ") + std::strerror(errno));
+  std::unique_ptr<File> file(new File(path, descriptor));
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0)
+    throw Error(path, std::string("cannot read its size: ") + std::strerror(errno));
+  if (!S_ISREG(status.st_mode))
+    throw Error(path, "not a regular file");
+  file->fSize = status.st_size;
+  file->ReadHeader();
+  return file;
+}
+
+std::unique_ptr<File>
+File::OpenBuffer(std::vector<std::uint8_t> bytes, const std::string& name)
+{
+  std::unique_ptr<File> file(new File(name, -1));
+  file->fSize = static_cast<std::int64_t>(bytes.size());
+  file->fBuffer = std::move(bytes);
+  file->ReadHeader();
+  return file;
+}
+
+std::vector<std::uint8_t>
+File::ReadAt(std::int64_t offset, std::int64_t size, const char* what) const
+{
+  if (offset < 0 || size < 0 || offset > fSize || size > fSize - offset)
+    throw Error(fPath, offset,
+                std::string("truncated or corrupt: ") + what + " of " + std::to_string(size) +
+                    " bytes runs past the end of the file (" + std::to_string(fSize) + " bytes)");
+  if (fDescriptor < 0) {
+    const auto from = fBuffer.begin() + static_cast<std::ptrdiff_t>(offset);
+    return std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(size));
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fDescriptor, bytes.data() + done, bytes.size() - done, offset + std::int64_t(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw Error(fPath, offset + std::int64_t(done),
+                  std::string("cannot read ") + what + (n < 0 ? std::string(": ") + std::strerror(errno) : ""));
+    done += static_cast<std::size_t>(n);
+  }
+  return bytes;
+}
+
+void
+File::ReadHeader()
+{
+  const std::vector<std::uint8_t> bytes = ReadAt(0, std::min(fSize, kHeaderBytes), "file header");
+  ByteReader in(bytes.data(), bytes.size(), fPath, 0, true, "file header");
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "root", 4) != 0)
+    in.Fail("not a ROOT file (it does not start with 'root')");
+  in.Skip(4);
+  std::int32_t version = in.I32();
+  fLarge = version >= 1000000;
+  fVersion = fLarge ? version - 1000000 : version;
+  fBegin = in.I32();
+  if (fLarge) {
+    fEnd = in.I64();
+    in.I64();  // fSeekFree
+  } else {
+    fEnd = in.I32();
+    in.I32();
+  }
+  in.I32();  // fNbytesFree
+  in.I32();  // nfree
+  fNbytesName = in.I32();
+  in.U8();  // fUnits
+  fCompress = in.I32();
+  fSeekInfo = fLarge ? in.I64() : in.I32();
+  fNbytesInfo = in.I32();
+  if (fEnd > fSize)
+    throw Error(fPath, fSize,
+                "truncated: the header puts the end of the data at byte " + std::to_string(fEnd) +
+                    " but the file has " + std::to_string(fSize) + " bytes");
+  if (fBegin < 0 || fNbytesName < 0 || std::int64_t(fBegin) + fNbytesName >= fSize)
+    throw Error(fPath, 8,
+                "corrupt header: top directory at " + std::to_string(fBegin) + " + " + std::to_string(fNbytesName) +
+                    " is outside the file");
+  const std::int64_t directory = std::int64_t(fBegin) + fNbytesName;
+  const std::vector<std::uint8_t> record =
+      ReadAt(directory, std::min(kDirectoryBytes, fSize - directory), "top directory record");
+  ByteReader dir(record.data(), record.size(), fPath, directory, true, "top directory");
+  const DirectoryRecord top = ParseDirectory(dir);
+  if (top.fSeekKeys == 0)
+    throw Error(fPath, directory, "the top directory has no list of keys (was the file closed by its writer?)");
+  fKeys = ReadKeysList(top.fSeekKeys, top.fNbytesKeys);
+}
+
+Key
+File::ReadKeyAt(std::int64_t offset, const char* what) const
+{
+  if (offset <= 0 || offset >= fSize)
+    throw Error(fPath, offset, std::string(what) + " at offset " + std::to_string(offset) + " is outside the file");
+  const std::vector<std::uint8_t> bytes = ReadAt(offset, std::min<std::int64_t>(fSize - offset, 4096 + 600), what);
+  ByteReader in(bytes.data(), bytes.size(), fPath, offset, true, what);
+  return ParseKey(in);
+}
+
+std::vector<Key>
+File::ReadKeysList(std::int64_t seekKeys, std::int32_t nbytesKeys) const
+{
+  if (nbytesKeys < kMinKeySize + 4)
+    throw Error(fPath, seekKeys, "list of keys of " + std::to_string(nbytesKeys) + " bytes is too short");
+  const std::vector<std::uint8_t> bytes = ReadAt(seekKeys, nbytesKeys, "list of keys");
+  ByteReader in(bytes.data(), bytes.size(), fPath, seekKeys, true, "list of keys");
+  const Key header = ParseKey(in);
+  std::vector<std::uint8_t> unpacked;
+  const std::uint8_t* data = bytes.data() + in.GetPos();
+  std::size_t size = bytes.size() - in.GetPos();
+  if (header.fKeylen <= nbytesKeys && header.IsCompressed()) {
+    const std::size_t at = static_cast<std::size_t>(header.fKeylen);
+    unpacked = Compression::Unpack(bytes.data() + at, bytes.size() - at, std::size_t(header.fObjlen), in);
+    data = unpacked.data();
+    size = unpacked.size();
+  }
+  ByteReader list(data, size, fPath, seekKeys + header.fKeylen, !header.IsCompressed(), "list of keys");
+  const std::size_t n = list.Count(kMinKeySize, "keys");
+  std::vector<Key> keys;
+  keys.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    keys.push_back(ParseKey(list));
+  return keys;
+}
+
+std::vector<std::uint8_t>
+File::ReadPayload(const Key& key) const
+{
+  const std::string what = "record of key '" + key.fName + "'";
+  if (key.fSeekKey <= 0)
+    throw Error(fPath, key.fSeekKey, what + " has no position in the file");
+  const std::vector<std::uint8_t> bytes = ReadAt(key.fSeekKey, key.fNbytes, what.c_str());
+  ByteReader in(bytes.data(), bytes.size(), fPath, key.fSeekKey, true, what);
+  const Key stored = ParseKey(in);
+  if (stored.fName != key.fName || stored.fClassName != key.fClassName || stored.fNbytes != key.fNbytes ||
+      stored.fObjlen != key.fObjlen || stored.fKeylen != key.fKeylen)
+    throw Error(fPath, key.fSeekKey,
+                "corrupt " + what + ": the key header there does not match the directory's list of keys");
+  const std::size_t at = static_cast<std::size_t>(key.fKeylen);
+  if (key.IsCompressed())
+    return Compression::Unpack(bytes.data() + at, bytes.size() - at, std::size_t(key.fObjlen), in);
+  return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(at) + key.fObjlen);
+}
+
+std::vector<Key>
+File::ReadDirectoryKeys(const Key& directory) const
+{
+  const std::vector<std::uint8_t> payload = ReadPayload(directory);
+  ByteReader in(payload.data(), payload.size(), fPath, directory.fSeekKey, false,
+                "directory '" + directory.fName + "'");
+  const DirectoryRecord record = ParseDirectory(in);
+  if (record.fSeekKeys == 0)
+    return {};
+  return ReadKeysList(record.fSeekKeys, record.fNbytesKeys);
+}
+
+std::optional<Key>
+File::Resolve(const std::string& path) const
+{
+  const ParsedPath parsed = ParsePath(path);
+  std::vector<Key> keys = fKeys;
+  for (const std::string& directory : parsed.fDirectories) {
+    const Key* key = PickKey(keys, directory, 0);
+    if (!key || !key->IsDirectory())
+      return std::nullopt;
+    keys = ReadDirectoryKeys(*key);
+  }
+  const Key* key = PickKey(keys, parsed.fName, parsed.fCycle);
+  if (!key)
+    return std::nullopt;
+  return *key;
+}
+
+std::optional<Key>
+File::FindKey(const std::string& name) const
+{
+  return Resolve(name);
+}
+
+std::vector<Key>
+File::GetListOfKeys(const std::string& directory) const
+{
+  std::vector<Key> keys = fKeys;
+  const ParsedPath parsed = ParsePath(directory + "/");
+  for (const std::string& name : parsed.fDirectories) {
+    const Key* key = PickKey(keys, name, 0);
+    if (!key || !key->IsDirectory())
+      throw Error(fPath, "there is no directory '" + directory + "'");
+    keys = ReadDirectoryKeys(*key);
+  }
+  return keys;
+}
+
+Key
+File::GetStreamerInfoKey() const
+{
+  if (fSeekInfo <= 0)
+    throw Error(fPath, "the file has no StreamerInfo record");
+  return ReadKeyAt(fSeekInfo, "StreamerInfo key");
+}
+
+std::vector<StreamerInfo>
+File::GetStreamerInfos(int* entries) const
+{
+  const Key key = GetStreamerInfoKey();
+  const std::vector<std::uint8_t> payload = ReadPayload(key);
+  ByteReader in(payload.data(), payload.size(), fPath, key.fSeekKey, false, "StreamerInfo list");
+  in.SetTagOffset(key.fKeylen);
+  int count = 0;
+  std::vector<StreamerInfo> infos = StreamerInfoStreamer::Read(in, count);
+  if (entries)
+    *entries = count;
+  return infos;
+}
+
+namespace {
+
+template <class T>
+std::unique_ptr<T>
+Decode(const std::string& path, const Key& key, const std::vector<std::uint8_t>& payload)
+{
+  ByteReader in(payload.data(), payload.size(), path, key.fSeekKey, false,
+                "key '" + key.fName + "' (" + key.fClassName + ")");
+  in.SetTagOffset(key.fKeylen);
+  try {
+    if constexpr (std::is_same_v<T, Hist1D>)
+      return HistogramStreamer::ReadHist1D(in, key.fClassName);
+    else
+      return HistogramStreamer::ReadHist2D(in, key.fClassName);
+  } catch (const std::invalid_argument& error) {
+    in.Fail(error.what());
+  }
+}
+
+}  // namespace
+
+template <>
+std::unique_ptr<Hist1D>
+File::Get<Hist1D>(const std::string& name) const
+{
+  const std::optional<Key> key = Resolve(name);
+  if (!key)
+    return nullptr;
+  if (key->fClassName != "TH1D" && key->fClassName != "TH1F")
+    throw Error(
+        fPath, key->fSeekKey,
+        "key '" + name + "' is of class " + key->fClassName + ", not a one-dimensional histogram (TH1D or TH1F)");
+  return Decode<Hist1D>(fPath, *key, ReadPayload(*key));
+}
+
+template <>
+std::unique_ptr<Hist2D>
+File::Get<Hist2D>(const std::string& name) const
+{
+  const std::optional<Key> key = Resolve(name);
+  if (!key)
+    return nullptr;
+  if (key->fClassName != "TH2D" && key->fClassName != "TH2F")
+    throw Error(
+        fPath, key->fSeekKey,
+        "key '" + name + "' is of class " + key->fClassName + ", not a two-dimensional histogram (TH2D or TH2F)");
+  return Decode<Hist2D>(fPath, *key, ReadPayload(*key));
+}
+
+}  // namespace rootio

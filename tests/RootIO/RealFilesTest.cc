@@ -1,0 +1,132 @@
+// Every real file written by ROOT 5.34 to 6.24 and by Geant4's writer, and
+// every histogram key in it, compared with what JSROOT reads from them
+// (expected.json): doubles compared exactly.
+
+#include <RootIO/File.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string kDir = std::string(ORVANE_SHARED_TESTDATA_DIR) + "/rootfiles/";
+
+const nlohmann::json&
+Expected()
+{
+  static const nlohmann::json expected = [] {
+    std::ifstream in(kDir + "expected.json");
+    return nlohmann::json::parse(in);
+  }();
+  return expected;
+}
+
+std::vector<double>
+Doubles(const nlohmann::json& values)
+{
+  std::vector<double> out;
+  for (const auto& v : values)
+    out.push_back(v.get<double>());
+  return out;
+}
+
+void
+ExpectAxis(const rootio::Axis& axis, const nlohmann::json& expected, const std::string& where)
+{
+  EXPECT_EQ(axis.GetNbins(), expected["nbins"].get<int>()) << where;
+  EXPECT_EQ(axis.GetXmin(), expected["xmin"].get<double>()) << where;
+  EXPECT_EQ(axis.GetXmax(), expected["xmax"].get<double>()) << where;
+  EXPECT_EQ(axis.GetXbins(), Doubles(expected["edges"])) << where;
+}
+
+class RealFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(RealFile, MatchesWhatJsrootReads)
+{
+  const nlohmann::json& expected = Expected()[GetParam()];
+  ASSERT_FALSE(expected.is_null());
+  const auto file = rootio::File::Open(kDir + GetParam());
+  EXPECT_EQ(file->GetVersion(), expected["fileVersion"].get<int>());
+  EXPECT_EQ(file->GetCompressionSettings(), expected["compress"].get<int>());
+  EXPECT_EQ(file->GetEND(), expected["end"].get<std::int64_t>());
+  int entries = 0;
+  file->GetStreamerInfos(&entries);
+  EXPECT_EQ(entries, expected["streamerInfoCount"].get<int>());
+
+  // JSROOT lists the directory's keys, then the StreamerInfo key.
+  std::vector<rootio::Key> keys = file->GetListOfKeys();
+  keys.push_back(file->GetStreamerInfoKey());
+  ASSERT_EQ(keys.size(), expected["keys"].size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const nlohmann::json& want = expected["keys"][i];
+    const std::string where = GetParam() + " key " + want["name"].get<std::string>();
+    EXPECT_EQ(keys[i].fName, want["name"].get<std::string>()) << where;
+    EXPECT_EQ(keys[i].fCycle, want["cycle"].get<int>()) << where;
+    EXPECT_EQ(keys[i].fClassName, want["className"].get<std::string>()) << where;
+    // Every record decompresses to its stated length, whatever its class.
+    EXPECT_EQ(file->ReadPayload(keys[i]).size(), std::size_t(keys[i].fObjlen)) << where;
+    if (!want.contains("contents"))
+      continue;
+    const std::string name = keys[i].fName + ";" + std::to_string(keys[i].fCycle);
+    const bool twoD = want.contains("yaxis");
+    std::unique_ptr<rootio::Histogram> hist;
+    if (twoD) {
+      auto h2 = file->Get<rootio::Hist2D>(name);
+      ASSERT_TRUE(h2) << where;
+      ExpectAxis(*h2->GetYaxis(), want["yaxis"], where + " y");
+      EXPECT_EQ(h2->GetTsumwy(), want["tsumwy"].get<double>()) << where;
+      EXPECT_EQ(h2->GetTsumwy2(), want["tsumwy2"].get<double>()) << where;
+      EXPECT_EQ(h2->GetTsumwxy(), want["tsumwxy"].get<double>()) << where;
+      hist = std::move(h2);
+    } else {
+      hist = file->Get<rootio::Hist1D>(name);
+      ASSERT_TRUE(hist) << where;
+    }
+    EXPECT_EQ(hist->GetClassName(), want["className"].get<std::string>()) << where;
+    EXPECT_EQ(hist->GetTitle(), want["title"].get<std::string>()) << where;
+    ExpectAxis(*hist->GetXaxis(), want["xaxis"], where + " x");
+    EXPECT_EQ(hist->GetEntries(), want["entries"].get<double>()) << where;
+    EXPECT_EQ(hist->GetTsumw(), want["tsumw"].get<double>()) << where;
+    EXPECT_EQ(hist->GetTsumw2(), want["tsumw2"].get<double>()) << where;
+    EXPECT_EQ(hist->GetTsumwx(), want["tsumwx"].get<double>()) << where;
+    EXPECT_EQ(hist->GetTsumwx2(), want["tsumwx2"].get<double>()) << where;
+    EXPECT_EQ(hist->GetContents(), Doubles(want["contents"])) << where;
+    EXPECT_EQ(hist->GetNFunctions(), want["nfunctions"].get<int>()) << where;
+  }
+}
+
+std::vector<std::string>
+FileNames()
+{
+  std::vector<std::string> names;
+  for (const auto& item : Expected().items())
+    names.push_back(item.key());
+  return names;
+}
+
+std::string
+TestName(const testing::TestParamInfo<std::string>& info)
+{
+  std::string name = info.param.substr(0, info.param.size() - 5);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ExpectedJson, RealFile, testing::ValuesIn(FileNames()), TestName);
+
+// The file of expected values must list every real file, so none goes untested.
+TEST(RealFiles, EveryRootFileIsInExpectedJson)
+{
+  const nlohmann::json& expected = Expected();
+  for (const char* name : {"gauss-h1.root", "gauss-h2.root", "uproot-histograms.root", "uproot-issue-722.root",
+                           "uproot-hepdata-example.root", "uproot-issue-250.root", "uproot-HZZ-lz4.root",
+                           "uproot-HZZ-zstd.root", "uproot-HZZ-lzma.root"})
+    EXPECT_TRUE(expected.contains(name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Files the Writer produces read back with every value as written, in every
+// compression, and carry the StreamerInfo records ROOT 6 writes.
+
+#include <RootIO/File.h>
+#include <RootIO/Writer.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string
+TempPath(const std::string& name)
+{
+  return testing::TempDir() + "rootio-" + name + "-" + std::to_string(::getpid()) + ".root";
+}
+
+rootio::Hist1D
+Filled1D(const std::string& name, int nbins)
+{
+  rootio::Hist1D h(name, "title of " + name, nbins, -2.5, 7.25);
+  for (int i = 0; i < 5 * nbins; ++i)
+    h.Fill(-3 + 0.0137 * i * 11 / nbins * 10, 1 + (i % 3) * 0.25);
+  return h;
+}
+
+void
+ExpectSame(const rootio::Hist1D& a, const rootio::Hist1D& b)
+{
+  EXPECT_EQ(a.GetName(), b.GetName());
+  EXPECT_EQ(a.GetTitle(), b.GetTitle());
+  EXPECT_EQ(a.GetNbinsX(), b.GetNbinsX());
+  EXPECT_EQ(a.GetXaxis()->GetXmin(), b.GetXaxis()->GetXmin());
+  EXPECT_EQ(a.GetXaxis()->GetXmax(), b.GetXaxis()->GetXmax());
+  EXPECT_EQ(a.GetXaxis()->GetXbins(), b.GetXaxis()->GetXbins());
+  EXPECT_EQ(a.GetContents(), b.GetContents());
+  EXPECT_EQ(a.GetSumw2(), b.GetSumw2());
+  EXPECT_EQ(a.GetEntries(), b.GetEntries());
+  EXPECT_EQ(a.GetTsumw(), b.GetTsumw());
+  EXPECT_EQ(a.GetTsumw2(), b.GetTsumw2());
+  EXPECT_EQ(a.GetTsumwx(), b.GetTsumwx());
+  EXPECT_EQ(a.GetTsumwx2(), b.GetTsumwx2());
+  EXPECT_EQ(a.GetMean(), b.GetMean());
+  EXPECT_EQ(a.GetRMS(), b.GetRMS());
+}
+
+class WriterCompression : public testing::TestWithParam<int> {};
+
+TEST_P(WriterCompression, HistogramsReadBackExactly)
+{
+  const std::string path = TempPath("compression-" + std::to_string(GetParam()));
+  const rootio::Hist1D small = Filled1D("small", 10);
+  // Over 16 MiB of contents: several compression blocks.
+  rootio::Hist1D large("large", "", 2200000, 0, 1);
+  for (int bin = 0; bin < large.GetNcells(); bin += 7)
+    large.SetBinContent(bin, bin % 1000 * 0.5);
+  rootio::Hist1D variable("variable", "", std::vector<double>{-1, 0, 0.5, 3, 10});
+  variable.Fill(0.7, 2);
+  rootio::Hist2D map("map", "a map", 4, 0, 4, 3, -1, 2);
+  map.Fill(1.5, 0.5, 3);
+  map.Fill(-1, 5);
+  {
+    rootio::Writer out(path, GetParam());
+    out.Write(small);
+    out.Write(large);
+    out.Write(variable);
+    out.Write(map);
+    out.Close();
+  }
+  const auto file = rootio::File::Open(path);
+  EXPECT_EQ(file->GetCompressionSettings(), GetParam());
+  ExpectSame(*file->Get<rootio::Hist1D>("small"), small);
+  ExpectSame(*file->Get<rootio::Hist1D>("large"), large);
+  ExpectSame(*file->Get<rootio::Hist1D>("variable"), variable);
+  const auto back = file->Get<rootio::Hist2D>("map");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetContents(), map.GetContents());
+  EXPECT_EQ(back->GetTsumwxy(), map.GetTsumwxy());
+  EXPECT_EQ(back->GetMean(2), map.GetMean(2));
+  if (GetParam() != 0) {
+    EXPECT_TRUE(file->FindKey("large")->IsCompressed());
+  }
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WriterCompression, testing::Values(0, 1, 101, 201, 404, 505));
+
+}  // namespace
+
+namespace {
+
+void
+ExpectSameRecord(const rootio::StreamerInfo& written, const rootio::StreamerInfo& root)
+{
+  const std::string where = written.fClassName;
+  EXPECT_EQ(written.fClassName, root.fClassName);
+  EXPECT_EQ(written.fClassVersion, root.fClassVersion) << where;
+  EXPECT_EQ(written.fCheckSum, root.fCheckSum) << where;
+  ASSERT_EQ(written.fElements.size(), root.fElements.size()) << where;
+  for (std::size_t i = 0; i < root.fElements.size(); ++i) {
+    const auto& a = written.fElements[i];
+    const auto& b = root.fElements[i];
+    const std::string member = where + "::" + b.fName;
+    EXPECT_EQ(a.fKind, b.fKind) << member;
+    EXPECT_EQ(a.fName, b.fName) << member;
+    EXPECT_EQ(a.fTitle, b.fTitle) << member;
+    EXPECT_EQ(a.fType, b.fType) << member;
+    EXPECT_EQ(a.fSize, b.fSize) << member;
+    EXPECT_EQ(a.fArrayLength, b.fArrayLength) << member;
+    EXPECT_EQ(a.fArrayDim, b.fArrayDim) << member;
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(a.fMaxIndex[k], b.fMaxIndex[k]) << member;
+    EXPECT_EQ(a.fTypeName, b.fTypeName) << member;
+    EXPECT_EQ(a.fBaseVersion, b.fBaseVersion) << member;
+    EXPECT_EQ(a.fCountName, b.fCountName) << member;
+    EXPECT_EQ(a.fCountClass, b.fCountClass) << member;
+  }
+}
+
+const std::string kRealFiles = std::string(ORVANE_SHARED_TESTDATA_DIR) + "/rootfiles/";
+
+// A file of TH1D only carries exactly the records ROOT 6.24 wrote for its TH1D,
+// byte for byte.
+TEST(WriterStreamerInfo, OneDimensionalFileCarriesRoot624RecordsByteForByte)
+{
+  const std::string path = TempPath("streamerinfo-1d");
+  {
+    rootio::Writer out(path);
+    out.Write(rootio::Hist1D("h", "", 3, 0, 1));
+    out.Close();
+  }
+  const auto ours = rootio::File::Open(path);
+  const auto root = rootio::File::Open(kRealFiles + "uproot-issue-722.root");
+  EXPECT_EQ(ours->ReadPayload(ours->GetStreamerInfoKey()), root->ReadPayload(root->GetStreamerInfoKey()));
+  std::remove(path.c_str());
+}
+
+// TH2 and TH2D are those of ROOT 6.08, with TH1 at version 8; the rest are ROOT 6.24's.
+TEST(WriterStreamerInfo, TwoDimensionalRecordsMatchRoot6)
+{
+  const std::string path = TempPath("streamerinfo-2d");
+  {
+    rootio::Writer out(path);
+    out.Write(rootio::Hist2D("h", "", 3, 0, 1, 2, 0, 1));
+    out.Close();
+  }
+  const auto ours = rootio::File::Open(path)->GetStreamerInfos();
+  const auto root = rootio::File::Open(kRealFiles + "gauss-h2.root")->GetStreamerInfos();
+  const auto th1 = rootio::File::Open(kRealFiles + "uproot-issue-722.root")->GetStreamerInfos();
+  std::vector<std::string> names;
+  for (const auto& info : ours) {
+    names.push_back(info.fClassName);
+    const bool twoD = info.fClassName == "TH2" || info.fClassName == "TH2D";
+    const auto& reference = twoD ? root : th1;
+    bool found = false;
+    for (const auto& candidate : reference) {
+      if (candidate.fClassName != info.fClassName)
+        continue;
+      found = true;
+      if (info.fClassName == "TH2") {
+        // The only difference: the base TH1 is version 8, with its checksum.
+        rootio::StreamerInfo expected = candidate;
+        expected.fElements[0].fBaseVersion = 8;
+        expected.fElements[0].fMaxIndex[1] = th1[11].fCheckSum;
+        ExpectSameRecord(info, expected);
+      } else {
+        ExpectSameRecord(info, candidate);
+      }
+    }
+    EXPECT_TRUE(found) << info.fClassName;
+  }
+  for (const char* needed : {"TH1", "TH2", "TH2D", "TAxis", "TAttAxis", "TNamed", "TObject", "TAttLine", "TAttFill",
+                             "TAttMarker", "TList", "THashList", "TCollection", "TSeqCollection", "TString"})
+    EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+  std::remove(path.c_str());
+}
+
+}  // namespace
