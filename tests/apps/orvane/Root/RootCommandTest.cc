@@ -1,0 +1,141 @@
+// orvane root ls / dump on the real files: the JSON output lists what JSROOT
+// reads (expected.json), with every number reading back to the same double,
+// and names that are absent or not histograms fail with a message.
+
+#include <RootIO/File.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string kDir = std::string(ORVANE_SHARED_TESTDATA_DIR) + "/rootfiles/";
+
+struct RunResult {
+  int fStatus;
+  std::string fOutput;
+};
+
+RunResult
+Orvane(const std::string& arguments)
+{
+  const std::string command = std::string(ORVANE_TOOL) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  RunResult run{-1, ""};
+  if (!pipe)
+    return run;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.fOutput.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+const nlohmann::json&
+Expected()
+{
+  static const nlohmann::json expected = [] {
+    std::ifstream in(kDir + "expected.json");
+    return nlohmann::json::parse(in);
+  }();
+  return expected;
+}
+
+TEST(RootCommand, LsJsonListsTheKeysJsrootReads)
+{
+  for (const auto& [file, expected] : Expected().items()) {
+    const RunResult run = Orvane("root ls --json " + kDir + file);
+    ASSERT_EQ(run.fStatus, 0) << run.fOutput;
+    const nlohmann::json listed = nlohmann::json::parse(run.fOutput);
+    ASSERT_EQ(listed.size(), expected["keys"].size()) << file;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      EXPECT_EQ(listed[i]["name"], expected["keys"][i]["name"]) << file;
+      EXPECT_EQ(listed[i]["cycle"], expected["keys"][i]["cycle"]) << file;
+      EXPECT_EQ(listed[i]["class"], expected["keys"][i]["className"]) << file;
+    }
+  }
+}
+
+TEST(RootCommand, DumpJsonGivesEveryStoredValueExactly)
+{
+  for (const auto& [file, expected] : Expected().items()) {
+    for (const auto& key : expected["keys"]) {
+      if (!key.contains("contents"))
+        continue;
+      const std::string name = key["name"].get<std::string>();
+      const RunResult run = Orvane("root dump --json " + kDir + file + " '" + name + "'");
+      ASSERT_EQ(run.fStatus, 0) << run.fOutput;
+      const nlohmann::json dumped = nlohmann::json::parse(run.fOutput);
+      const std::string where = file + " " + name;
+      EXPECT_EQ(dumped["class"], key["className"]) << where;
+      EXPECT_EQ(dumped["cycle"], key["cycle"]) << where;
+      EXPECT_EQ(dumped["title"], key["title"]) << where;
+      for (const char* field : {"entries", "tsumw", "tsumw2", "tsumwx", "tsumwx2", "tsumwy", "tsumwy2", "tsumwxy"}) {
+        EXPECT_EQ(dumped.contains(field), key.contains(field)) << where << " " << field;
+        if (key.contains(field)) {
+          EXPECT_EQ(dumped[field].get<double>(), key[field].get<double>()) << where << " " << field;
+        }
+      }
+      for (const char* axis : {"xaxis", "yaxis"}) {
+        EXPECT_EQ(dumped.contains(axis), key.contains(axis)) << where;
+        if (!key.contains(axis))
+          continue;
+        EXPECT_EQ(dumped[axis]["nbins"], key[axis]["nbins"]) << where;
+        EXPECT_EQ(dumped[axis]["xmin"].get<double>(), key[axis]["xmin"].get<double>()) << where;
+        EXPECT_EQ(dumped[axis]["xmax"].get<double>(), key[axis]["xmax"].get<double>()) << where;
+        EXPECT_EQ(dumped[axis]["edges"].get<std::vector<double>>(), key[axis]["edges"].get<std::vector<double>>())
+            << where;
+      }
+      EXPECT_EQ(dumped["contents"].get<std::vector<double>>(), key["contents"].get<std::vector<double>>()) << where;
+      // mean and RMS as the library reports them, to the last bit.
+      const auto f = rootio::File::Open(kDir + file);
+      double mean, rms;
+      if (key.contains("yaxis")) {
+        const auto h = f->Get<rootio::Hist2D>(name);
+        mean = h->GetMean();
+        rms = h->GetRMS();
+      } else {
+        const auto h = f->Get<rootio::Hist1D>(name);
+        mean = h->GetMean();
+        rms = h->GetRMS();
+      }
+      EXPECT_EQ(dumped["mean"].get<double>(), mean) << where;
+      EXPECT_EQ(dumped["rms"].get<double>(), rms) << where;
+    }
+  }
+}
+
+struct Failure {
+  const char* fArguments;
+  const char* fMessage;
+};
+
+TEST(RootCommand, AbsentNamesAndOtherClassesFailWithAMessage)
+{
+  const Failure cases[] = {
+      {"root dump uproot-hepdata-example.root nothere", "no key 'nothere'"},
+      {"root dump --json uproot-hepdata-example.root ntuple", "is of class TNtuple, not a histogram"},
+      {"root dump uproot-HZZ-lz4.root events", "is of class TTree"},
+      {"root ls no-such-file.root", "cannot open"},
+  };
+  for (const Failure& c : cases) {
+    std::string arguments = c.fArguments;
+    // Put the folder in front of the file argument (the first *.root word).
+    const std::size_t at = arguments.find(".root");
+    const std::size_t start = arguments.rfind(' ', at) + 1;
+    arguments.insert(start, kDir);
+    const RunResult run = Orvane(arguments);
+    EXPECT_EQ(run.fStatus, 1) << c.fArguments << ": " << run.fOutput;
+    EXPECT_NE(run.fOutput.find("orvane: "), std::string::npos) << run.fOutput;
+    EXPECT_NE(run.fOutput.find(c.fMessage), std::string::npos) << run.fOutput;
+  }
+}
+
+}  // namespace
