@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -70,10 +71,22 @@ struct MapSet {
   Content fContent;
 };
 
+// Files of this process, removed when it ends.
+struct TempFiles {
+  std::vector<std::string> fPaths;
+  ~TempFiles()
+  {
+    for (const std::string& path : fPaths)
+      std::remove(path.c_str());
+  }
+};
+
 std::string
 TempPath(const std::string& name)
 {
-  return ::testing::TempDir() + "ondrel_" + std::to_string(::getpid()) + "_" + name;
+  static TempFiles files;
+  files.fPaths.push_back(::testing::TempDir() + "ondrel_" + std::to_string(::getpid()) + "_" + name);
+  return files.fPaths.back();
 }
 
 // Writes one map per (zenith, azimuth) of the set, named as the model names them.
@@ -609,6 +622,28 @@ TEST(OndrelMuonProfile, DecodedMapsAreKeptWithinTheBudgetButTheCurrentOnesAlways
   EXPECT_EQ(model.NMuon(100, 0, 63 * degree, 20 * degree, 1e19), first);
   EXPECT_EQ(model.GetCachedHistograms(), 4u);
   EXPECT_EQ(Access::HistogramNames(model).size(), 4u);
+}
+
+// ---------------------------------------------------------------------------
+// The example density maps
+
+TEST(OndrelMuonProfile, ExampleMapsGiveTheirStoredDensityAtABinCentre)
+{
+  const std::string config = ORVANE_SOURCE_DIR "/examples/OndrelMuonProfile.xml";
+  OndrelMuonProfile model(utl::Reader(config, utl::Reader::eNONE).GetTopBranch());
+  const auto file = rootio::File::Open(ORVANE_SOURCE_DIR "/examples/OndrelMuonDensity.root");
+  // Zenith 70°, mapped azimuth 45°: one map alone; the station on the bin
+  // centre (x', y') = (1000, -600) of the 200 m bins.
+  const double theta = 70 * degree;
+  const double phi = (90 - 3.92 - 45) * degree;
+  const auto map = file->Get<rootio::Hist2D>("h70045");
+  ASSERT_TRUE(map);
+  const double stored = map->GetBinContent(map->FindBin(1000, -600));
+  const double rPerp = std::hypot(1000., -600.);
+  const auto [x, y] = Station(rPerp, std::atan2(-600., 1000.), theta, phi);
+  const double muons = model.NMuon(x, y, theta, phi, 1e19);
+  EXPECT_NEAR(muons, Muons(stored, theta), 1e-9 * muons);
+  EXPECT_GT(muons, 0.1);
 }
 
 // ---------------------------------------------------------------------------
