@@ -140,7 +140,32 @@ OndrelMuonProfile::OndrelMuonProfile(const utl::Branch topBranch)
   if (!fDensity)
     throw utl::NoDataForModelException("Could not read histogram file " + path + "\n");
 
+  WarnOfMissingMaps();
   SetProfile(0, 0, kReferenceEnergy);
+}
+
+void
+OndrelMuonProfile::WarnOfMissingMaps() const
+{
+  // Only the first profile's maps are required here; the others fail when a
+  // shower needs them, so say now which ones the zenith range will miss.
+  const unsigned int low = Theta2IndexLower(fThetaRange[0] / utl::degree);
+  const unsigned int up = Theta2IndexUpper(fThetaRange[1] / utl::degree);
+  std::vector<std::string> missing;
+  unsigned int expected = 0;
+  for (unsigned int i = low; i <= up; ++i)
+    for (unsigned int p = 0; p <= 180; p += 5, ++expected)
+      if (!fDensity->FindKey(HistogramName(i, p)))
+        missing.push_back(HistogramName(i, p));
+  if (missing.empty())
+    return;
+  std::ostringstream warning;
+  warning << missing.size() << " of the " << expected << " density maps for zeniths " << Index2Theta(low) << " to "
+          << Index2Theta(up) << " deg are missing in file " << fDensity->GetName() << " (";
+  for (std::size_t k = 0; k < missing.size() && k < 5; ++k)
+    warning << (k ? " " : "") << missing[k];
+  warning << (missing.size() > 5 ? " ..." : "") << "); showers that need them will fail";
+  ORVANE_WARNING(warning);
 }
 
 OndrelMuonProfile::~OndrelMuonProfile() = default;

@@ -72,7 +72,8 @@ class OndrelMuonProfile : public tls::VMuonProfile {
   /// (no grid point there) or above 90°; utl::NoDataForModelException
   /// "Could not read histogram file <path>\n" when the file cannot be opened
   /// as a ROOT file (the reason is logged), and the missing-histograms
-  /// message of the first profile.
+  /// message of the first profile. Maps missing elsewhere in the zenith
+  /// range are only logged as a warning here.
   explicit OndrelMuonProfile(utl::Branch topBranch);
   ~OndrelMuonProfile() override;
 
@@ -134,6 +135,7 @@ class OndrelMuonProfile : public tls::VMuonProfile {
     std::list<unsigned int>::iterator fUse;
   };
 
+  void WarnOfMissingMaps() const;
   void SetProfile(double theta, double phi, double energy);
   void LoadHistograms(double theta, double phi);
   /// The decoded histogram `id` (its name's number), or null when the file

@@ -375,6 +375,25 @@ TEST(OndrelMuonProfile, FailedProfileIsNotSetAndLoadsAgain)
   EXPECT_NEAR(muons, Muons((1 - u) * GridValue(62, 85) + u * GridValue(62, 90), 62 * degree), 1e-12 * muons);
 }
 
+TEST(OndrelMuonProfile, MapsMissingInTheZenithRangeAreWarnedOfAtConstruction)
+{
+  std::ostringstream log;
+  utl::ErrorLogger::GetInstance().SetStream(&log);
+  const std::string path =
+      WriteMaps("upto62-warn.root",
+                {{60, 62}, AllAzimuths(), 4, 4000, [](double z, double p, double, double) { return GridValue(z, p); }});
+  Model(path, "60 63");
+  Model(path, "60 62");
+  utl::ErrorLogger::GetInstance().SetStream(nullptr);
+  const std::string text = log.str();
+  EXPECT_NE(text.find("37 of the 111 density maps for zeniths 60 to 64 deg are missing in file " + path +
+                      " (h64000 h64005 h64010 h64015 h64020 ...); showers that need them will fail"),
+            std::string::npos)
+      << text;
+  // The range 60 to 62 lacks nothing: one warning only.
+  EXPECT_EQ(text.find("density maps", text.find("density maps") + 1), std::string::npos) << text;
+}
+
 TEST(OndrelMuonProfile, MapOfAnotherClassIsReportedWithItsName)
 {
   const std::string path = TempPath("wrong-class.root");
