@@ -262,6 +262,8 @@ TEST(WriterErrors, UnwritablePathWriteAfterCloseAndBadSettingAreReported)
   EXPECT_THROW(rootio::Writer(TempPath("bad-level"), 110), std::invalid_argument);
   const std::string path = TempPath("closed");
   rootio::Writer out(path);
+  for (const char* name : {"", "a/b", "h;2"})
+    EXPECT_THROW(out.Write(rootio::Hist1D(name, "", 1, 0, 1)), std::invalid_argument) << name;
   out.Close();
   out.Close();
   EXPECT_THROW(out.Write(rootio::Hist1D("h", "", 1, 0, 1)), rootio::Error);
