@@ -222,8 +222,8 @@ Pack(const std::vector<std::uint8_t>& in, int setting)
   const int algorithm = setting < 100 ? int(eZlib) : setting / 100;
   const int level = setting < 100 ? setting : setting % 100;
   static const char* const kTags[] = {"", "ZL", "XZ", "", "L4", "ZS"};
-  // Method byte as ROOT writes it: Z_DEFLATED for zlib, else the library's major version.
-  const std::uint8_t method = algorithm == eZlib ? 8 : algorithm == eLZ4 ? 1 : 0;
+  // Method byte as ROOT writes it (Z_DEFLATED for zlib, 1 for LZ4 and zstd, 0 for LZMA).
+  const std::uint8_t method = algorithm == eZlib ? 8 : algorithm == eLZMA ? 0 : 1;
   std::vector<std::uint8_t> out;
   for (std::size_t at = 0; at < in.size(); at += kMaxBlockSize) {
     const std::size_t n = std::min(kMaxBlockSize, in.size() - at);

@@ -248,11 +248,14 @@ File::ReadKeysList(std::int64_t seekKeys, std::int32_t nbytesKeys) const
   const std::vector<std::uint8_t> bytes = ReadAt(seekKeys, nbytesKeys, "list of keys");
   ByteReader in(bytes.data(), bytes.size(), fPath, seekKeys, true, "list of keys");
   const Key header = ParseKey(in);
+  // The list follows the key header, whose KeyLen may exceed what was parsed.
+  if (header.fKeylen > nbytesKeys)
+    in.Fail("key header of " + std::to_string(header.fKeylen) + " bytes is longer than the list");
+  const std::size_t at = static_cast<std::size_t>(header.fKeylen);
   std::vector<std::uint8_t> unpacked;
-  const std::uint8_t* data = bytes.data() + in.GetPos();
-  std::size_t size = bytes.size() - in.GetPos();
-  if (header.fKeylen <= nbytesKeys && header.IsCompressed()) {
-    const std::size_t at = static_cast<std::size_t>(header.fKeylen);
+  const std::uint8_t* data = bytes.data() + at;
+  std::size_t size = bytes.size() - at;
+  if (header.IsCompressed()) {
     unpacked = Compression::Unpack(bytes.data() + at, bytes.size() - at, std::size_t(header.fObjlen), in);
     data = unpacked.data();
     size = unpacked.size();
@@ -302,14 +305,18 @@ std::optional<Key>
 File::Resolve(const std::string& path) const
 {
   const ParsedPath parsed = ParsePath(path);
-  std::vector<Key> keys = fKeys;
+  // Only subdirectories' keys are read (and held) here; the top ones are not copied.
+  std::vector<Key> subdirectory;
+  const std::vector<Key>* keys = &fKeys;
   for (const std::string& directory : parsed.fDirectories) {
-    const Key* key = PickKey(keys, directory, 0);
+    const Key* key = PickKey(*keys, directory, 0);
     if (!key || !key->IsDirectory())
       return std::nullopt;
-    keys = ReadDirectoryKeys(*key);
+    std::vector<Key> inner = ReadDirectoryKeys(*key);
+    subdirectory.swap(inner);
+    keys = &subdirectory;
   }
-  const Key* key = PickKey(keys, parsed.fName, parsed.fCycle);
+  const Key* key = PickKey(*keys, parsed.fName, parsed.fCycle);
   if (!key)
     return std::nullopt;
   return *key;
@@ -325,6 +332,8 @@ std::vector<Key>
 File::GetListOfKeys(const std::string& directory) const
 {
   std::vector<Key> keys = fKeys;
+  if (directory.empty())
+    return keys;
   const ParsedPath parsed = ParsePath(directory + "/");
   for (const std::string& name : parsed.fDirectories) {
     const Key* key = PickKey(keys, name, 0);

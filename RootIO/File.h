@@ -45,18 +45,20 @@ class File {
   template <class T>
   std::unique_ptr<T> Get(const std::string& name) const;
 
-  /// Keys of the top directory, in file order (the StreamerInfo record is not
-  /// among them; see GetStreamerInfoKey).
-  const std::vector<Key>& GetListOfKeys() const { return fKeys; }
-  /// Keys of subdirectory `directory` ("dir" or "dir/sub"; "" for the top).
-  /// Throws rootio::Error if it is not a directory of the file.
-  std::vector<Key> GetListOfKeys(const std::string& directory) const;
+  /// Keys of `directory` in file order: "" (the default) for the top
+  /// directory, "dir" or "dir/sub" for subdirectories. The StreamerInfo record
+  /// is not among them (see GetStreamerInfoKey). Returned by value, so that
+  /// `for (auto& key : File::Open(path)->GetListOfKeys())` is safe. Throws
+  /// rootio::Error if `directory` is not a directory of the file.
+  std::vector<Key> GetListOfKeys(const std::string& directory = "") const;
   /// The key `name` ("dir/name;cycle" as for Get), if there is one.
   std::optional<Key> FindKey(const std::string& name) const;
   /// The uncompressed payload of the record of `key`.
   std::vector<std::uint8_t> ReadPayload(const Key& key) const;
 
-  /// The key of the StreamerInfo list (at fSeekInfo).
+  /// True when the header points at a StreamerInfo list (every file ROOT closed has one).
+  bool HasStreamerInfo() const { return fSeekInfo > 0; }
+  /// The key of the StreamerInfo list (at fSeekInfo); throws rootio::Error if there is none.
   Key GetStreamerInfoKey() const;
   /// The TStreamerInfo records of the file; `entries`, when given, receives
   /// the number of entries of the list (schema-rule lists included).

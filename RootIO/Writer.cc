@@ -37,18 +37,19 @@ PackedNow()
 }
 
 std::int32_t
-KeyLength(const std::string& className, const std::string& name, const std::string& title)
+KeyLength(const std::string& className, const std::string& name, const std::string& title, bool large)
 {
   ByteWriter strings;
   strings.String(className);
   strings.String(name);
   strings.String(title);
-  return static_cast<std::int32_t>(4 + 2 + 4 + 4 + 2 + 2 + 4 + 4 + strings.GetPos());
+  return static_cast<std::int32_t>(4 + 2 + 4 + 4 + 2 + 2 + (large ? 16 : 8) + strings.GetPos());
 }
 
 }  // namespace
 
-Writer::Writer(const std::string& path, int compression) : fPath(path), fCompression(compression)
+Writer::Writer(const std::string& path, int compression, bool largeFormat) :
+  fPath(path), fCompression(compression), fLarge(largeFormat)
 {
   if (!Compression::IsSupportedSetting(compression))
     throw std::invalid_argument("rootio::Writer: unsupported compression setting " + std::to_string(compression));
@@ -64,13 +65,22 @@ Writer::Writer(const std::string& path, int compression) : fPath(path), fCompres
   for (int i = 0; i < 16; ++i)
     fUUID[i] = static_cast<std::uint8_t>(seed >> (8 * (i % 8)) ^ (i * 37));
   // Header and top directory are written for real at Close; reserve their room.
-  fTopKeylen = KeyLength("TFile", fFileName, "");
+  fTopKeylen = KeyLength("TFile", fFileName, "", fLarge);
   ByteWriter names;
   names.String(fFileName);
   names.String("");
   fNbytesName = fTopKeylen + static_cast<std::int32_t>(names.GetPos());
   const std::size_t reserved = std::size_t(kBegin) + std::size_t(fNbytesName) + DirectoryRecord(0, 0).size();
   Append(std::vector<std::uint8_t>(reserved, 0));
+}
+
+void
+Writer::Seek(ByteWriter& out, std::int64_t offset) const
+{
+  if (fLarge)
+    out.I64(offset);
+  else
+    out.I32(static_cast<std::int32_t>(offset));
 }
 
 Writer::~Writer()
@@ -84,8 +94,8 @@ Writer::~Writer()
 void
 Writer::Append(const std::vector<std::uint8_t>& bytes)
 {
-  if (fEnd + std::int64_t(bytes.size()) > kMaxSmallFile)
-    throw Error(fPath, fEnd, "the file would exceed 2 GiB, which this writer does not support");
+  if (!fLarge && fEnd + std::int64_t(bytes.size()) > kMaxSmallFile)
+    throw Error(fPath, fEnd, "the file would exceed 2 GiB; write it with the large (64-bit) format");
   fOut.seekp(fEnd);
   fOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!fOut)
@@ -98,13 +108,13 @@ Writer::KeyHeader(const KeyRecord& key, std::int64_t seekPdir) const
 {
   ByteWriter out;
   out.I32(key.fNbytes);
-  out.I16(kKeyVersion);
+  out.I16(fLarge ? kKeyVersion + 1000 : kKeyVersion);
   out.I32(key.fObjlen);
   out.U32(fDatime);
   out.I16(static_cast<std::int16_t>(key.fKeylen));
   out.I16(static_cast<std::int16_t>(key.fCycle));
-  out.I32(static_cast<std::int32_t>(key.fSeekKey));
-  out.I32(static_cast<std::int32_t>(seekPdir));
+  Seek(out, key.fSeekKey);
+  Seek(out, seekPdir);
   out.String(key.fClassName);
   out.String(key.fName);
   out.String(key.fTitle);
@@ -115,7 +125,7 @@ Writer::KeyRecord
 Writer::WriteRecord(const std::string& className, const std::string& name, const std::string& title, int cycle,
                     const std::vector<std::uint8_t>& payload, int compression, std::int64_t seekPdir)
 {
-  KeyRecord key{className, name, title, cycle, 0, 0, KeyLength(className, name, title), fEnd};
+  KeyRecord key{className, name, title, cycle, 0, 0, KeyLength(className, name, title, fLarge), fEnd, seekPdir};
   if (key.fKeylen > std::numeric_limits<std::int16_t>::max())
     throw Error(fPath, fEnd, "name and title of '" + name.substr(0, 64) + "' are too long for a key");
   if (payload.size() > Compression::kMaxObjectSize)
@@ -132,53 +142,134 @@ Writer::WriteRecord(const std::string& className, const std::string& name, const
   return key;
 }
 
+void
+Writer::WriteAt(std::int64_t offset, const std::vector<std::uint8_t>& bytes)
+{
+  fOut.seekp(offset);
+  fOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!fOut)
+    throw Error(fPath, offset, "write failed");
+}
+
+std::vector<Writer::KeyRecord>&
+Writer::KeysOf(const std::string& path, std::int64_t& seekDir)
+{
+  seekDir = kBegin;
+  if (path.empty())
+    return fKeys;
+  std::vector<KeyRecord>* keys = &fKeys;
+  std::string done;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', from), path.size());
+    const std::string name = path.substr(from, slash - from);
+    if (name.empty() || name.find(';') != std::string::npos)
+      throw std::invalid_argument("rootio::Writer: bad directory name '" + path + "'");
+    done += (done.empty() ? "" : "/") + name;
+    Directory* directory = nullptr;
+    for (Directory& d : fDirectories)
+      if (d.fPath == done)
+        directory = &d;
+    if (!directory) {
+      for (const KeyRecord& key : *keys)
+        if (key.fName == name)
+          throw std::invalid_argument("rootio::Writer: directory '" + done + "' has the name of a histogram");
+      // Its record is written now and completed at Close, once its keys are known.
+      Directory made{done, fEnd, KeyLength("TDirectoryFile", name, name, fLarge), seekDir, {}};
+      const std::vector<std::uint8_t> record = SubdirectoryRecord(made, 0, 0);
+      keys->push_back(WriteRecord("TDirectoryFile", name, name, 1, record, 0, seekDir));
+      fDirectories.push_back(made);
+      directory = &fDirectories.back();
+    }
+    seekDir = directory->fSeekDir;
+    keys = &directory->fKeys;
+    from = slash + 1;
+  }
+  return *keys;
+}
+
 template <class H>
 void
-Writer::WriteHistogram(const H& hist, const char* className)
+Writer::WriteHistogram(const H& hist, const char* className, const std::string& directory)
 {
   if (fClosed)
     throw Error(fPath, "cannot write '" + hist.GetName() + "': the file is closed");
+  // Readers take '/' for a directory and ';' for a cycle.
+  if (hist.GetName().empty() || hist.GetName().find_first_of("/;") != std::string::npos)
+    throw std::invalid_argument("rootio::Writer: histogram name '" + hist.GetName() +
+                                "' must be non-empty and hold no '/' or ';'");
+  std::int64_t seekDir = 0;
+  std::vector<KeyRecord>& keys = KeysOf(directory, seekDir);
   int cycle = 1;
-  for (const KeyRecord& key : fKeys)
-    if (key.fName == hist.GetName() && key.fCycle >= cycle)
+  for (const KeyRecord& key : keys) {
+    if (key.fName != hist.GetName())
+      continue;
+    if (key.fClassName == "TDirectoryFile")
+      throw std::invalid_argument("rootio::Writer: histogram '" + hist.GetName() + "' has the name of a directory");
+    if (key.fCycle >= cycle)
       cycle = key.fCycle + 1;
-  const std::int32_t keylen = KeyLength(className, hist.GetName(), hist.GetTitle());
+  }
+  if (cycle > std::numeric_limits<std::int16_t>::max())
+    throw std::invalid_argument("rootio::Writer: more than 32767 cycles of '" + hist.GetName() + "'");
+  const std::int32_t keylen = KeyLength(className, hist.GetName(), hist.GetTitle(), fLarge);
   ByteWriter out(keylen);
   HistogramStreamer::Write(out, hist);
-  fKeys.push_back(WriteRecord(className, hist.GetName(), hist.GetTitle(), cycle, out.GetBytes(), fCompression, kBegin));
+  keys.push_back(WriteRecord(className, hist.GetName(), hist.GetTitle(), cycle, out.GetBytes(), fCompression, seekDir));
 }
 
 void
-Writer::Write(const Hist1D& hist)
+Writer::Write(const Hist1D& hist, const std::string& directory)
 {
-  WriteHistogram(hist, "TH1D");
+  WriteHistogram(hist, "TH1D", directory);
   fHas1D = true;
 }
 
 void
-Writer::Write(const Hist2D& hist)
+Writer::Write(const Hist2D& hist, const std::string& directory)
 {
-  WriteHistogram(hist, "TH2D");
+  WriteHistogram(hist, "TH2D", directory);
   fHas2D = true;
+}
+
+std::vector<std::uint8_t>
+Writer::SubdirectoryRecord(const Directory& directory, std::int64_t seekKeys, std::int32_t nbytesKeys) const
+{
+  ByteWriter out;
+  out.I16(fLarge ? kDirectoryVersion + 1000 : kDirectoryVersion);
+  out.U32(fDatime);
+  out.U32(fDatime);
+  out.I32(nbytesKeys);
+  out.I32(directory.fKeylen);  // fNbytesName: the record follows the key header
+  Seek(out, directory.fSeekDir);
+  Seek(out, directory.fSeekParent);
+  Seek(out, seekKeys);
+  out.U16(1);
+  out.Bytes(fUUID, 16);
+  // Room ROOT keeps for the seeks to become 64-bit.
+  if (!fLarge)
+    for (int i = 0; i < 3; ++i)
+      out.I32(0);
+  return out.GetBytes();
 }
 
 std::vector<std::uint8_t>
 Writer::DirectoryRecord(std::int64_t seekKeys, std::int32_t nbytesKeys) const
 {
   ByteWriter out;
-  out.I16(kDirectoryVersion);
+  out.I16(fLarge ? kDirectoryVersion + 1000 : kDirectoryVersion);
   out.U32(fDatime);
   out.U32(fDatime);
   out.I32(nbytesKeys);
   out.I32(fNbytesName);
-  out.I32(kBegin);  // fSeekDir
-  out.I32(0);       // fSeekParent
-  out.I32(static_cast<std::int32_t>(seekKeys));
+  Seek(out, kBegin);  // fSeekDir
+  Seek(out, 0);       // fSeekParent
+  Seek(out, seekKeys);
   out.U16(1);  // UUID version
   out.Bytes(fUUID, 16);
   // Room ROOT keeps for the seeks to become 64-bit.
-  for (int i = 0; i < 3; ++i)
-    out.I32(0);
+  if (!fLarge)
+    for (int i = 0; i < 3; ++i)
+      out.I32(0);
   return out.GetBytes();
 }
 
@@ -189,17 +280,30 @@ Writer::Close()
     return;
   fClosed = true;
 
-  // The keys list: a key header, the number of keys, their headers.
+  // Keys lists: a key header, the number of keys, their headers.
+  const auto keysList = [this](const std::vector<KeyRecord>& keys) {
+    ByteWriter list;
+    list.I32(static_cast<std::int32_t>(keys.size()));
+    for (const KeyRecord& key : keys) {
+      const std::vector<std::uint8_t> header = KeyHeader(key, key.fSeekPdir);
+      list.Bytes(header.data(), header.size());
+    }
+    return list.GetBytes();
+  };
+  for (const Directory& directory : fDirectories) {
+    const std::size_t slash = directory.fPath.rfind('/');
+    const std::string name = slash == std::string::npos ? directory.fPath : directory.fPath.substr(slash + 1);
+    const std::int64_t seek = fEnd;
+    const KeyRecord list =
+        WriteRecord("TDirectoryFile", name, name, 1, keysList(directory.fKeys), 0, directory.fSeekDir);
+    WriteAt(directory.fSeekDir + directory.fKeylen, SubdirectoryRecord(directory, seek, list.fNbytes));
+  }
   const std::int64_t seekKeys = fEnd;
-  ByteWriter list;
-  list.I32(static_cast<std::int32_t>(fKeys.size()));
-  for (const KeyRecord& key : fKeys)
-    list.Bytes(KeyHeader(key, kBegin).data(), KeyHeader(key, kBegin).size());
-  const KeyRecord keysKey = WriteRecord("TFile", fFileName, "", 1, list.GetBytes(), 0, kBegin);
+  const KeyRecord keysKey = WriteRecord("TFile", fFileName, "", 1, keysList(fKeys), 0, kBegin);
 
   // StreamerInfo, zlib-compressed whenever the file is compressed (as ROOT 6.10 does for LZ4 files).
   const std::int64_t seekInfo = fEnd;
-  const std::int32_t infoKeylen = KeyLength("TList", "StreamerInfo", "Doubly linked list");
+  const std::int32_t infoKeylen = KeyLength("TList", "StreamerInfo", "Doubly linked list", fLarge);
   ByteWriter infos(infoKeylen);
   StreamerInfoStreamer::Write(infos, StreamerInfoStreamer::ForHistograms(fHas1D, fHas2D));
   const int level = fCompression < 100 ? fCompression : fCompression % 100;
@@ -208,17 +312,18 @@ Writer::Close()
 
   // Free segments: one, from the end of the file on.
   const std::int64_t seekFree = fEnd;
-  const std::int32_t freeKeylen = KeyLength("TFile", fFileName, "");
+  const std::int32_t freeKeylen = KeyLength("TFile", fFileName, "", fLarge);
   ByteWriter segments;
-  segments.I16(1);
-  segments.I32(static_cast<std::int32_t>(seekFree + freeKeylen + 10));
-  segments.I32(2000000000);
+  // One segment, from the end of the file on (64-bit numbers in the large format).
+  segments.I16(fLarge ? 1001 : 1);
+  Seek(segments, seekFree + freeKeylen + (fLarge ? 18 : 10));
+  Seek(segments, 2000000000);
   const KeyRecord freeKey = WriteRecord("TFile", fFileName, "", 1, segments.GetBytes(), 0, kBegin);
 
   // Top directory: its key, the file's name and title, the TDirectory record.
   ByteWriter top;
   const std::vector<std::uint8_t> directory = DirectoryRecord(seekKeys, keysKey.fNbytes);
-  KeyRecord topKey{"TFile", fFileName, "", 1, 0, 0, fTopKeylen, kBegin};
+  KeyRecord topKey{"TFile", fFileName, "", 1, 0, 0, fTopKeylen, kBegin, 0};
   topKey.fObjlen = fNbytesName - fTopKeylen + static_cast<std::int32_t>(directory.size());
   topKey.fNbytes = fTopKeylen + topKey.fObjlen;
   top.Bytes(KeyHeader(topKey, 0).data(), KeyHeader(topKey, 0).size());
@@ -228,16 +333,16 @@ Writer::Close()
 
   ByteWriter header;
   header.Bytes(reinterpret_cast<const std::uint8_t*>("root"), 4);
-  header.I32(kFileVersion);
+  header.I32(fLarge ? kFileVersion + 1000000 : kFileVersion);
   header.I32(kBegin);
-  header.I32(static_cast<std::int32_t>(fEnd));
-  header.I32(static_cast<std::int32_t>(seekFree));
+  Seek(header, fEnd);
+  Seek(header, seekFree);
   header.I32(freeKey.fNbytes);
   header.I32(1);  // nfree
   header.I32(fNbytesName);
-  header.U8(4);  // fUnits
+  header.U8(fLarge ? 8 : 4);  // fUnits: bytes of an offset
   header.I32(fCompression);
-  header.I32(static_cast<std::int32_t>(seekInfo));
+  Seek(header, seekInfo);
   header.I32(infoKey.fNbytes);
   header.U16(1);
   header.Bytes(fUUID, 16);

@@ -14,11 +14,14 @@
 #include <RootIO/Hist2D.h>
 
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace rootio {
+
+class ByteWriter;
 
 class Writer {
  public:
@@ -30,17 +33,22 @@ class Writer {
   /// none, 1..9 or 101..109 for zlib at that level, and for tests of readers
   /// also 201..209 (LZMA), 401..409 (LZ4), 501..509 (zstd). Throws
   /// rootio::Error if the file cannot be created, std::invalid_argument for an
-  /// unknown setting.
-  explicit Writer(const std::string& path, int compression = kZlib);
+  /// unknown setting. `largeFormat` writes 64-bit offsets, as ROOT does for
+  /// files past 2 GiB: needed for such files, readable by any reader for
+  /// smaller ones; without it a file may not pass 2 GiB.
+  explicit Writer(const std::string& path, int compression = kZlib, bool largeFormat = false);
   /// Closes the file if Close was not called; errors are then lost, so call Close.
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
   /// Writes the histogram under its name (a TH1F read from a file is written
-  /// as TH1D). Throws rootio::Error after Close or on a write failure.
-  void Write(const Hist1D& hist);
-  void Write(const Hist2D& hist);
+  /// as TH1D) in `directory`: "" for the top, "dir" or "dir/sub" for
+  /// subdirectories, made on first use. Throws rootio::Error after Close or
+  /// on a write failure, std::invalid_argument for an empty directory name, a
+  /// name that is empty or holds '/' or ';', or a 32768th cycle.
+  void Write(const Hist1D& hist, const std::string& directory = "");
+  void Write(const Hist2D& hist, const std::string& directory = "");
   /// Writes the keys list, StreamerInfo and header; the file is complete
   /// only after this returns. A second call does nothing.
   void Close();
@@ -55,19 +63,35 @@ class Writer {
     std::int32_t fObjlen;
     std::int32_t fKeylen;
     std::int64_t fSeekKey;
+    std::int64_t fSeekPdir;
   };
+  struct Directory {
+    std::string fPath;      // "dir/sub"
+    std::int64_t fSeekDir;  // offset of its key
+    std::int32_t fKeylen;
+    std::int64_t fSeekParent;
+    std::vector<KeyRecord> fKeys;
+  };
+  /// The directory `path` ("" for the top), made (with its parents) if new.
+  std::vector<KeyRecord>& KeysOf(const std::string& path, std::int64_t& seekDir);
+  void WriteAt(std::int64_t offset, const std::vector<std::uint8_t>& bytes);
+  std::vector<std::uint8_t> SubdirectoryRecord(const Directory& directory, std::int64_t seekKeys,
+                                               std::int32_t nbytesKeys) const;
   /// Appends a record: key header and (compressed) payload. Returns its key.
   KeyRecord WriteRecord(const std::string& className, const std::string& name, const std::string& title, int cycle,
                         const std::vector<std::uint8_t>& payload, int compression, std::int64_t seekPdir);
   std::vector<std::uint8_t> KeyHeader(const KeyRecord& key, std::int64_t seekPdir) const;
   template <class H>
-  void WriteHistogram(const H& hist, const char* className);
+  void WriteHistogram(const H& hist, const char* className, const std::string& directory);
   void Append(const std::vector<std::uint8_t>& bytes);
+  /// An offset, 32- or 64-bit by the format.
+  void Seek(ByteWriter& out, std::int64_t offset) const;
   std::vector<std::uint8_t> DirectoryRecord(std::int64_t seekKeys, std::int32_t nbytesKeys) const;
 
   std::string fPath;
   std::string fFileName;
   int fCompression;
+  bool fLarge;
   std::ofstream fOut;
   std::int64_t fEnd = 0;
   std::uint32_t fDatime = 0;
@@ -75,6 +99,7 @@ class Writer {
   std::int32_t fNbytesName = 0;
   std::int32_t fTopKeylen = 0;
   std::vector<KeyRecord> fKeys;
+  std::deque<Directory> fDirectories;  // a deque: references to it stay valid as it grows
   bool fHas1D = false;
   bool fHas2D = false;
   bool fClosed = false;

@@ -39,16 +39,21 @@ for (const json of jsons) {
   const path = join(filesFolder, json.replace(/\.json$/, '.root'));
   const file = await openFile(path);
   check(`${path} compression`, file.fCompress, expected.compression);
-  const keys = file.fKeys.filter(k => k.fName !== 'StreamerInfo');
+  const keys = file.fKeys.filter(k => k.fName !== 'StreamerInfo' && k.fClassName !== 'TDirectoryFile');
+  check(`${path} subdirectory key`, file.fKeys.filter(k => k.fClassName === 'TDirectoryFile').length,
+        expected.subdirectoryKeys.length ? 1 : 0);
   check(`${path} number of keys`, keys.length, expected.keys.length);
   check(`${path} StreamerInfo key`, file.fKeys.some(k => k.fName === 'StreamerInfo'), true);
-  for (let i = 0; i < expected.keys.length; ++i) {
-    const want = expected.keys[i];
-    const where = `${path} ${want.name};${want.cycle}`;
-    check(`${where} key name`, keys[i]?.fName, want.name);
-    check(`${where} key cycle`, keys[i]?.fCycle, want.cycle);
-    check(`${where} key class`, keys[i]?.fClassName, want.className);
-    const h = await file.readObject(`${want.name};${want.cycle}`);
+  const all = expected.keys.concat(expected.subdirectoryKeys);
+  for (let i = 0; i < all.length; ++i) {
+    const want = all[i];
+    const where = `${path} ${want.path ?? want.name};${want.cycle}`;
+    if (!want.path) {
+      check(`${where} key name`, keys[i]?.fName, want.name);
+      check(`${where} key cycle`, keys[i]?.fCycle, want.cycle);
+      check(`${where} key class`, keys[i]?.fClassName, want.className);
+    }
+    const h = await file.readObject(`${want.path ?? want.name};${want.cycle}`);
     check(`${where} class`, h._typename, want.className);
     check(`${where} name`, h.fName, want.name);
     check(`${where} title`, h.fTitle, want.title);
@@ -62,7 +67,7 @@ for (const json of jsons) {
     checkArray(`${where} contents`, h.fArray, want.contents);
     checkArray(`${where} sumw2`, h.fSumw2, want.sumw2);
   }
-  console.log(`${path}: ${expected.keys.length} histograms checked`);
+  console.log(`${path}: ${all.length} histograms checked`);
 }
 if (failures) {
   console.error(`${failures} values differ`);

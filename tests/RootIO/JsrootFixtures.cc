@@ -54,11 +54,12 @@ Describe(const rootio::Hist2D& h, int cycle)
 }
 
 void
-WriteFile(const std::string& folder, int compression, bool withLarge)
+WriteFile(const std::string& folder, int compression, bool withLarge, bool largeFormat)
 {
-  const std::string stem = folder + "/writer-" + std::to_string(compression);
-  rootio::Writer out(stem + ".root", compression);
+  const std::string stem = folder + "/writer-" + std::to_string(compression) + (largeFormat ? "-large" : "");
+  rootio::Writer out(stem + ".root", compression, largeFormat);
   nlohmann::json keys = nlohmann::json::array();
+  nlohmann::json subdirectoryKeys = nlohmann::json::array();
 
   rootio::Hist1D signal("p60_1", "signal of one muon;S [VEM];", 200, 0, 20);
   for (int i = 0; i < 4000; ++i)
@@ -100,6 +101,14 @@ WriteFile(const std::string& folder, int compression, bool withLarge)
   out.Write(uneven);
   keys.push_back(Describe(uneven, 1));
 
+  // A histogram in a subdirectory of a subdirectory.
+  rootio::Hist1D deep("p62_1", "in a subdirectory", 5, 0, 5);
+  deep.Fill(2.5, 4);
+  out.Write(deep, "muons/zenith62");
+  nlohmann::json deepJson = Describe(deep, 1);
+  deepJson["path"] = "muons/zenith62/p62_1";
+  subdirectoryKeys.push_back(deepJson);
+
   if (withLarge) {
     // More than one 16 MiB compression block.
     rootio::Hist1D large("large", "", 2200000, 0, 1);
@@ -111,7 +120,8 @@ WriteFile(const std::string& folder, int compression, bool withLarge)
   out.Close();
 
   std::ofstream json(stem + ".json");
-  json << nlohmann::json{{"compression", compression}, {"keys", keys}}.dump() << "\n";
+  json << nlohmann::json{{"compression", compression}, {"keys", keys}, {"subdirectoryKeys", subdirectoryKeys}}.dump()
+       << "\n";
   if (!json)
     throw std::runtime_error("cannot write " + stem + ".json");
 }
@@ -129,7 +139,9 @@ main(int argc, char** argv)
     std::filesystem::create_directories(argv[1]);
     // zstd is left out: JSROOT's zstd module fails under node even on ROOT's own zstd files.
     for (const int compression : {0, 1, 101, 201, 404})
-      WriteFile(argv[1], compression, compression == 101);
+      WriteFile(argv[1], compression, compression == 101, false);
+    // The 64-bit format of files past 2 GiB, on a small file.
+    WriteFile(argv[1], 101, false, true);
   } catch (const std::exception& error) {
     std::cerr << "RootIOJsrootFixtures: " << error.what() << "\n";
     return 1;

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -127,6 +129,29 @@ TEST(RealFiles, EveryRootFileIsInExpectedJson)
                            "uproot-hepdata-example.root", "uproot-issue-250.root", "uproot-HZZ-lz4.root",
                            "uproot-HZZ-zstd.root", "uproot-HZZ-lzma.root"})
     EXPECT_TRUE(expected.contains(name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// One open File serves several threads at once (the histogram muon profile
+// keeps its file open and loads histograms while events are processed).
+TEST(RealFiles, ConcurrentGetsFromOneFileAgree)
+{
+  const auto file = rootio::File::Open(kDir + "gauss-h2.root");
+  const std::vector<double> reference = file->Get<rootio::Hist2D>("h2d-var")->GetContents();
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i)
+        if (file->Get<rootio::Hist2D>("h2d-var")->GetContents() != reference)
+          ++mismatches;
+    });
+  for (auto& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

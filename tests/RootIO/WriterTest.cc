@@ -1,6 +1,7 @@
 // Files the Writer produces read back with every value as written, in every
 // compression, and carry the StreamerInfo records ROOT 6 writes.
 
+#include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Writer.h>
 
@@ -176,6 +177,100 @@ TEST(WriterStreamerInfo, TwoDimensionalRecordsMatchRoot6)
                              "TAttMarker", "TList", "THashList", "TCollection", "TSeqCollection", "TString"})
     EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+class WriterDirectories : public testing::TestWithParam<bool> {};
+
+// In both formats: 32-bit offsets, and the 64-bit ones of files past 2 GiB.
+TEST_P(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
+{
+  const std::string path = TempPath(std::string("directories") + (GetParam() ? "-large" : ""));
+  {
+    rootio::Writer out(path, rootio::Writer::kZlib, GetParam());
+    out.Write(rootio::Hist1D("top", "", 2, 0, 1));
+    rootio::Hist1D deep("h", "deep", 3, 0, 3);
+    deep.Fill(1.5);
+    out.Write(deep, "muons/zenith60");
+    deep.Fill(2.5);
+    out.Write(deep, "muons/zenith60");
+    out.Write(rootio::Hist2D("map", "", 2, 0, 1, 2, 0, 1), "muons");
+    EXPECT_THROW(out.Write(deep, "muons//x"), std::invalid_argument);
+    EXPECT_THROW(out.Write(rootio::Hist1D("muons", "", 1, 0, 1)), std::invalid_argument);
+    out.Close();
+  }
+  const auto file = rootio::File::Open(path);
+  EXPECT_EQ(file->IsLarge(), GetParam());
+  EXPECT_EQ(file->GetVersion(), 62406);
+  std::vector<std::string> top;
+  for (const auto& key : file->GetListOfKeys())
+    top.push_back(key.fName + ";" + std::to_string(key.fCycle) + " " + key.fClassName);
+  EXPECT_EQ(top, (std::vector<std::string>{"top;1 TH1D", "muons;1 TDirectoryFile"}));
+  std::vector<std::string> muons;
+  for (const auto& key : file->GetListOfKeys("muons"))
+    muons.push_back(key.fName + " " + key.fClassName);
+  EXPECT_EQ(muons, (std::vector<std::string>{"zenith60 TDirectoryFile", "map TH2D"}));
+  EXPECT_EQ(file->Get<rootio::Hist1D>("muons/zenith60/h")->GetEntries(), 2.0);
+  EXPECT_EQ(file->Get<rootio::Hist1D>("muons/zenith60/h;1")->GetEntries(), 1.0);
+  EXPECT_TRUE(file->Get<rootio::Hist2D>("muons/map"));
+  EXPECT_EQ(file->Get<rootio::Hist1D>("muons/h"), nullptr);
+  EXPECT_EQ(file->Get<rootio::Hist1D>("top/h"), nullptr);
+  EXPECT_THROW(file->GetListOfKeys("nothere"), rootio::Error);
+  for (const auto& key : file->GetListOfKeys())
+    EXPECT_EQ(key.fVersion > 1000, GetParam()) << key.fName;
+  EXPECT_EQ(file->GetStreamerInfos().size(), 17u);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriterDirectories, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Large" : "Small"; });
+
+}  // namespace
+
+namespace {
+
+// A TH1F of a real file (ROOT 6.08, variable float edges) written again is a
+// TH1D with the same values; a title past 255 bytes takes TString's long form.
+TEST(WriterRewrite, FloatHistogramOfARealFileIsWrittenAsDouble)
+{
+  const auto real = rootio::File::Open(kRealFiles + "gauss-h1.root");
+  auto h = real->Get<rootio::Hist1D>("h1f-var");
+  ASSERT_TRUE(h);
+  h->SetTitle(std::string(1000, 'x'));
+  const std::string path = TempPath("rewrite");
+  {
+    rootio::Writer out(path);
+    out.Write(*h);
+    out.Close();
+  }
+  const auto back = rootio::File::Open(path)->Get<rootio::Hist1D>("h1f-var");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetClassName(), "TH1D");
+  EXPECT_EQ(back->GetTitle(), h->GetTitle());
+  EXPECT_EQ(back->GetXaxis()->GetXbins(), h->GetXaxis()->GetXbins());
+  ExpectSame(*back, *h);
+  std::remove(path.c_str());
+}
+
+TEST(WriterErrors, UnwritablePathWriteAfterCloseAndBadSettingAreReported)
+{
+  EXPECT_THROW(rootio::Writer("/nonexistent/dir/out.root"), rootio::Error);
+  EXPECT_THROW(rootio::Writer(TempPath("bad-setting"), 303), std::invalid_argument);
+  EXPECT_THROW(rootio::Writer(TempPath("bad-level"), 110), std::invalid_argument);
+  const std::string path = TempPath("closed");
+  rootio::Writer out(path);
+  for (const char* name : {"", "a/b", "h;2"})
+    EXPECT_THROW(out.Write(rootio::Hist1D(name, "", 1, 0, 1)), std::invalid_argument) << name;
+  out.Close();
+  out.Close();
+  EXPECT_THROW(out.Write(rootio::Hist1D("h", "", 1, 0, 1)), rootio::Error);
+  EXPECT_TRUE(rootio::File::Open(path)->GetListOfKeys().empty());
+  std::remove(path.c_str());
+  std::remove(TempPath("bad-setting").c_str());
+  std::remove(TempPath("bad-level").c_str());
 }
 
 }  // namespace
