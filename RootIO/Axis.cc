@@ -1,6 +1,7 @@
 #include <RootIO/Axis.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace rootio {
@@ -9,8 +10,10 @@ namespace {
 void
 CheckBins(int nbins)
 {
-  if (nbins < 1)
-    throw std::invalid_argument("rootio::Axis: number of bins must be at least 1, got " + std::to_string(nbins));
+  // The cap keeps n + 1 and n + 2 (overflow bin, cells) within an int.
+  if (nbins < 1 || nbins > std::numeric_limits<int>::max() - 2)
+    throw std::invalid_argument("rootio::Axis: number of bins must be in 1.." +
+                                std::to_string(std::numeric_limits<int>::max() - 2) + ", got " + std::to_string(nbins));
 }
 
 void
@@ -59,8 +62,13 @@ Axis::FindBin(double x) const
     return 0;
   if (!(x < fXmax))
     return fNbins + 1;
-  if (fXbins.empty())
-    return 1 + int(fNbins * (x - fXmin) / (fXmax - fXmin));
+  if (fXbins.empty()) {
+    const double position = fNbins * (x - fXmin) / (fXmax - fXmin);
+    // Always in [0, n] for finite limits; the guard is for infinite ones a file may hold.
+    if (!(position < fNbins))
+      return fNbins + 1;
+    return 1 + int(position);
+  }
   // Binary search for the last edge <= x (TMath::BinarySearch); defined even
   // for edges a file stores out of order.
   std::size_t low = 0;
@@ -81,7 +89,7 @@ Axis::GetBinCenter(int bin) const
 {
   if (fXbins.empty() || bin < 1 || bin > fNbins) {
     const double width = (fXmax - fXmin) / double(fNbins);
-    return fXmin + (bin - 1) * width + 0.5 * width;
+    return fXmin + (double(bin) - 1) * width + 0.5 * width;
   }
   const double width = fXbins[bin] - fXbins[bin - 1];
   return fXbins[bin - 1] + 0.5 * width;
@@ -93,7 +101,7 @@ Axis::GetBinLowEdge(int bin) const
   if (!fXbins.empty() && bin > 0 && bin <= fNbins)
     return fXbins[bin - 1];
   const double width = (fXmax - fXmin) / double(fNbins);
-  return fXmin + (bin - 1) * width;
+  return fXmin + (double(bin) - 1) * width;
 }
 
 double

@@ -56,7 +56,9 @@ class File {
   /// The uncompressed payload of the record of `key`.
   std::vector<std::uint8_t> ReadPayload(const Key& key) const;
 
-  /// The key of the StreamerInfo list (at fSeekInfo).
+  /// True when the header points at a StreamerInfo list (every file ROOT closed has one).
+  bool HasStreamerInfo() const { return fSeekInfo > 0; }
+  /// The key of the StreamerInfo list (at fSeekInfo); throws rootio::Error if there is none.
   Key GetStreamerInfoKey() const;
   /// The TStreamerInfo records of the file; `entries`, when given, receives
   /// the number of entries of the list (schema-rule lists included).

@@ -86,7 +86,10 @@ Hist1D::ResetStats()
   fTsumw2 = stats.fSumw2;
   fTsumwx = stats.fSumwx;
   fTsumwx2 = stats.fSumwx2;
-  fEntries = stats.fSumw;
+  // Effective entries (sum w)^2 / sum w^2 when weights are kept, as ROOT sets them.
+  fEntries = std::fabs(fTsumw);
+  if (!fSumw2.empty() && fTsumw > 0 && fTsumw2 > 0)
+    fEntries = fTsumw * fTsumw / fTsumw2;
 }
 
 }  // namespace rootio

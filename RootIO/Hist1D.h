@@ -43,7 +43,8 @@ class Hist1D : public Histogram {
   double GetStdDev() const { return GetRMS(); }
 
   /// Recomputes fTsumw, fTsumw2, fTsumwx, fTsumwx2 from the contents of bins
-  /// 1..n at their centres (as ROOT's TH1::ResetStats), and fEntries as their sum.
+  /// 1..n at their centres, and fEntries as |sum of weights| (the effective
+  /// entries (sum w)^2 / sum w^2 when squared weights are kept), as ROOT's TH1::ResetStats.
   void ResetStats();
 
  private:

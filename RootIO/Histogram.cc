@@ -32,6 +32,7 @@ Histogram::GetBinContent(int bin) const
 void
 Histogram::SetBinContent(int bin, double content)
 {
+  fEntries++;
   if (bin < 0 || bin >= GetNcells())
     return;
   fContents[static_cast<std::size_t>(bin)] = content;

@@ -33,8 +33,9 @@ class Histogram {
   /// Content of cell `bin` (global numbering); bins below 0 read cell 0 and
   /// bins past the last cell read the last one, as in ROOT.
   double GetBinContent(int bin) const;
-  /// Sets cell `bin`; a bin outside 0..GetNcells()-1 is ignored. The stored
-  /// sums (hence GetMean/GetRMS) do not change.
+  /// Sets cell `bin` and counts an entry, as ROOT does; a bin outside
+  /// 0..GetNcells()-1 is ignored. The stored sums (hence GetMean/GetRMS) do
+  /// not change: a histogram never filled (fTsumw 0) reports them from its bins.
   void SetBinContent(int bin, double content);
   /// sqrt of the sum of squared weights of the cell when they are kept,
   /// else sqrt(|content|).

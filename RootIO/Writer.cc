@@ -194,6 +194,10 @@ Writer::WriteHistogram(const H& hist, const char* className, const std::string& 
 {
   if (fClosed)
     throw Error(fPath, "cannot write '" + hist.GetName() + "': the file is closed");
+  // Readers take '/' for a directory and ';' for a cycle.
+  if (hist.GetName().empty() || hist.GetName().find_first_of("/;") != std::string::npos)
+    throw std::invalid_argument("rootio::Writer: histogram name '" + hist.GetName() +
+                                "' must be non-empty and hold no '/' or ';'");
   std::int64_t seekDir = 0;
   std::vector<KeyRecord>& keys = KeysOf(directory, seekDir);
   int cycle = 1;
@@ -205,6 +209,8 @@ Writer::WriteHistogram(const H& hist, const char* className, const std::string& 
     if (key.fCycle >= cycle)
       cycle = key.fCycle + 1;
   }
+  if (cycle > std::numeric_limits<std::int16_t>::max())
+    throw std::invalid_argument("rootio::Writer: more than 32767 cycles of '" + hist.GetName() + "'");
   const std::int32_t keylen = KeyLength(className, hist.GetName(), hist.GetTitle(), fLarge);
   ByteWriter out(keylen);
   HistogramStreamer::Write(out, hist);

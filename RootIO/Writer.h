@@ -45,7 +45,8 @@ class Writer {
   /// Writes the histogram under its name (a TH1F read from a file is written
   /// as TH1D) in `directory`: "" for the top, "dir" or "dir/sub" for
   /// subdirectories, made on first use. Throws rootio::Error after Close or
-  /// on a write failure, std::invalid_argument for an empty directory name.
+  /// on a write failure, std::invalid_argument for an empty directory name, a
+  /// name that is empty or holds '/' or ';', or a 32768th cycle.
   void Write(const Hist1D& hist, const std::string& directory = "");
   void Write(const Hist2D& hist, const std::string& directory = "");
   /// Writes the keys list, StreamerInfo and header; the file is complete

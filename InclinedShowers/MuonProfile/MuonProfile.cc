@@ -1,5 +1,6 @@
 #include <tls/MuonProfile.h>
 
+#include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <utl/InvalidConfigurationException.h>
 
@@ -9,10 +10,12 @@ namespace tls {
 
 MuonProfile::MuonProfile(const utl::Branch branch)
 {
-  // One branch per model, in name order: "OndrelMuonProfile" (the histogram
-  // model) belongs before "ParametricMuonProfile" once it is built.
+  // One branch per model, in name order.
   const std::string name = branch.GetName();
-  if (name == "ParametricMuonProfile") {
+  if (name == "OndrelMuonProfile") {
+    fMuonProfile = std::make_unique<OndrelMuonProfileNS::OndrelMuonProfile>(branch);
+    fModel = eOndrel;
+  } else if (name == "ParametricMuonProfile") {
     fMuonProfile = std::make_unique<ParametricMuonProfileNS::ParametricMuonProfile>(branch);
     fModel = eParametric;
   } else

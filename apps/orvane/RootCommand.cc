@@ -58,7 +58,8 @@ List(const std::string& path, bool json)
   const auto file = rootio::File::Open(path);
   std::vector<ListedKey> keys;
   CollectKeys(*file, "", keys, 0);
-  keys.push_back({"StreamerInfo", file->GetStreamerInfoKey()});
+  if (file->HasStreamerInfo())
+    keys.push_back({"StreamerInfo", file->GetStreamerInfoKey()});
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const ListedKey& k : keys) {

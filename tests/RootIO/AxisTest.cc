@@ -88,3 +88,21 @@ TEST(Axis, RejectsAxesWithoutBinsOrWithDecreasingEdges)
 }
 
 }  // namespace
+
+namespace {
+
+// Limits a corrupt file may hold, and extreme bin numbers, give bins and
+// numbers, never undefined behaviour (run under UBSan).
+TEST(Axis, InfiniteLimitsAndExtremeBinNumbersStayDefined)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const rootio::Axis fromFile(10, -inf, inf, {});
+  EXPECT_EQ(fromFile.FindBin(0), 11);
+  EXPECT_EQ(fromFile.FindBin(-inf), 11);
+  const rootio::Axis axis(4, 0, 4);
+  EXPECT_EQ(axis.GetBinLowEdge(std::numeric_limits<int>::min()), 0 + (double(std::numeric_limits<int>::min()) - 1));
+  EXPECT_TRUE(std::isfinite(axis.GetBinCenter(std::numeric_limits<int>::min())));
+  EXPECT_THROW(rootio::Axis(std::numeric_limits<int>::max(), 0, 1), std::invalid_argument);
+}
+
+}  // namespace

@@ -81,6 +81,8 @@ TEST(Hist1D, BinAccessOutsideTheCellsClampsOrIgnoresAsRootDoes)
   EXPECT_EQ(h.GetBinContent(-5), 7.0);
   EXPECT_EQ(h.GetBinContent(50), 9.0);
   EXPECT_EQ(h.GetNcells(), 5);
+  // Each call counts an entry, as in ROOT, ignored bins included.
+  EXPECT_EQ(h.GetEntries(), 4.0);
 }
 
 TEST(Hist1D, WeightOtherThanOneStartsKeepingSquaredWeights)
@@ -101,12 +103,21 @@ TEST(Hist1D, ResetStatsRecomputesTheSumsFromTheBins)
   rootio::Hist1D h("h", "", 2, 0, 2);
   h.SetBinContent(1, 2);
   h.SetBinContent(2, 6);
+  EXPECT_EQ(h.GetEntries(), 2.0);
   h.ResetStats();
   EXPECT_EQ(h.GetTsumw(), 8.0);
   EXPECT_EQ(h.GetTsumwx(), 2 * 0.5 + 6 * 1.5);
   EXPECT_EQ(h.GetTsumwx2(), 2 * 0.25 + 6 * 2.25);
   EXPECT_EQ(h.GetEntries(), 8.0);
   EXPECT_EQ(h.GetMean(), 10.0 / 8);
+  h.Sumw2();
+  h.ResetStats();
+  EXPECT_EQ(h.GetTsumw2(), 8.0);
+  EXPECT_EQ(h.GetEntries(), 8.0 * 8.0 / 8.0);
+  h.SetSumw2({0, 1, 4, 0});
+  h.ResetStats();
+  EXPECT_EQ(h.GetTsumw2(), 5.0);
+  EXPECT_EQ(h.GetEntries(), 64.0 / 5.0);
 }
 
 }  // namespace

@@ -229,3 +229,48 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriterDirectories, testing::Values(false, true
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Large" : "Small"; });
 
 }  // namespace
+
+namespace {
+
+// A TH1F of a real file (ROOT 6.08, variable float edges) written again is a
+// TH1D with the same values; a title past 255 bytes takes TString's long form.
+TEST(WriterRewrite, FloatHistogramOfARealFileIsWrittenAsDouble)
+{
+  const auto real = rootio::File::Open(kRealFiles + "gauss-h1.root");
+  auto h = real->Get<rootio::Hist1D>("h1f-var");
+  ASSERT_TRUE(h);
+  h->SetTitle(std::string(1000, 'x'));
+  const std::string path = TempPath("rewrite");
+  {
+    rootio::Writer out(path);
+    out.Write(*h);
+    out.Close();
+  }
+  const auto back = rootio::File::Open(path)->Get<rootio::Hist1D>("h1f-var");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetClassName(), "TH1D");
+  EXPECT_EQ(back->GetTitle(), h->GetTitle());
+  EXPECT_EQ(back->GetXaxis()->GetXbins(), h->GetXaxis()->GetXbins());
+  ExpectSame(*back, *h);
+  std::remove(path.c_str());
+}
+
+TEST(WriterErrors, UnwritablePathWriteAfterCloseAndBadSettingAreReported)
+{
+  EXPECT_THROW(rootio::Writer("/nonexistent/dir/out.root"), rootio::Error);
+  EXPECT_THROW(rootio::Writer(TempPath("bad-setting"), 303), std::invalid_argument);
+  EXPECT_THROW(rootio::Writer(TempPath("bad-level"), 110), std::invalid_argument);
+  const std::string path = TempPath("closed");
+  rootio::Writer out(path);
+  for (const char* name : {"", "a/b", "h;2"})
+    EXPECT_THROW(out.Write(rootio::Hist1D(name, "", 1, 0, 1)), std::invalid_argument) << name;
+  out.Close();
+  out.Close();
+  EXPECT_THROW(out.Write(rootio::Hist1D("h", "", 1, 0, 1)), rootio::Error);
+  EXPECT_TRUE(rootio::File::Open(path)->GetListOfKeys().empty());
+  std::remove(path.c_str());
+  std::remove(TempPath("bad-setting").c_str());
+  std::remove(TempPath("bad-level").c_str());
+}
+
+}  // namespace

@@ -19,6 +19,7 @@ namespace {
 using utl::degree;
 
 const std::string kExample = ORVANE_SOURCE_DIR "/examples/ParametricMuonProfile.xml";
+const std::string kOndrelExample = ORVANE_SOURCE_DIR "/examples/OndrelMuonProfile.xml";
 
 // The example configuration under another element name.
 utl::Branch
@@ -75,16 +76,25 @@ TEST(MuonProfile, OtherNamesThrowWithTheNameAppended)
   }
 }
 
-// The histogram model comes with its own change; until then its name is as
-// unknown as any other.
-TEST(MuonProfile, OndrelNameIsUnknownUntilTheHistogramModelIsBuilt)
+// The histogram model's name builds it: its configuration errors come from it.
+TEST(MuonProfile, OndrelNameBuildsTheHistogramModel)
 {
+  const utl::Branch element = utl::Reader::FromString(
+                                  "<OndrelMuonProfile><nMuModel><exponent>0.9</exponent><scale>1</scale></nMuModel>"
+                                  "<thetaRange unit=\"deg\">50 80</thetaRange><directory>none.root</directory>"
+                                  "</OndrelMuonProfile>")
+                                  .GetTopBranch();
   try {
-    tls::MuonProfile selector(Renamed("OndrelMuonProfile"));
+    tls::MuonProfile selector(element);
     ADD_FAILURE() << "accepted";
   } catch (const utl::InvalidConfigurationException& error) {
-    EXPECT_EQ(error.GetMessage(), "unknown MuonProfile class: OndrelMuonProfile");
+    EXPECT_NE(error.GetMessage().find("below the lowest zenith of the density maps"), std::string::npos)
+        << error.GetMessage();
   }
+  tls::MuonProfile selector(utl::Reader(kOndrelExample).GetTopBranch());
+  EXPECT_EQ(selector.GetModel(), tls::MuonProfile::eOndrel);
+  EXPECT_EQ(selector.GetThetaMin(), 60 * degree);
+  EXPECT_EQ(selector.GetThetaMax(), 76 * degree);
 }
 
 TEST(MuonProfile, ModelConstructionErrorsPropagate)

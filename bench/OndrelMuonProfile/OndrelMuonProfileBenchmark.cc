@@ -1,0 +1,266 @@
+// Cost of the histogram muon profile on maps of a realistic size (80 x 80
+// bins of 100 m over ±4000 m, zlib level 1 as ROOT writes them): a new
+// shower whose maps are already decoded, a new shower whose maps must be
+// read and decoded (the store holding only the current ones), and one
+// station query on a cached shower. Each is run next to the plain algorithm,
+// which looks the four maps up in the file for every new shower and follows
+// the formulas step by step; the final lines print the ratios.
+
+#include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
+#include <RootIO/File.h>
+#include <RootIO/Writer.h>
+#include <tls/ShowerPlaneGeometry.h>
+#include <tls/TankGeometry.h>
+#include <utl/Reader.h>
+#include <utl/Units.h>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OndrelMuonProfileNS::OndrelMuonProfile;
+using utl::degree;
+
+constexpr double kPiOver2 = 1.5707963267948966;
+
+const std::string&
+MapFile()
+{
+  static const std::string path = [] {
+    const std::string file = "/tmp/ondrel_bench_" + std::to_string(::getpid()) + ".root";
+    rootio::Writer out(file);
+    for (int zenith = 60; zenith <= 72; zenith += 2)
+      for (int azimuth = 0; azimuth <= 180; azimuth += 5) {
+        const std::string name = "h" + std::to_string(1000 * zenith + azimuth);
+        rootio::Hist2D h(name, name, 80, -4000, 4000, 80, -4000, 4000);
+        for (int ix = 1; ix <= 80; ++ix)
+          for (int iy = 1; iy <= 80; ++iy) {
+            const double x = h.GetXaxis()->GetBinCenter(ix) * (1 - 0.001 * azimuth);
+            const double y = h.GetYaxis()->GetBinCenter(iy);
+            const double r = std::sqrt(x * x + y * y);
+            h.SetBinContent(ix, iy,
+                            static_cast<float>(30 * std::exp(-(zenith - 60) / 12.) * std::pow(1 + r / 500, -3)));
+          }
+        out.Write(h);
+      }
+    out.Close();
+    return file;
+  }();
+  return path;
+}
+
+struct RemoveMapFile {
+  ~RemoveMapFile() { std::remove(MapFile().c_str()); }
+};
+
+utl::Branch
+Config()
+{
+  return utl::Reader::FromString(
+             "<OndrelMuonProfile><nMuModel><exponent>0.93</exponent><scale>1</scale></nMuModel>"
+             "<thetaRange unit=\"deg\">60 72</thetaRange><directory>" +
+             MapFile() + "</directory></OndrelMuonProfile>")
+      .GetTopBranch();
+}
+
+// The algorithm as written: the four maps looked up in the file for every
+// new shower, each formula evaluated where it stands.
+class PlainProfile {
+ public:
+  explicit PlainProfile(const utl::Branch& top)
+  {
+    top.GetChild("nMuModel").GetChild("exponent").GetData(fExponent);
+    top.GetChild("nMuModel").GetChild("scale").GetData(fScale);
+    top.GetChild("thetaRange").GetData(fThetaRange);
+    std::string path;
+    top.GetChild("directory").GetData(path);
+    fFile = rootio::File::Open(path);
+    SetProfile(0, 0, 1e19);
+  }
+
+  double NMuon(const double x, const double y, const double theta, const double phi, const double energy)
+  {
+    SetProfile(theta, phi, energy);
+    const double r = tls::rPerpendicular(x, y, fTheta, fPhi);
+    const double zeta = tls::PsiPerpendicular(x, y, fTheta, fPhi) - fBPsi + kPiOver2;
+    const double xp = r * std::cos(zeta), yp = r * std::sin(zeta);
+    double rho[4];
+    for (int k = 0; k < 4; ++k) {
+      if (std::fabs(xp) < 3950 && std::fabs(yp) < 3950)
+        rho[k] = OndrelMuonProfileNS::InterpolateHistrogram(*fMaps[k], xp, yp);
+      else {
+        const double r1 = std::fabs(xp) >= 3950 ? std::fabs(3950 / std::cos(zeta)) : 1e99;
+        const double r2 = std::fabs(yp) >= 3950 ? std::fabs(3950 / std::sin(zeta)) : 1e99;
+        rho[k] = OndrelMuonProfileNS::Extrapolate(*fMaps[k], r1 < r2 ? r1 : r2, r, zeta);
+      }
+    }
+    const double t = (fTheta / degree - (2. * fIndex[0] + 60)) / (2. * fIndex[1] - 2. * fIndex[0]);
+    const double phiMap = OndrelMuonProfile::PhiMap(fPhi / degree);
+    const double u = (phiMap - 5. * (fIndex[2] / 5)) / (5. * (fIndex[3] / 5) - 5. * (fIndex[2] / 5));
+    double density;
+    if (fIndex[0] == fIndex[1])
+      density = fIndex[2] == fIndex[3] ? rho[0] : (1 - u) * rho[0] + u * rho[1];
+    else if (fIndex[2] == fIndex[3])
+      density = (1 - t) * rho[0] + t * rho[2];
+    else
+      density = (1 - t) * (1 - u) * rho[0] + (1 - t) * u * rho[1] + t * u * rho[3] + t * (1 - u) * rho[2];
+    return density * fScaleEnergy * std::cos(theta) * tls::TankGroundArea(theta);
+  }
+
+ private:
+  void SetProfile(double theta, const double phi, const double energy)
+  {
+    if (fThetaRange[0] > theta)
+      theta = fThetaRange[0];
+    else if (theta > fThetaRange[1])
+      theta = fThetaRange[1];
+    if (fSet && theta == fTheta && phi == fPhi && energy == fEnergy)
+      return;
+    fTheta = theta, fPhi = phi, fEnergy = energy, fSet = true;
+    fBPsi = tls::GetBpsi(theta, phi);
+    fScaleEnergy = std::pow(energy / 1e19, fExponent) * fScale;
+    const double thetaDeg = theta / degree;
+    const double phiMap = OndrelMuonProfile::PhiMap(phi / degree);
+    fIndex[0] = OndrelMuonProfile::Theta2IndexLower(thetaDeg);
+    fIndex[1] = OndrelMuonProfile::Theta2IndexUpper(thetaDeg);
+    fIndex[2] = OndrelMuonProfile::Phi2IndexLower(phiMap);
+    fIndex[3] = OndrelMuonProfile::Phi2IndexUpper(phiMap);
+    const unsigned int zenith[4] = {fIndex[0], fIndex[0], fIndex[1], fIndex[1]};
+    const unsigned int azimuth[4] = {fIndex[2], fIndex[3], fIndex[2], fIndex[3]};
+    for (int k = 0; k < 4; ++k)
+      fMaps[k] = fFile->Get<rootio::Hist2D>(OndrelMuonProfile::HistogramName(zenith[k], azimuth[k]));
+  }
+
+  std::unique_ptr<rootio::File> fFile;
+  std::vector<double> fThetaRange;
+  double fExponent = 1, fScale = 1;
+  double fTheta = 0, fPhi = 0, fEnergy = 0, fBPsi = 0, fScaleEnergy = 1;
+  bool fSet = false;
+  unsigned int fIndex[4] = {};
+  std::unique_ptr<rootio::Hist2D> fMaps[4];
+};
+
+// Two showers whose four maps share none: every switch is a new grid point.
+struct Shower {
+  double fTheta, fPhi;
+};
+constexpr Shower kShowers[2] = {{63 * degree, 20 * degree}, {71 * degree, 200 * degree}};
+
+template <class Model>
+void
+Prepare(Model&, bool)
+{}
+
+template <>
+void
+Prepare(OndrelMuonProfile& model, const bool decoded)
+{
+  if (!decoded)
+    model.SetCacheCapacity(0);
+}
+
+template <class Model, bool kDecoded>
+void
+NewShower(benchmark::State& state)
+{
+  Model model(Config());
+  Prepare(model, kDecoded);
+  unsigned int i = 0;
+  for (auto _ : state) {
+    const Shower& s = kShowers[++i & 1];
+    benchmark::DoNotOptimize(model.NMuon(800, -300, s.fTheta, s.fPhi, 1e19));
+  }
+}
+
+template <class Model>
+void
+CachedStation(benchmark::State& state)
+{
+  Model model(Config());
+  unsigned int i = 0;
+  for (auto _ : state) {
+    ++i;
+    const double x = 37.0 * (i % 200) - 3000, y = 29.0 * (i % 173) - 2500;
+    benchmark::DoNotOptimize(model.NMuon(x, y, kShowers[0].fTheta, kShowers[0].fPhi, 1e19));
+  }
+}
+
+BENCHMARK_TEMPLATE(NewShower, OndrelMuonProfile, true)->Name("NewShowerDecoded/library");
+BENCHMARK_TEMPLATE(NewShower, OndrelMuonProfile, false)->Name("NewShowerUndecoded/library");
+BENCHMARK_TEMPLATE(NewShower, PlainProfile, true)->Name("NewShower/plain");
+BENCHMARK_TEMPLATE(CachedStation, OndrelMuonProfile)->Name("CachedStation/library");
+BENCHMARK_TEMPLATE(CachedStation, PlainProfile)->Name("CachedStation/plain");
+
+// Keeps the time of every run, to print plain / library at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration)
+        fTime[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override
+  {
+    ConsoleReporter::Finalize();
+    const std::pair<const char*, const char*> pairs[] = {{"NewShowerDecoded/library", "NewShower/plain"},
+                                                         {"NewShowerUndecoded/library", "NewShower/plain"},
+                                                         {"CachedStation/library", "CachedStation/plain"}};
+    for (const auto& [libraryName, plainName] : pairs) {
+      const auto library = fTime.find(libraryName);
+      const auto plain = fTime.find(plainName);
+      if (library != fTime.end() && plain != fTime.end())
+        std::printf("%-27s %.3g ns, %s %.3g ns: library is %.1f times faster\n", libraryName, library->second,
+                    plainName, plain->second, plain->second / library->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> fTime;
+};
+
+// The two implementations must agree, or the comparison means nothing.
+bool
+SameResults()
+{
+  OndrelMuonProfile library(Config());
+  PlainProfile plain(Config());
+  double worst = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double theta = (58 + 0.07 * i) * degree, phi = 0.31 * i;
+    const double x = 40.0 * i * std::cos(1.3 * i), y = 40.0 * i * std::sin(1.3 * i);
+    const double a = library.NMuon(x, y, theta, phi, 1e19), b = plain.NMuon(x, y, theta, phi, 1e19);
+    worst = std::max(worst, std::abs(a - b) / std::abs(b));
+  }
+  std::printf("largest relative difference library vs plain over 200 stations: %.2g\n", worst);
+  return worst < 1e-12;
+}
+
+}  // namespace
+
+int
+main(int argc, char** argv)
+{
+  const RemoveMapFile removeAtExit;
+  if (!SameResults())
+    return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
