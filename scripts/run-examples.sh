@@ -42,3 +42,7 @@ run pe --data examples/TabulatedTankSimulator --particle electron --energy 0.05 
 # The Skelmar model on its single-muon histogram file.
 run tank-response --config examples/SkelmarTankResponse.xml --theta 70 --r 1000 --muons 3 --table 0:8:1
 run tank-response --config examples/SkelmarTankResponse.xml --theta 75 --r 1000 --mean-muons 6 --table 0:16:2
+
+# The histogram muon profile on its density maps (60° to 76°).
+run muon-profile --config examples/OndrelMuonProfile.xml --theta 70 --phi 0 --energy 1e19 --x 0 --y 1000
+run muon-profile --config examples/OndrelMuonProfile.xml --theta 63 --phi 40 --energy 3e19 --x 1500 --y -800
