@@ -24,8 +24,9 @@
 ///   <TriggerSimParameters> a b </TriggerSimParameters>
 ///
 /// Every zenith is clamped to [60°, 88°] and every distance to [100 m,
-/// 1000 m] (r ≤ 0 counts as 100 m). After construction the model is
-/// read-only: all operations may be called from several threads at once.
+/// 1000 m] (r = 0 counts as 100 m; a negative r has no logarithm, so what
+/// depends on r is NaN). After construction the model is read-only: all
+/// operations may be called from several threads at once.
 
 #include <tls/VTankResponse.h>
 #include <utl/Branch.h>
@@ -60,8 +61,8 @@ class TankResponse : public tls::VTankResponse {
   /// For 1 to 30 muons: 1 − the silent-tank value of the zenith band
   /// ⌊(θ/° − 59)/2⌋ and muon number, whatever `threshold` and `r`. For more
   /// than 30 muons the normal distribution function of `threshold` with the
-  /// PDF's mean and width. 1 for `muons` = 0 (no signal stays below any
-  /// threshold). NaN for a NaN zenith.
+  /// PDF's mean and width. 1 for `muons` = 0 (no muon, no signal, which is
+  /// below any threshold). NaN for a NaN zenith.
   double CDF(double threshold, double theta, double r, unsigned long muons) const override;
   /// n times the interpolated one-muon mean [VEM].
   double Mean(double theta, double r, unsigned long muons) const override;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 using utl::Spline::eNatural;
 using utl::Spline::Interpolator2D;
@@ -22,6 +23,30 @@ RandomGrid(const std::size_t nx, const std::size_t ny, const unsigned seed)
     for (std::size_t j = 0; j < ny; ++j)
       grid[i][j] = value(engine);
   return grid;
+}
+
+// The textbook natural cubic spline on an even grid (tridiagonal system for
+// the second derivatives solved by the Thomas algorithm, then the cubic of
+// the cell holding x), written independently of the library's operator form.
+double
+TextbookSpline(const double min, const double max, const std::vector<double>& v, const double x)
+{
+  const int n = int(v.size());
+  const double h = (max - min) / (n - 1);
+  std::vector<double> m(v.size(), 0.);
+  std::vector<double> u(v.size(), 0.);
+  for (int i = 1; i < n - 1; ++i) {
+    const double p = 0.5 * m[i - 1] + 2;
+    m[i] = -0.5 / p;
+    u[i] = (3 * ((v[i + 1] - v[i]) - (v[i] - v[i - 1])) / (h * h) - 0.5 * u[i - 1]) / p;
+  }
+  for (int i = n - 2; i >= 0; --i)
+    m[i] = m[i] * m[i + 1] + u[i];
+  int lo = int((x - min) / h);
+  lo = lo < 0 ? 0 : (lo > n - 2 ? n - 2 : lo);
+  const double a = (min + (lo + 1) * h - x) / h;
+  const double b = 1 - a;
+  return a * v[lo] + b * v[lo + 1] + ((a * a * a - a) * m[lo] + (b * b * b - b) * m[lo + 1]) * h * h / 6;
 }
 
 }  // namespace
@@ -72,6 +97,27 @@ TEST(Interpolator2D, TensorProductOfTwoKnownNaturalSplines)
     EXPECT_NEAR(spline(c.x, 1), c.expectedX, 1e-4) << c.x;
     EXPECT_NEAR(spline(c.x, 0.5), c.expectedX * 0.6875, 1e-4) << c.x;
     EXPECT_NEAR(spline(c.x, 1.5), c.expectedX * 0.6875, 1e-4) << c.x;
+  }
+}
+
+TEST(Interpolator2D, AgreesWithRowByRowTextbookSplinesInsideTheGrid)
+{
+  // Tensor product: the y spline of every x row, then the x spline through
+  // those values, on the model's zenith × log-distance grid.
+  const double degree = 0.017453292519943295;
+  const double xMin = 60 * degree;
+  const double xMax = 88 * degree;
+  const auto grid = RandomGrid(15, 8, 9);
+  const Interpolator2D spline(xMin, xMax, 2, 3, grid);
+  std::mt19937 engine(10);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int n = 0; n < 500; ++n) {
+    const double x = n == 0 ? xMin : n == 1 ? xMax : xMin + (xMax - xMin) * unit(engine);
+    const double y = n == 0 ? 2 : n == 1 ? 3 : 2 + unit(engine);
+    std::vector<double> column(15);
+    for (int i = 0; i < 15; ++i)
+      column[std::size_t(i)] = TextbookSpline(2, 3, std::vector<double>(grid[i].begin(), grid[i].end()), y);
+    EXPECT_NEAR(spline(x, y), TextbookSpline(xMin, xMax, column, x), 1e-12) << x << ", " << y;
   }
 }
 
