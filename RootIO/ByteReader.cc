@@ -165,9 +165,10 @@ ByteReader::F64Array(std::size_t n)
   std::vector<double> v(n);
   const std::uint8_t* p = fData + fPos;
   for (std::size_t i = 0; i < n; ++i, p += 8) {
-    std::uint64_t bits = 0;
-    for (int b = 0; b < 8; ++b)
-      bits = (bits << 8) | p[b];
+    std::uint64_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+      bits = __builtin_bswap64(bits);  // files are big-endian
     std::memcpy(&v[i], &bits, sizeof bits);
   }
   fPos += 8 * n;

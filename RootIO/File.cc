@@ -228,6 +228,8 @@ File::ReadHeader()
   if (top.fSeekKeys == 0)
     throw Error(fPath, directory, "the top directory has no list of keys (was the file closed by its writer?)");
   fKeys = ReadKeysList(top.fSeekKeys, top.fNbytesKeys);
+  for (std::size_t i = 0; i < fKeys.size(); ++i)
+    fIndex.emplace(fKeys[i].fName, i);
 }
 
 Key
@@ -305,9 +307,8 @@ std::optional<Key>
 File::Resolve(const std::string& path) const
 {
   const ParsedPath parsed = ParsePath(path);
-  // Only subdirectories' keys are read (and held) here; the top ones are not copied.
-  std::vector<Key> subdirectory;
   const std::vector<Key>* keys = &fKeys;
+  std::vector<Key> subdirectory;
   for (const std::string& directory : parsed.fDirectories) {
     const Key* key = PickKey(*keys, directory, 0);
     if (!key || !key->IsDirectory())
@@ -316,7 +317,22 @@ File::Resolve(const std::string& path) const
     subdirectory.swap(inner);
     keys = &subdirectory;
   }
-  const Key* key = PickKey(*keys, parsed.fName, parsed.fCycle);
+  const Key* key = nullptr;
+  if (keys == &fKeys) {
+    // Top-level names through the index; the same choice as PickKey among equal names.
+    const auto [from, to] = fIndex.equal_range(parsed.fName);
+    for (auto it = from; it != to; ++it) {
+      const Key* candidate = &fKeys[it->second];
+      if (parsed.fCycle > 0) {
+        if (candidate->fCycle == parsed.fCycle && (!key || candidate > key))
+          key = candidate;
+      } else if (!key || candidate->fCycle > key->fCycle || (candidate->fCycle == key->fCycle && candidate < key)) {
+        key = candidate;
+      }
+    }
+  } else {
+    key = PickKey(*keys, parsed.fName, parsed.fCycle);
+  }
   if (!key)
     return std::nullopt;
   return *key;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rootio {
@@ -99,6 +100,8 @@ class File {
   std::int64_t fSeekInfo = 0;
   std::int32_t fNbytesInfo = 0;
   std::vector<Key> fKeys;
+  /// Positions in fKeys by name: looking up each of many keys stays linear overall.
+  std::unordered_multimap<std::string, std::size_t> fIndex;
 };
 
 template <>

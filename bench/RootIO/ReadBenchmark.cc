@@ -112,6 +112,9 @@ class Collector : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override
   {
     for (const Run& run : runs) {
+      // With --benchmark_repetitions the median is kept.
+      if (!run.aggregate_name.empty() && run.aggregate_name != "median")
+        continue;
       if (run.run_name.function_name == "ReadAllHistograms")
         gReadSeconds = run.GetAdjustedRealTime();
       if (run.run_name.function_name == "InflateSameBytesAlone")
