@@ -5,14 +5,19 @@
 
 namespace tls {
 
+// Geant4 deletes its command interpreter with the run manager, and
+// GetUIpointer() is null from then on: Geant4's output is the terminal's
+// again and there is nothing to register with.
 G4OutputHandler::G4OutputHandler()
 {
-  G4UImanager::GetUIpointer()->SetCoutDestination(this);
+  if (G4UImanager* const ui = G4UImanager::GetUIpointer())
+    ui->SetCoutDestination(this);
 }
 
 G4OutputHandler::~G4OutputHandler()
 {
-  G4UImanager::GetUIpointer()->SetCoutDestination(nullptr);
+  if (G4UImanager* const ui = G4UImanager::GetUIpointer())
+    ui->SetCoutDestination(nullptr);
 }
 
 G4int

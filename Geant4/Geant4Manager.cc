@@ -32,6 +32,10 @@ namespace {
 
 const char* const kDefaultName = "Default";
 
+// The output handler of the process, never deleted: Geant4 may print until
+// it has gone. Kept here once Geant4 itself lets go of it.
+G4OutputHandler* gOutputHandler = nullptr;
+
 void
 ThrowIfDeleted(const G4RunManager* const runManager, const std::string& what)
 {
@@ -55,9 +59,8 @@ Geant4Manager::Geant4Manager() :
   CLHEP::HepRandom::setTheEngine(
       &fwk::RandomEngineRegistry::GetInstance().Get(fwk::RandomEngineRegistry::eDetector).GetEngine());
 
-  // Never deleted: Geant4 may print until the process ends.
-  G4OutputHandler* const outputHandler = new G4OutputHandler;
-  G4UImanager::GetUIpointer()->SetCoutDestination(outputHandler);
+  gOutputHandler = new G4OutputHandler;
+  G4UImanager::GetUIpointer()->SetCoutDestination(gOutputHandler);
 
   // The run manager deletes the world construction, the global list the default list.
   GlobalGeometry* const world = new GlobalGeometry;

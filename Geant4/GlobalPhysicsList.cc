@@ -2,6 +2,7 @@
 
 #include <utl/ErrorLogger.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace tls {
@@ -9,8 +10,10 @@ namespace tls {
 GlobalPhysicsList::~GlobalPhysicsList()
 {
   ORVANE_INFO("destructing global physics list");
-  for (G4VUserPhysicsList* const physicsList : fPhysicsVector)
-    delete physicsList;
+  // A list registered under two names is still deleted once.
+  for (std::size_t i = 0; i < fPhysicsVector.size(); ++i)
+    if (std::find(fPhysicsVector.begin(), fPhysicsVector.begin() + i, fPhysicsVector[i]) == fPhysicsVector.begin() + i)
+      delete fPhysicsVector[i];
   fPhysicsVector.clear();
   fPhysicsVectorNames.clear();
 }

@@ -25,6 +25,9 @@ if(Geant4_FOUND)
   endif()
   set(ORVANE_WITH_GEANT4 ON)
   message(STATUS "Geant4 ${Geant4_VERSION} found at ${Geant4_DIR}: the run management uses it")
+  # Installed libraries find Geant4's (and its CLHEP) where they were linked
+  # from, without a library path set by hand.
+  set(CMAKE_INSTALL_RPATH_USE_LINK_PATH ON)
   # The random engine handed to Geant4 must come from the CLHEP that Geant4
   # itself was built with: its own copy (G4clhep), or the external CLHEP it
   # found (which then defines CLHEP::CLHEP already).
@@ -35,6 +38,9 @@ if(Geant4_FOUND)
     else()
       set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_LINK_LIBRARIES "${Geant4_LIBRARIES}")
     endif()
+    # Geant4 installs its CLHEP headers among its own; the framework layer
+    # links CLHEP only, not Geant4's targets.
+    set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${Geant4_INCLUDE_DIRS}")
   endif()
 else()
   set(ORVANE_WITH_GEANT4 OFF)

@@ -24,11 +24,12 @@ install(FILES "${PROJECT_BINARY_DIR}/OrvaneToolsConfig.cmake"
 # pkg-config knows the stand-in build only; with a real Geant4 use the CMake
 # package, which finds Geant4 itself.
 if(ORVANE_WITH_GEANT4)
+  # CLHEP is Geant4's own then: a -lCLHEP would bring in a second copy.
   set(ORVANE_PC_EXTRA_CFLAGS "")
   set(ORVANE_PC_EXTRA_LIBS "")
 else()
   set(ORVANE_PC_EXTRA_CFLAGS " -I\${includedir}/g4standin")
-  set(ORVANE_PC_EXTRA_LIBS " -lOrvaneG4StandIn")
+  set(ORVANE_PC_EXTRA_LIBS " -lOrvaneG4StandIn -lCLHEP")
 endif()
 configure_file(cmake/OrvaneTools.pc.in "${PROJECT_BINARY_DIR}/OrvaneTools.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/OrvaneTools.pc"

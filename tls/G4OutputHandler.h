@@ -14,9 +14,10 @@ namespace tls {
 
 class G4OutputHandler : public G4UIsession {
  public:
-  /// Becomes Geant4's output destination.
+  /// Becomes Geant4's output destination (nothing once Geant4's run manager,
+  /// and with it its command interpreter, has been deleted).
   G4OutputHandler();
-  /// Gives the terminal back to Geant4.
+  /// Gives the terminal back to Geant4 (if Geant4 has not done so already).
   ~G4OutputHandler() override;
   G4OutputHandler(const G4OutputHandler&) = delete;
   G4OutputHandler& operator=(const G4OutputHandler&) = delete;

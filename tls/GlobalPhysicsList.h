@@ -19,7 +19,8 @@ class GlobalPhysicsList : public G4VUserPhysicsList {
  public:
   /// No lists registered.
   GlobalPhysicsList() = default;
-  /// Logs "destructing global physics list" and deletes every registered list.
+  /// Logs "destructing global physics list" and deletes every registered
+  /// list (once, should the same list be registered under several names).
   ~GlobalPhysicsList() override;
   GlobalPhysicsList(const GlobalPhysicsList&) = delete;
   GlobalPhysicsList& operator=(const GlobalPhysicsList&) = delete;

@@ -46,7 +46,8 @@ class G4ProcessManager {
   G4VProcess* GetProcess(const G4String& processName) const;
 
   G4bool GetProcessActivation(G4VProcess* aProcess) const;
-  G4bool GetProcessActivation(const G4String& processName) const;
+  /// The flag of the process at `index` in GetProcessList(); false out of range.
+  G4bool GetProcessActivation(G4int index) const;
   /// Switches the process on or off; returns it, or nullptr when it is not registered.
   G4VProcess* SetProcessActivation(G4VProcess* aProcess, G4bool fActive);
 

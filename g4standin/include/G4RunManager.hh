@@ -6,7 +6,8 @@
 // Initialize() builds the world from the detector construction (unless a
 // world was defined already) and, once, the list's process managers,
 // processes and cuts; deleting it deletes the detector construction, the
-// physics list and the six user actions it holds at that moment.
+// physics list and the six user actions it holds at that moment, then the
+// command interpreter (G4UImanager::GetUIpointer() is null afterwards).
 
 #include "globals.hh"
 

@@ -13,8 +13,14 @@ class G4UIsession;
 
 class G4UImanager {
  public:
-  /// The one interpreter of the process, created on first use, never deleted.
+  /// The one interpreter of the process, created on first use. As in
+  /// Geant4, the run manager deletes it when it is itself deleted; from then
+  /// on this returns nullptr.
   static G4UImanager* GetUIpointer();
+  /// Gives G4cout and G4cerr back to the terminal.
+  ~G4UImanager();
+  G4UImanager(const G4UImanager&) = delete;
+  G4UImanager& operator=(const G4UImanager&) = delete;
 
   /// Runs one command; returns a G4UIcommandStatus code (0 on success,
   /// fCommandNotFound for an unknown command, fParameterOutOfCandidates for
@@ -27,6 +33,9 @@ class G4UImanager {
 
  private:
   G4UImanager() = default;
+
+  static G4UImanager* fUImanager;
+  static G4bool fUImanagerHasBeenKilled;
 };
 
 #endif

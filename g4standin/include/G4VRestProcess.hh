@@ -8,7 +8,7 @@
 
 class G4VRestProcess : public G4VProcess {
  public:
-  G4VRestProcess(const G4String& aName = "NoName", G4ProcessType aType = fNotDefined);
+  G4VRestProcess(const G4String& aName, G4ProcessType aType = fNotDefined);
   G4VRestProcess(G4VRestProcess& right);
   ~G4VRestProcess() override = default;
   G4VRestProcess& operator=(const G4VRestProcess&) = delete;

@@ -175,9 +175,11 @@ G4ProcessManager::GetProcessActivation(G4VProcess* const aProcess) const
 }
 
 G4bool
-G4ProcessManager::GetProcessActivation(const G4String& processName) const
+G4ProcessManager::GetProcessActivation(const G4int index) const
 {
-  return GetProcessActivation(GetProcess(processName));
+  if (index < 0 || static_cast<std::size_t>(index) >= theProcessList->size())
+    return false;
+  return GetProcessActivation((*theProcessList)[index]);
 }
 
 G4VProcess*

@@ -1,5 +1,6 @@
 #include "G4RunManager.hh"
 
+#include "G4UImanager.hh"
 #include "G4UserEventAction.hh"
 #include "G4UserRunAction.hh"
 #include "G4UserStackingAction.hh"
@@ -39,6 +40,8 @@ G4RunManager::~G4RunManager()
   delete userStackingAction;
   delete userTrackingAction;
   delete userSteppingAction;
+  // Geant4's kernel goes last, and with it the command interpreter.
+  delete G4UImanager::GetUIpointer();
   gRunManager = nullptr;
 }
 

@@ -57,11 +57,22 @@ SetActivation(std::istringstream& arguments, const bool active)
 
 }  // namespace
 
+G4UImanager* G4UImanager::fUImanager = nullptr;
+G4bool G4UImanager::fUImanagerHasBeenKilled = false;
+
 G4UImanager*
 G4UImanager::GetUIpointer()
 {
-  static G4UImanager* const instance = new G4UImanager;
-  return instance;
+  if (!fUImanager && !fUImanagerHasBeenKilled)
+    fUImanager = new G4UImanager;
+  return fUImanager;
+}
+
+G4UImanager::~G4UImanager()
+{
+  SetCoutDestination(nullptr);
+  fUImanagerHasBeenKilled = true;
+  fUImanager = nullptr;
 }
 
 G4int

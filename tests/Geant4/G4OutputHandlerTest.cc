@@ -2,10 +2,13 @@
 
 #include <tls/G4OutputHandler.h>
 #include <utl/ErrorLogger.h>
+#include <G4RunManager.hh>
 #include <G4UImanager.hh>
 #include <G4ios.hh>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +61,27 @@ TEST(G4OutputHandler, GivesTheTerminalBackWhenDestroyed)
     G4cout << "after" << G4endl;
     EXPECT_TRUE(log.Entries().empty());
     EXPECT_EQ(out.Text(), "after\n");
+  });
+}
+
+TEST(G4OutputHandler, OutlivesGeant4WithoutTouchingItsDeletedInterpreter)
+{
+  InFreshProcess([] {
+    LogCapture log;
+    StdoutCapture out;
+    G4RunManager* const runManager = new G4RunManager;
+    auto handler = std::make_unique<tls::G4OutputHandler>();
+    G4cout << "while Geant4 lives" << G4endl;
+    // Geant4 deletes its command interpreter with the run manager.
+    delete runManager;
+    ASSERT_EQ(G4UImanager::GetUIpointer(), nullptr);
+    G4cout << "after Geant4" << G4endl;
+    handler.reset();
+    tls::G4OutputHandler late;
+    G4cout << "still the terminal" << G4endl;
+
+    EXPECT_EQ(log.Messages("INFO"), std::vector<std::string>{"while Geant4 lives"});
+    EXPECT_EQ(out.Text(), "after Geant4\nstill the terminal\n");
   });
 }
 

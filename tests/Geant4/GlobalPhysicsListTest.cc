@@ -60,6 +60,26 @@ TEST(GlobalPhysicsList, DestructionLogsAndDeletesEveryRegisteredList)
   EXPECT_EQ(entries[0].fMessage, "destructing global physics list");
 }
 
+TEST(GlobalPhysicsList, ListRegisteredUnderTwoNamesIsDeletedOnce)
+{
+  InFreshProcess([] {
+    int deletions = 0;
+    struct CountedList : PlainPhysicsList {
+      explicit CountedList(int& deletions) : PlainPhysicsList("shared"), fDeletions(deletions) {}
+      ~CountedList() override { ++fDeletions; }
+      int& fDeletions;
+    };
+    {
+      tls::GlobalPhysicsList global;
+      CountedList* const shared = new CountedList(deletions);
+      global.RegisterPhysics("Default", shared);
+      global.RegisterPhysics("A", new PlainPhysicsList("A"));
+      global.RegisterPhysics("B", shared);
+    }
+    EXPECT_EQ(deletions, 1);
+  });
+}
+
 TEST(GlobalPhysicsList, NullRegistrationIsKeptAndSkipped)
 {
   tls::GlobalPhysicsList global;

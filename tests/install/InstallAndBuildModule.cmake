@@ -18,8 +18,13 @@ foreach(header OrvaneTools.h utl/Branch.h tls/VTankResponse.h InclinedShowers/Ta
   endif()
 endforeach()
 
+# A library built against Geant4 looks for it again in the module.
+set(geant4_hint)
+if(GEANT4_DIR)
+  set(geant4_hint "-DGeant4_DIR=${GEANT4_DIR}")
+endif()
 run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/examples/ModuleExample" -B "${WORK_DIR}/module" -G "${GENERATOR}"
-    "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release)
+    "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release ${geant4_hint})
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/module")
 run("${WORK_DIR}/module/module-example" "${SOURCE_DIR}/examples/SimpleTankResponse.xml")
 message(STATUS "${run_output}")
