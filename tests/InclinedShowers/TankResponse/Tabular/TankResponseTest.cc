@@ -751,15 +751,23 @@ TEST(TabularTankResponse, TablesDoNotDependOnTheThreadCount)
   }
 }
 
-TEST(TabularTankResponse, HugeCountsDoNotOverflowTheManyMuonTables)
+// Histogram totals of 2^bits whose 40th power leaves the double range: far
+// beyond it (1e40), and just beyond, where only building the plain sums
+// finds the overflow. The distribution must not care about the
+// normalisation.
+class HugeCounts : public ::testing::TestWithParam<double> {};
+
+TEST_P(HugeCounts, DoNotOverflowTheManyMuonTables)
 {
-  // (1e40)^40 is far beyond the double range; the distribution must not care
-  // about the histogram's normalisation.
   std::vector<Entry> unit = ShapedGrid(2, 1, 20);
   std::vector<Entry> huge = unit;
-  for (Entry& e : huge)
+  for (Entry& e : huge) {
+    double sum = 0;
+    for (const double h : e.fH)
+      sum += h;
     for (double& h : e.fH)
-      h *= 1e40;
+      h *= std::exp2(GetParam()) / sum;
+  }
   const auto a = Build(unit, 40);
   const auto b = Build(huge, 40);
   for (const unsigned long n : {1UL, 10UL, 40UL})
@@ -774,6 +782,8 @@ TEST(TabularTankResponse, HugeCountsDoNotOverflowTheManyMuonTables)
   double mean = 0, sigma = 0;
   EXPECT_EQ(Access::Cdf(*b)[0][0][0].back(), PlainLevels(huge[0].fH, 0.05, 1, mean, sigma)[0].back());
 }
+
+INSTANTIATE_TEST_SUITE_P(TabularTankResponse, HugeCounts, ::testing::Values(133., 25.75));
 
 TEST(TabularTankResponse, TinyCountsKeepTheirManyMuonTables)
 {
