@@ -148,9 +148,8 @@ MemoryAndIdentity()
     mismatches += mean != Access::Mean(*model)[ix][iy] || sigma != Access::Sigma(*model)[ix][iy];
     for (std::size_t m = 0; m < kNMuons; ++m) {
       const std::vector<double>& ours = cdf[ix][iy][m];
-      // The last element of a level is never read.
       mismatches += ours.size() != plain[m].size() ||
-                    std::memcmp(ours.data(), plain[m].data(), (ours.size() - 1) * sizeof(double)) != 0;
+                    std::memcmp(ours.data(), plain[m].data(), ours.size() * sizeof(double)) != 0;
     }
   }
 

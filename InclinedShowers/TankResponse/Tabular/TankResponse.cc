@@ -164,28 +164,65 @@ class NodeBuilder {
 
   void Build(std::vector<double>* const levels, const std::size_t nMuons, double& mean, double& sigma) const
   {
-    const double scale = OverflowScale(nMuons);
-    FirstLevel(levels[0], scale, mean, sigma);
-    for (std::size_t m = 1; m < nMuons; ++m)
-      ConvolvedLevel(levels[m], levels[m - 1], levels[0], m);
-    for (std::size_t m = 0; m < nMuons; ++m)
-      Accumulate(levels[m], m, mean, sigma);
-  }
-
- private:
-  // The densities of m muons sum to (Σh)^m. Counts of large histograms
-  // raised to the power of NMuons leave the double range (the tables would
-  // become inf and NaN), so such histograms are first scaled by a power of
-  // two, which is exact and leaves every table value unchanged where the
-  // unscaled sums stay in range.
-  double OverflowScale(const std::size_t nMuons) const
-  {
+    // The densities of m muons sum to (Σh)^m. Where that power of NMuons
+    // leaves the double range the tables would turn into inf, NaN or zeros,
+    // so the histogram is scaled by a power of two, which is exact and
+    // changes no value while the unscaled sums stay finite and normal.
+    // Scaling down can push tiny bins below the normal range, so it is done
+    // only where the unscaled sums do overflow; near the limit that is
+    // found by building them.
     double sum = 0;
     for (const double content : fH)
       sum += content;
-    if (std::abs(std::log2(sum)) * nMuons < 960)
-      return 1;
-    return std::ldexp(1., -std::ilogb(sum));
+    const double toUnit = std::ldexp(1., -std::ilogb(sum));
+    const double bits = std::log2(sum) * nMuons;
+    double scale = 1;
+    bool check = false;
+    if (sum < 1) {
+      if (-bits >= 960)
+        scale = toUnit;
+    } else if (bits - std::log2(static_cast<double>(nMuons) * fH.size()) > 1025) {
+      scale = toUnit;  // some density of the last level is beyond the range
+    } else {
+      check = bits >= 1020;
+    }
+    if (!Levels(levels, nMuons, mean, sigma, scale, check)) {
+      scale = toUnit;
+      Levels(levels, nMuons, mean, sigma, scale, false);
+    }
+    if (scale != 1)
+      UnscaledLastElement(levels[0]);
+  }
+
+ private:
+  // Both phases for all levels; with `check`, false as soon as a density or
+  // a running sum is not finite.
+  bool Levels(std::vector<double>* const levels, const std::size_t nMuons, double& mean, double& sigma,
+              const double scale, const bool check) const
+  {
+    FirstLevel(levels[0], scale, mean, sigma);
+    for (std::size_t m = 1; m < nMuons; ++m) {
+      ConvolvedLevel(levels[m], levels[m - 1], levels[0], m);
+      if (check && !std::all_of(levels[m].begin(), levels[m].end(), [](const double d) { return std::isfinite(d); }))
+        return false;
+    }
+    for (std::size_t m = 0; m < nMuons; ++m)
+      if (!Accumulate(levels[m], m, mean, sigma) && check)
+        return false;
+    return true;
+  }
+
+  // The single-muon vector's last element is never read, but keeps what the
+  // unscaled sums leave there: the running sum of the histogram if all its
+  // bins are positive, else its last bin.
+  void UnscaledLastElement(std::vector<double>& v) const
+  {
+    const std::size_t n = fH.size();
+    double running = 0;
+    std::size_t pos = 0;
+    while (pos < n && fH[pos] > 0)
+      running += fH[pos++];
+    v[n] = pos == n ? running : fH[n - 1];
   }
 
   void FirstLevel(std::vector<double>& v, const double scale, double& mean, double& sigma) const
@@ -243,7 +280,8 @@ class NodeBuilder {
     }
   }
 
-  void Accumulate(std::vector<double>& v, const std::size_t m, const double mean1, const double sigma1) const
+  // False if the running sum left the double range.
+  bool Accumulate(std::vector<double>& v, const std::size_t m, const double mean1, const double sigma1) const
   {
     const std::size_t length = (m + 1) * fH.size();
     // The running sum covers the leading run of positive bins only.
@@ -252,6 +290,7 @@ class NodeBuilder {
       v[pos + 1] += v[pos];
       ++pos;
     }
+    const bool finite = std::isfinite(v[pos]);
     const double mean = (m + 1) * mean1;
     const double sigma = std::sqrt(static_cast<double>(m + 1)) * sigma1;
     const double cTrans = utl::NormalCDF((pos + 0.5) * fDS, mean, sigma);
@@ -269,6 +308,7 @@ class NodeBuilder {
       v[j] = utl::NormalCDF(signal, mean, sigma);
     }
     std::fill(v.begin() + j, v.begin() + length, 1.);
+    return finite;
   }
 
   const std::vector<double>& fH;
@@ -513,9 +553,11 @@ TableCdf(const std::vector<double>& v, const double ds, const double signal, con
   const std::size_t interpolated = v.size() - 2;
   if (signal >= interpolated * ds)
     return GaussianCdf(signal, mean, sigma);
+  // A signal just below the last node may divide to exactly its index; the
+  // interpolation then gives that node's value (f = 0).
   const double t = signal / ds;
   const std::size_t k = static_cast<std::size_t>(t);
-  if (k >= interpolated)  // t rounded up onto the last node
+  if (k > interpolated)
     return GaussianCdf(signal, mean, sigma);
   const double f = t - k;
   return (1 - f) * v[k] + f * v[k + 1];

@@ -671,15 +671,59 @@ TEST(TabularTankResponse, TablesEqualThePlainConvolutionBitForBit)
     const auto plain = PlainLevels(grid[e].fH, 0.05, nMuons, mean, sigma);
     EXPECT_EQ(Access::Mean(*model)[ix][iy], mean);
     EXPECT_EQ(Access::Sigma(*model)[ix][iy], sigma);
-    for (std::size_t m = 0; m < nMuons; ++m) {
-      const std::vector<double>& ours = Access::Cdf(*model)[ix][iy][m];
-      // The last element is never read; compare the rest.
-      ASSERT_EQ(ours.size(), plain[m].size());
-      EXPECT_TRUE(SameBits(std::vector<double>(ours.begin(), ours.end() - 1),
-                           std::vector<double>(plain[m].begin(), plain[m].end() - 1)))
-          << "node " << e << " level " << m;
-    }
+    for (std::size_t m = 0; m < nMuons; ++m)
+      EXPECT_TRUE(SameBits(Access::Cdf(*model)[ix][iy][m], plain[m])) << "node " << e << " level " << m;
   }
+}
+
+// Large counts whose many-muon sums still fit the double range, with a few
+// tiny leading bins: the tables are the plain sums, whose low tail reaches
+// far below the normal range of the histogram scaled to unit sum.
+class LargeCountsInRange : public ::testing::TestWithParam<double> {};
+
+TEST_P(LargeCountsInRange, GiveThePlainTablesBitForBit)
+{
+  const double total = GetParam();
+  const std::size_t nMuons = 30;
+  ASSERT_LT(std::log2(total) * nMuons, 1024);
+  std::vector<Entry> grid;
+  for (int ix = 0; ix < 2; ++ix) {
+    std::vector<double> h(30, total / 27);
+    h[0] = h[1] = h[2] = 1e-3 * (1 + ix);
+    grid.push_back({10. * ix, 1, 0.05, h});
+  }
+  const auto model = Build(grid, nMuons);
+  for (std::size_t ix = 0; ix < 2; ++ix) {
+    double mean = 0, sigma = 0;
+    const auto plain = PlainLevels(grid[ix].fH, 0.05, nMuons, mean, sigma);
+    EXPECT_EQ(Access::Mean(*model)[ix][0], mean);
+    EXPECT_EQ(Access::Sigma(*model)[ix][0], sigma);
+    for (std::size_t m = 0; m < nMuons; ++m)
+      EXPECT_TRUE(SameBits(Access::Cdf(*model)[ix][0][m], plain[m])) << "node " << ix << " level " << m;
+  }
+}
+
+// 1e10^30 ≈ 2^997, 1.8e10^30 ≈ 2^1022: just below the largest double.
+INSTANTIATE_TEST_SUITE_P(TabularTankResponse, LargeCountsInRange, ::testing::Values(1e10, 1.8e10));
+
+TEST(TabularTankResponse, SignalDividingOntoTheLastNodeInterpolatesIt)
+{
+  // Nine bins of 0.1 VEM: the two-muon table ends at 18·0.1 VEM, its last
+  // interpolation node (17) at 17·0.1 = 1.7000000000000002 VEM. A signal of
+  // 1.7 VEM lies below that, and 1.7/0.1 gives exactly 17: the table's value
+  // there, not the Gaussian.
+  const std::vector<double> h = {1, 2, 4, 6, 5, 3, 2, 1, 1};
+  const auto model = Build({{0, 1, 0.1, h}, {10, 1, 0.1, h}}, 2);
+  const std::vector<double>& v = Access::Cdf(*model)[0][0][1];
+  ASSERT_EQ(v.size(), 19u);
+  ASSERT_LT(1.7, 17 * 0.1);
+  ASSERT_EQ(1.7 / 0.1, 17);
+  const double mean = 2 * Access::Mean(*model)[0][0];
+  const double sigma = std::sqrt(2.) * Access::Sigma(*model)[0][0];
+  const double value = Access::EvaluateCdf(*model, v, 1.7, mean, sigma);
+  EXPECT_EQ(value, v[17]);
+  EXPECT_NE(value, utl::NormalCDF(1.7, mean, sigma));
+  EXPECT_EQ(Access::EvaluateCdf(*model, v, 17 * 0.1, mean, sigma), utl::NormalCDF(17 * 0.1, mean, sigma));
 }
 
 TEST(TabularTankResponse, TablesDoNotDependOnTheThreadCount)
@@ -707,15 +751,23 @@ TEST(TabularTankResponse, TablesDoNotDependOnTheThreadCount)
   }
 }
 
-TEST(TabularTankResponse, HugeCountsDoNotOverflowTheManyMuonTables)
+// Histogram totals of 2^bits whose 40th power leaves the double range: far
+// beyond it (1e40), and just beyond, where only building the plain sums
+// finds the overflow. The distribution must not care about the
+// normalisation.
+class HugeCounts : public ::testing::TestWithParam<double> {};
+
+TEST_P(HugeCounts, DoNotOverflowTheManyMuonTables)
 {
-  // (1e40)^40 is far beyond the double range; the distribution must not care
-  // about the histogram's normalisation.
   std::vector<Entry> unit = ShapedGrid(2, 1, 20);
   std::vector<Entry> huge = unit;
-  for (Entry& e : huge)
+  for (Entry& e : huge) {
+    double sum = 0;
+    for (const double h : e.fH)
+      sum += h;
     for (double& h : e.fH)
-      h *= 1e40;
+      h *= std::exp2(GetParam()) / sum;
+  }
   const auto a = Build(unit, 40);
   const auto b = Build(huge, 40);
   for (const unsigned long n : {1UL, 10UL, 40UL})
@@ -725,6 +777,32 @@ TEST(TabularTankResponse, HugeCountsDoNotOverflowTheManyMuonTables)
       ASSERT_TRUE(std::isfinite(actual)) << n << " " << s;
       EXPECT_NEAR(actual, expected, 1e-12 * std::max(1., expected)) << n << " " << s;
     }
+  // The single-muon vector's unread last element is what the unscaled sums
+  // leave there (here the running sum of the histogram), not a scaled one.
+  double mean = 0, sigma = 0;
+  EXPECT_EQ(Access::Cdf(*b)[0][0][0].back(), PlainLevels(huge[0].fH, 0.05, 1, mean, sigma)[0].back());
+}
+
+INSTANTIATE_TEST_SUITE_P(TabularTankResponse, HugeCounts, ::testing::Values(133., 25.75));
+
+TEST(TabularTankResponse, TinyCountsKeepTheirManyMuonTables)
+{
+  // (1e-11)^30 is below the double range: without scaling, the many-muon
+  // densities would vanish and leave only the Gaussian.
+  std::vector<Entry> unit = ShapedGrid(2, 1, 20);
+  std::vector<Entry> tiny = unit;
+  for (Entry& e : tiny)
+    for (double& h : e.fH)
+      h *= 1e-15;
+  const auto a = Build(unit, 30);
+  const auto b = Build(tiny, 30);
+  for (const unsigned long n : {1UL, 10UL, 30UL})
+    for (const double s : {0.3, 1.0, 3.0}) {
+      const double expected = a->CDF(s * n, 62 * utl::degree, 100, n);
+      EXPECT_NEAR(b->CDF(s * n, 62 * utl::degree, 100, n), expected, 1e-12 * std::max(1., expected)) << n << " " << s;
+    }
+  double mean = 0, sigma = 0;
+  EXPECT_EQ(Access::Cdf(*b)[1][0][0].back(), PlainLevels(tiny[1].fH, 0.05, 1, mean, sigma)[0].back());
 }
 
 TEST(TabularTankResponse, PoissonFoldsOfTheTablesAddUpToOne)
