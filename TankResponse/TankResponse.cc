@@ -455,7 +455,7 @@ TankResponse::WriteCDFFile(const std::vector<PeCDF>* fCDFs) const
   // The table is written beside its final place and renamed at the end, so
   // that a failed write keeps the old table. A table file that could not be
   // opened for writing (a directory, no permission) is reported as such.
-  const int existing = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const int existing = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (existing >= 0)
     ::close(existing);
   const std::string temporary = path + ".tmp";
