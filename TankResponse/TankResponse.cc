@@ -2,17 +2,19 @@
 
 #include <utl/Units.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <unordered_map>
 
 namespace TabulatedTankSimulatorNS {
@@ -450,11 +452,14 @@ TankResponse::WriteCDFFile(const std::vector<PeCDF>* fCDFs) const
     return false;
   const std::string path = CDFFileName(fCDFs->front().itype);
   std::printf("Writing %s CDFFileName \n", path.c_str());
-  std::error_code ignored;
-  std::filesystem::create_directory(std::filesystem::path(path).parent_path(), ignored);
-
+  // The table is written beside its final place and renamed at the end, so
+  // that a failed write keeps the old table. A table file that could not be
+  // opened for writing (a directory, no permission) is reported as such.
+  const int existing = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (existing >= 0)
+    ::close(existing);
   const std::string temporary = path + ".tmp";
-  File file(std::fopen(temporary.c_str(), "w"));
+  File file(existing >= 0 || errno == ENOENT ? std::fopen(temporary.c_str(), "w") : nullptr);
   if (!file) {
     std::printf("Could not open %s file \n", path.c_str());
     return false;
@@ -521,8 +526,7 @@ TankResponse::ReadCDFFile(std::vector<PeCDF>* fCDFs, const int size) const
     record.nentries = nentries;
     record.nentriesCut = nentriesCut;
     record.probCut = probCut;
-    // As a freshly built record keeps it: 0 without entries, not NaN.
-    record.dprobCut = nentries > 0 ? ErrorRatio(nentriesCut, nentries) : 0;
+    record.dprobCut = ErrorRatio(nentriesCut, nentries);
     for (unsigned k = 0; k < nbins; ++k) {
       int npe = 0;
       double probability = 0;
@@ -577,15 +581,11 @@ TankResponse::GetCDF(const int itype, const int ibin, const bool combineMuon) co
     const double total = n1 + n2;
     copy.nentries = static_cast<int>(total);
     copy.nentriesCut = copy.nentriesCut + other.nentriesCut;
-    if (total > 0) {
-      copy.mean = (m1 * n1 + m2 * n2) / total;
-      copy.rms = std::sqrt(((s1 + s2) / total - copy.mean * copy.mean) * (total - 1) / total);
-      copy.probCut = static_cast<double>(copy.nentriesCut) / copy.nentries;
-      copy.dprobCut = ErrorRatio(copy.nentriesCut, copy.nentries);
-    } else {
-      copy.mean = 0;
-      copy.rms = 0;
-    }
+    // A pair without entries has no statistics: NaN throughout.
+    copy.mean = (m1 * n1 + m2 * n2) / total;
+    copy.rms = std::sqrt(((s1 + s2) / total - copy.mean * copy.mean) * (total - 1) / total);
+    copy.probCut = static_cast<double>(copy.nentriesCut) / copy.nentries;
+    copy.dprobCut = ErrorRatio(copy.nentriesCut, copy.nentries);
   }
   std::printf("%s (%d) log(ke)=%4.2lf  theta=%.0lf  mean=%e rms=%e  nentries=%d  pcut=%e ", GetParticleName(copy.itype),
               copy.itype, copy.lke, copy.theta_deg, copy.mean, copy.rms, copy.nentries, copy.probCut);

@@ -34,10 +34,10 @@ class TankResponse {
 
   /// `flag` false: load the tables from the table files under `dir`; true:
   /// build them from the Geant4 result files under `dir` (a missing one
-  /// leaves its node empty) and write the table files there, creating
-  /// dir/cdffiles-2010 when needed. An empty `dir` means the working
-  /// directory. Ends the process with status 1 when a table file cannot be
-  /// read or written.
+  /// leaves its node empty) and write the table files into the existing
+  /// folder dir/cdffiles-2010. An empty `dir` means the working directory.
+  /// Ends the process with status 1 when a table file cannot be read or
+  /// written.
   TankResponse(bool flag, std::string dir);
 
   /// Fills probDecay and dprobDecay of both records of every muon pair from
@@ -88,7 +88,7 @@ class TankResponse {
 
   /// Copy of record `ibin` of the particle's table, printed as one line.
   /// With `combineMuon` (muons, even `ibin`) the statistics are those of the
-  /// pair ibin, ibin+1 together. Throws std::logic_error for an unknown
+  /// pair ibin, ibin+1 together (NaN when the pair has no entries). Throws std::logic_error for an unknown
   /// `itype` and std::out_of_range for an index outside the table.
   PeCDF GetCDF(int itype, int ibin, bool combineMuon) const;
 
@@ -118,11 +118,13 @@ class TankResponse {
   /// slot or a slot twice.
   bool ReadCDFFile(std::vector<PeCDF>* fCDFs, int size) const;
 
-  /// Writes a whole table to the table file of its first record's particle,
-  /// creating the folder cdffiles-2010 when it is missing, through a
-  /// temporary file renamed at the end (a failed write leaves an existing
-  /// table file intact). False, with "Could not open ..." or "Error writing
-  /// ..." on standard output, on failure; false for an empty table.
+  /// Writes a whole table to the table file of its first record's particle
+  /// in the folder cdffiles-2010 (which must exist), through a temporary
+  /// file renamed at the end (a failed write leaves an existing table file
+  /// intact). False on failure, with "Could not open ..." when the file
+  /// cannot be opened for writing (missing folder, a directory in its place,
+  /// no permission) or "Error writing ..." when writing or renaming fails;
+  /// false for an empty table.
   bool WriteCDFFile(const std::vector<PeCDF>* fCDFs) const;
 
   /// sqrt(n1·n1/n2 + n1) / n2: the statistical error of the ratio n1/n2.

@@ -80,7 +80,8 @@ RunSampling(const PeOptions& options)
 
   const tts::TankResponse simulator(false, options.fData);
   const int itype = ParticleCode(options.fParticle);
-  const double theta = options.fTheta * utl::degree;
+  // Converted as the grid nodes are, so that a zenith on a node is that node.
+  const double theta = options.fTheta * utl::kPi / 180;
   std::printf("%s  energy %g GeV  zenith %g deg\n", options.fParticle.c_str(), options.fEnergy, options.fTheta);
 
   bool decayed = false;
@@ -124,6 +125,8 @@ RunBuild(const PeOptions& options)
   if (!fs::is_directory(fs::path(options.fData) / tts::dirG4))
     throw orvane::UsageError("pe build: no folder " + (fs::path(options.fData) / tts::dirG4).string() +
                              " of Geant4 result files");
+  // The simulator writes into an existing table folder only.
+  fs::create_directories(fs::path(options.fData) / tts::dirCDF);
   const tts::TankResponse simulator(true, options.fData);
   std::printf("tables written to %s\n", (fs::path(options.fData) / tts::dirCDF).string().c_str());
 }

@@ -82,6 +82,17 @@ TEST_F(Construction, BuildWhereTablesCannotBeWrittenExitsWithStatusOne)
                                                       "/cdffiles-2010/muon.dat file \n" + kSevere);
 }
 
+TEST_F(Construction, BuildWithoutTheTableFolderExitsWithStatusOne)
+{
+  TempDir dir;
+  WriteG4File(dir.Path(), 0, 0.25, 45, {{30, 0}});
+  const std::string d = dir.String();
+  EXPECT_EXIT_ONE_PRINTING(TankResponse(true, d), "Writing " + d +
+                                                      "/cdffiles-2010/muon.dat CDFFileName \nCould not open " + d +
+                                                      "/cdffiles-2010/muon.dat file \n" + kSevere);
+  EXPECT_FALSE(fs::exists(dir.Path() / "cdffiles-2010"));
+}
+
 TEST_F(Construction, PathsLongerThanTwoHundredBytesWork)
 {
   TempDir dir;
@@ -225,6 +236,26 @@ TEST_F(Construction, CombiningARecordOfOneEntryCountsItsSquare)
   EXPECT_DOUBLE_EQ(combined.mean, 40);
   // Population variance 200/3, times 2/3.
   EXPECT_NEAR(combined.rms, std::sqrt(200.0 / 3 * 2 / 3), 1e-12);
+}
+
+TEST_F(Construction, CombiningAPairWithoutEntriesGivesUndefinedStatistics)
+{
+  OneNode node;
+  testing::internal::CaptureStdout();
+  const PeCDF combined = node.sim->GetCDF(0, 2, true);
+  const std::string line = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(combined.nentries, 0);
+  EXPECT_EQ(combined.nentriesCut, 0);
+  EXPECT_TRUE(std::isnan(combined.mean));
+  EXPECT_TRUE(std::isnan(combined.rms));
+  EXPECT_TRUE(std::isnan(combined.probCut));
+  EXPECT_TRUE(std::isnan(combined.dprobCut));
+  const double undefined = combined.mean;
+  char expected[256];
+  std::snprintf(expected, sizeof expected,
+                "muon (0) log(ke)=-2.00  theta=12  mean=%e rms=%e  nentries=0  pcut=%e  pdecay=%e \n", undefined,
+                combined.rms, combined.probCut, 0.0);
+  EXPECT_EQ(line, expected);
 }
 
 TEST_F(Construction, OddMuonIndexCombinesWithTheNextNode)

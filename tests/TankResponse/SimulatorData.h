@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +37,12 @@ class TempDir {
       throw std::runtime_error("cannot create a temporary directory");
     fPath = pattern;
   }
+  // Only the process that made the directory removes it: a death-test child
+  // that ends through exit() runs the destructors of the parent's statics.
   ~TempDir()
   {
+    if (getpid() != fOwner)
+      return;
     std::error_code ignored;
     fs::remove_all(fPath, ignored);
   }
@@ -47,6 +53,7 @@ class TempDir {
 
  private:
   fs::path fPath;
+  pid_t fOwner = getpid();
 };
 
 /// One simulated particle of a Geant4 result file.
@@ -139,10 +146,13 @@ WriteAllG4Files(const fs::path& dir)
   }
 }
 
-/// Builds the simulator from `dir` with its standard output captured.
+/// Builds the simulator from `dir` with its standard output captured; in
+/// build mode `dir` first gets the table folder that the tables go into.
 inline std::unique_ptr<TankResponse>
 Quietly(const bool build, const std::string& dir, std::string* output = nullptr)
 {
+  if (build)
+    fs::create_directories(fs::path(dir) / "cdffiles-2010");
   testing::internal::CaptureStdout();
   auto simulator = std::make_unique<TankResponse>(build, dir);
   const std::string text = testing::internal::GetCapturedStdout();

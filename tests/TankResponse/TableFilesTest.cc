@@ -456,22 +456,59 @@ TEST(ReadCDFFile, MissingFileIsReported)
             "Could not open " + TablePath(s.dir.Path(), 0).string() + " file \n");
 }
 
-TEST(WriteCDFFile, UnwritablePlaceIsReportedAndKeepsTheOldFile)
+TEST(WriteCDFFile, PlaceThatCannotBeOpenedIsReportedAndNothingIsMade)
+{
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& table)> prepare;
+  } cases[] = {
+      {"a directory in the table's place",
+       [](const fs::path& table) {
+         fs::remove(table);
+         fs::create_directories(table / "inside");
+       }},
+      {"no table folder", [](const fs::path& table) { fs::remove_all(table.parent_path()); }},
+  };
+  for (const auto& c : cases) {
+    Scratch s;
+    const fs::path path = TablePath(s.dir.Path(), 1);
+    c.prepare(path);
+    const bool folder = fs::exists(path.parent_path());
+    const auto& built = Shared().built->GetTable(1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(s.sim->WriteCDFFile(&built)) << c.what;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "Writing " + path.string() + " CDFFileName \nCould not open " + path.string() + " file \n")
+        << c.what;
+    EXPECT_EQ(fs::exists(path.parent_path()), folder) << c.what;
+    EXPECT_FALSE(fs::exists(path.string() + ".tmp")) << c.what;
+  }
+}
+
+TEST(WriteCDFFile, EmptyTableIsNotWritten)
 {
   Scratch s;
-  // The table path is a directory: it cannot be replaced by a file.
-  const fs::path path = TablePath(s.dir.Path(), 1);
-  fs::remove(path);
-  fs::create_directories(path / "inside");
-  const auto& built = Shared().built->GetTable(1);
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(s.sim->WriteCDFFile(&built));
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed, "Writing " + path.string() + " CDFFileName \nError writing " + path.string() + " file \n");
-  EXPECT_TRUE(fs::is_directory(path / "inside"));
-  EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
   std::vector<PeCDF> none;
+  testing::internal::CaptureStdout();
   EXPECT_FALSE(s.sim->WriteCDFFile(&none));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(ReadCDFFile, CutErrorIsTheRatioErrorOfTheStoredCountsEvenWithoutEntries)
+{
+  Scratch s;
+  std::vector<PeCDF> table = Keyed(2);
+  table[3].nentries = 4;
+  table[3].nentriesCut = 1;
+  table[3].probCut = 0.25;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(s.sim->WriteCDFFile(&table));
+  std::vector<PeCDF> fresh = Keyed(2);
+  ASSERT_TRUE(s.sim->ReadCDFFile(&fresh, static_cast<int>(fresh.size())));
+  testing::internal::GetCapturedStdout();
+  EXPECT_DOUBLE_EQ(fresh[3].dprobCut, s.sim->ErrorRatio(1, 4));
+  // 0 of 0 entries: the error of 0/0 is undefined.
+  EXPECT_TRUE(std::isnan(fresh[0].dprobCut));
 }
 
 }  // namespace
