@@ -87,9 +87,26 @@ FitSpread(const FitPoints& x, const FitPoints& y)
   const double slope = (kNPoints * sxy2 - sx * sy2) / (kNPoints * sxx - sx * sx);
   const double offset = (sy2 - slope * sx) / kNPoints;
   const std::array<double, 2> start{offset, slope};
-  for (int i = 0; i < kNPoints; ++i)
-    if (!(offset + slope * x[i] > 0))
-      return start;  // the law is undefined at a point: no iteration can start
+  const auto defined = [&x](const double a, const double b) {
+    for (int i = 0; i < kNPoints; ++i)
+      if (!(a + b * x[i] > 0))
+        return false;
+    return true;
+  };
+  // Spreads that grow faster than linearly in y² (a narrow one-muon core
+  // under a wide tail) pull the line below zero at the first points, where
+  // the law is undefined; the least-squares minimum still lies where it is
+  // defined (the slope of √ is infinite at 0), so lift the line's offset
+  // until the law holds at every point, with the mean y² as margin.
+  double startOffset = offset;
+  if (!defined(offset, slope)) {
+    double lowest = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < kNPoints; ++i)
+      lowest = std::min(lowest, offset + slope * x[i]);
+    startOffset = offset - lowest + sy2 / kNPoints;
+    if (!defined(startOffset, slope))
+      return start;  // no spread, or not a number: no iteration can start
+  }
 
   SpreadLaw law(x, y);
   Eigen::LevenbergMarquardt<SpreadLaw> solver(law);
@@ -98,24 +115,35 @@ FitSpread(const FitPoints& x, const FitPoints& y)
   solver.setGtol(0);
   solver.setMaxfev(2000);
   Eigen::VectorXd p(2);
-  p << offset, slope;
+  p << startOffset, slope;
   solver.minimize(p);
   // MINPACK stops once the sum of squares no longer drops by a relative
-  // epsilon, which leaves the last few digits of the parameters open; near
-  // the minimum Gauss–Newton steps shrink steadily, so take them until a
-  // step no longer shrinks (rounding noise).
-  Eigen::VectorXd residual(kNPoints);
-  Eigen::MatrixXd jacobian(kNPoints, 2);
+  // epsilon, which leaves the last digits of the parameters open. Finish
+  // with Newton's method on the gradient of ½Σr², whose Hessian JᵀJ + Σ r·∇²r
+  // keeps the residual term that Gauss–Newton drops (spreads off the law
+  // leave large residuals, where Gauss–Newton only creeps): its steps shrink
+  // quadratically, so take them until a step no longer shrinks (rounding).
   double lastStep = std::numeric_limits<double>::infinity();
   for (int iteration = 0; iteration < 100; ++iteration) {
-    law(p, residual);
-    law.df(p, jacobian);
-    const Eigen::VectorXd step = jacobian.colPivHouseholderQr().solve(-residual);
+    Eigen::Vector2d gradient = Eigen::Vector2d::Zero();
+    Eigen::Matrix2d hessian = Eigen::Matrix2d::Zero();
+    for (int i = 0; i < kNPoints; ++i) {
+      const double root = std::sqrt(p[0] + p[1] * x[i]);
+      const double residual = root - y[i];
+      const Eigen::Vector2d dr(0.5 / root, 0.5 / root * x[i]);
+      // ∇²r = −(1, x)ᵀ(1, x)/(4 root³)
+      const double curvature = -residual / (4 * root * root * root);
+      const Eigen::Vector2d u(1, x[i]);
+      gradient += residual * dr;
+      hessian += dr * dr.transpose() + curvature * (u * u.transpose());
+    }
+    const Eigen::Vector2d step = hessian.colPivHouseholderQr().solve(-gradient);
     const double size = step.lpNorm<Eigen::Infinity>();
-    if (!(size < lastStep))
+    const Eigen::Vector2d next = p + step;
+    if (!(size < lastStep) || !defined(next[0], next[1]))
       break;
     lastStep = size;
-    p += step;
+    p = next;
   }
   if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
     return start;
