@@ -188,11 +188,15 @@ RefilledContents(const rootio::Hist1D& histogram, const std::string& name, const
   const double mean = histogram.GetMean();
   const double rms = histogram.GetRMS();
   const double width = histogram.GetBinWidth(1);
+  if (!(width > 0))
+    ThrowBadHistogram(name, fileName, "has no positive bin width");
+  const double firstCentre = histogram.GetXaxis()->GetXmin() + 0.5 * width;
   std::vector<double> contents(nBins);
   for (int i = 1; i <= nBins; ++i) {
-    // The grid is the bin-centre grid of bin 1; unequal bins would be read
-    // at the wrong signals.
-    if (std::abs(histogram.GetBinWidth(i) - width) > 1e-9 * std::abs(width))
+    // The densities put bin i at the i-th point of bin 1's grid; unequal bins
+    // would be read at the wrong signals. Edges rounded to single precision
+    // (TH1F-style variable axes) stray by far less than the margin.
+    if (!(std::abs(histogram.GetBinCenter(i) - (firstCentre + (i - 1) * width)) <= 0.01 * width))
       ThrowBadHistogram(name, fileName, "has unequal bins (bin " + std::to_string(i) + ")");
     double content = histogram.GetBinContent(i);
     if (content == 0) {
@@ -203,8 +207,6 @@ RefilledContents(const rootio::Hist1D& histogram, const std::string& name, const
     }
     contents[i - 1] = content;
   }
-  if (!(width > 0))
-    ThrowBadHistogram(name, fileName, "has no positive bin width");
   return contents;
 }
 

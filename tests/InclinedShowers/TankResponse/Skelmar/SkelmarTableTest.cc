@@ -430,6 +430,28 @@ WriteWithOdd(const std::string& fileName, const Odd& odd)
   return path;
 }
 
+TEST(SkelmarTable, VariableAxisWithSinglePrecisionEdgesLoads)
+{
+  // Equal bins whose edges were stored through floats, as a TH1F built from
+  // a float edge array has them: the widths differ in the eighth digit.
+  std::vector<double> edges;
+  for (int i = 0; i <= 4; ++i)
+    edges.push_back(static_cast<float>(20 + 0.05 * i));
+  rootio::Hist1D rounded("p64_1", "", edges);
+  ASSERT_NE(rounded.GetBinWidth(1), rounded.GetBinWidth(2));
+  for (int i = 1; i <= 4; ++i)
+    rounded.Fill(rounded.GetBinCenter(i), i == 2 ? 3 : 1);
+  const std::string path = WriteWithOdd("float-edges.root", rounded);
+  const CapturedOutput quiet;
+  const SkelmarTable table(path);
+
+  const tls::TabulatedPDF& density = table.GetTable()[2].GetTPF(1);
+  ASSERT_EQ(density.Size(), 4u);
+  EXPECT_NEAR(density.GetX(0), 20.025, 1e-5);
+  EXPECT_NEAR(density.GetX(3), 20.175, 1e-5);
+  EXPECT_NEAR(density.GetY(1) / density.GetY(0), 3, 1e-12);
+}
+
 TEST(SkelmarTable, UnusableHistogramsAreRejectedByName)
 {
   rootio::Hist1D unequal("p64_1", "", {0, 1, 2, 4, 8});
