@@ -93,11 +93,12 @@ FitSpread(const FitPoints& x, const FitPoints& y)
         return false;
     return true;
   };
-  // Spreads that grow faster than linearly in y² (a narrow one-muon core
+  // Squared spreads that grow faster than linearly (a narrow one-muon core
   // under a wide tail) pull the line below zero at the first points, where
-  // the law is undefined; the least-squares minimum still lies where it is
-  // defined (the slope of √ is infinite at 0), so lift the line's offset
-  // until the law holds at every point, with the mean y² as margin.
+  // the law is undefined. With every spread positive the least-squares
+  // minimum lies where the law is defined (√ rises infinitely steeply from
+  // 0), so lift the line's offset until the law holds at every point, with
+  // the mean y² as margin.
   double startOffset = offset;
   if (!defined(offset, slope)) {
     double lowest = std::numeric_limits<double>::infinity();
