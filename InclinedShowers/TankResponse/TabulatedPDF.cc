@@ -3,6 +3,7 @@
 #include <utl/ErrorLogger.h>
 #include <utl/NonExistentComponentException.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -163,7 +164,7 @@ TabulatedPDF::SimpsonSums(const double xmin, const double xmax, Term term) const
 {
   const double xLast = GetX(Size() - 1);
   const unsigned int iBegin = CellIndex(xmin);
-  const unsigned int iEnd = CellIndex(xLast < xmax ? xLast : xmax);
+  const unsigned int iEnd = CellIndex(std::min(xLast, xmax));
   term(iBegin, 1.);
   for (unsigned int i = iBegin + 1; i < iEnd; ++i)
     term(i, (i - iBegin) % 2 ? 4. : 2.);

@@ -87,9 +87,27 @@ FitSpread(const FitPoints& x, const FitPoints& y)
   const double slope = (kNPoints * sxy2 - sx * sy2) / (kNPoints * sxx - sx * sx);
   const double offset = (sy2 - slope * sx) / kNPoints;
   const std::array<double, 2> start{offset, slope};
-  for (int i = 0; i < kNPoints; ++i)
-    if (!(offset + slope * x[i] > 0))
-      return start;  // the law is undefined at a point: no iteration can start
+  const auto defined = [&x](const double a, const double b) {
+    for (int i = 0; i < kNPoints; ++i)
+      if (!(a + b * x[i] > 0))
+        return false;
+    return true;
+  };
+  // Squared spreads that grow faster than linearly (a narrow one-muon core
+  // under a wide tail) pull the line below zero at the first points, where
+  // the law is undefined. With every spread positive the least-squares
+  // minimum lies where the law is defined (√ rises infinitely steeply from
+  // 0), so lift the line's offset until the law holds at every point, with
+  // the mean y² as margin.
+  double startOffset = offset;
+  if (!defined(offset, slope)) {
+    double lowest = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < kNPoints; ++i)
+      lowest = std::min(lowest, offset + slope * x[i]);
+    startOffset = offset - lowest + sy2 / kNPoints;
+    if (!defined(startOffset, slope))
+      return start;  // no spread, or not a number: no iteration can start
+  }
 
   SpreadLaw law(x, y);
   Eigen::LevenbergMarquardt<SpreadLaw> solver(law);
@@ -98,24 +116,35 @@ FitSpread(const FitPoints& x, const FitPoints& y)
   solver.setGtol(0);
   solver.setMaxfev(2000);
   Eigen::VectorXd p(2);
-  p << offset, slope;
+  p << startOffset, slope;
   solver.minimize(p);
   // MINPACK stops once the sum of squares no longer drops by a relative
-  // epsilon, which leaves the last few digits of the parameters open; near
-  // the minimum Gauss–Newton steps shrink steadily, so take them until a
-  // step no longer shrinks (rounding noise).
-  Eigen::VectorXd residual(kNPoints);
-  Eigen::MatrixXd jacobian(kNPoints, 2);
+  // epsilon, which leaves the last digits of the parameters open. Finish
+  // with Newton's method on the gradient of ½Σr², whose Hessian JᵀJ + Σ r·∇²r
+  // keeps the residual term that Gauss–Newton drops (spreads off the law
+  // leave large residuals, where Gauss–Newton only creeps): its steps shrink
+  // quadratically, so take them until a step no longer shrinks (rounding).
   double lastStep = std::numeric_limits<double>::infinity();
   for (int iteration = 0; iteration < 100; ++iteration) {
-    law(p, residual);
-    law.df(p, jacobian);
-    const Eigen::VectorXd step = jacobian.colPivHouseholderQr().solve(-residual);
+    Eigen::Vector2d gradient = Eigen::Vector2d::Zero();
+    Eigen::Matrix2d hessian = Eigen::Matrix2d::Zero();
+    for (int i = 0; i < kNPoints; ++i) {
+      const double root = std::sqrt(p[0] + p[1] * x[i]);
+      const double residual = root - y[i];
+      const Eigen::Vector2d dr(0.5 / root, 0.5 / root * x[i]);
+      // ∇²r = −(1, x)ᵀ(1, x)/(4 root³)
+      const double curvature = -residual / (4 * root * root * root);
+      const Eigen::Vector2d u(1, x[i]);
+      gradient += residual * dr;
+      hessian += dr * dr.transpose() + curvature * (u * u.transpose());
+    }
+    const Eigen::Vector2d step = hessian.colPivHouseholderQr().solve(-gradient);
     const double size = step.lpNorm<Eigen::Infinity>();
-    if (!(size < lastStep))
+    const Eigen::Vector2d next = p + step;
+    if (!(size < lastStep) || !defined(next[0], next[1]))
       break;
     lastStep = size;
-    p += step;
+    p = next;
   }
   if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
     return start;
@@ -160,11 +189,15 @@ RefilledContents(const rootio::Hist1D& histogram, const std::string& name, const
   const double mean = histogram.GetMean();
   const double rms = histogram.GetRMS();
   const double width = histogram.GetBinWidth(1);
+  if (!(width > 0))
+    ThrowBadHistogram(name, fileName, "has no positive bin width");
+  const double firstCentre = histogram.GetXaxis()->GetXmin() + 0.5 * width;
   std::vector<double> contents(nBins);
   for (int i = 1; i <= nBins; ++i) {
-    // The grid is the bin-centre grid of bin 1; unequal bins would be read
-    // at the wrong signals.
-    if (std::abs(histogram.GetBinWidth(i) - width) > 1e-9 * std::abs(width))
+    // The densities put bin i at the i-th point of bin 1's grid; unequal bins
+    // would be read at the wrong signals. Edges rounded to single precision
+    // (TH1F-style variable axes) stray by far less than the margin.
+    if (!(std::abs(histogram.GetBinCenter(i) - (firstCentre + (i - 1) * width)) <= 0.01 * width))
       ThrowBadHistogram(name, fileName, "has unequal bins (bin " + std::to_string(i) + ")");
     double content = histogram.GetBinContent(i);
     if (content == 0) {
@@ -175,8 +208,6 @@ RefilledContents(const rootio::Hist1D& histogram, const std::string& name, const
     }
     contents[i - 1] = content;
   }
-  if (!(width > 0))
-    ThrowBadHistogram(name, fileName, "has no positive bin width");
   return contents;
 }
 

@@ -277,12 +277,11 @@ SpreadChi2(const SkelmarTable::TableItem& item, const double a, const double b)
   return chi2;
 }
 
-TEST(SkelmarTable, SpreadLawIsConvergedLeastSquaresFit)
+// The gradient of the sum of squares vanishes at the stored parameters and
+// every nearby parameter pair fits worse.
+void
+ExpectConvergedSpreadFit(const SkelmarTable& table)
 {
-  // The widths of these truncated four-bin densities do not follow √(a + bn),
-  // so the fit has a real minimum to find: the gradient vanishes there and
-  // every nearby parameter pair fits worse.
-  const SkelmarTable table = LoadSmall();
   for (const SkelmarTable::TableItem& item : table.GetTable()) {
     const double a = item.parSigma[0];
     const double b = item.parSigma[1];
@@ -304,6 +303,40 @@ TEST(SkelmarTable, SpreadLawIsConvergedLeastSquaresFit)
     }
     EXPECT_DOUBLE_EQ(item.GetFittedSigma(3), std::sqrt(a + 3 * b));
   }
+}
+
+TEST(SkelmarTable, SpreadLawIsConvergedLeastSquaresFit)
+{
+  // The widths of these truncated four-bin densities do not follow √(a + bn),
+  // so the fit has a real minimum to find.
+  ExpectConvergedSpreadFit(LoadSmall());
+}
+
+TEST(SkelmarTable, SpreadLawIsFittedWhereStraightLineOfSquaresDipsBelowZero)
+{
+  // A narrow one-muon core under a flat tail: the central 90 % of one muon
+  // holds the core alone, that of three or more reaches into the tail, so
+  // the straight line through the squared spreads is negative at one muon,
+  // where the law cannot be evaluated.
+  Contents coreAndTail(40, 1.);
+  coreAndTail[2] = 1500;
+  const std::string path = skelmartest::TempPath("core-and-tail.root");
+  skelmartest::WriteSkelmarFile(path, skelmartest::AllAngles([&](int) { return coreAndTail; }), 0, 40);
+  const CapturedOutput quiet;
+  const SkelmarTable table(path);
+
+  const SkelmarTable::TableItem& item = table.GetTable()[0];
+  double sx = 0, sxx = 0, sy2 = 0, sxy2 = 0;
+  for (int n = 1; n <= 9; ++n) {
+    const double y2 = std::pow(CentralSpread(item.GetTPF(n)), 2);
+    sx += n;
+    sxx += n * n;
+    sy2 += y2;
+    sxy2 += n * y2;
+  }
+  const double slope = (9 * sxy2 - sx * sy2) / (9 * sxx - sx * sx);
+  ASSERT_LT((sy2 - slope * sx) / 9 + slope, 0) << "the line stays positive; the test shows nothing";
+  ExpectConvergedSpreadFit(table);
 }
 
 TEST(SkelmarTable, WritesProgressLineWithOneDotPerAngle)
@@ -395,6 +428,28 @@ WriteWithOdd(const std::string& fileName, const Odd& odd)
   }
   writer.Close();
   return path;
+}
+
+TEST(SkelmarTable, VariableAxisWithSinglePrecisionEdgesLoads)
+{
+  // Equal bins whose edges were stored through floats, as a TH1F built from
+  // a float edge array has them: the widths differ in the eighth digit.
+  std::vector<double> edges;
+  for (int i = 0; i <= 4; ++i)
+    edges.push_back(static_cast<float>(20 + 0.05 * i));
+  rootio::Hist1D rounded("p64_1", "", edges);
+  ASSERT_NE(rounded.GetBinWidth(1), rounded.GetBinWidth(2));
+  for (int i = 1; i <= 4; ++i)
+    rounded.Fill(rounded.GetBinCenter(i), i == 2 ? 3 : 1);
+  const std::string path = WriteWithOdd("float-edges.root", rounded);
+  const CapturedOutput quiet;
+  const SkelmarTable table(path);
+
+  const tls::TabulatedPDF& density = table.GetTable()[2].GetTPF(1);
+  ASSERT_EQ(density.Size(), 4u);
+  EXPECT_NEAR(density.GetX(0), 20.025, 1e-5);
+  EXPECT_NEAR(density.GetX(3), 20.175, 1e-5);
+  EXPECT_NEAR(density.GetY(1) / density.GetY(0), 3, 1e-12);
 }
 
 TEST(SkelmarTable, UnusableHistogramsAreRejectedByName)

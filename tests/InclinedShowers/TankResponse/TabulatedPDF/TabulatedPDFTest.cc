@@ -283,7 +283,9 @@ TEST(TabulatedPDF, DegenerateStepAndNaNStayInsideTable)
   const TabulatedPDF table = Ramp();
   EXPECT_TRUE(std::isnan(table.Density(std::nan(""))));
   EXPECT_TRUE(std::isnan(table.Integral(std::nan(""), 2)));
-  EXPECT_NO_THROW(table.Moment(1, 1, std::nan("")));
+  // A NaN upper bound is not below x0, and min(x_last, NaN) is x_last.
+  EXPECT_EQ(table.Moment(1, 1, std::nan("")), table.Moment(1, 1, kHuge));
+  EXPECT_EQ(table.Variance(1, std::nan("")), table.Variance(1, kHuge));
 }
 
 }  // namespace
