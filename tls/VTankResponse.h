@@ -36,18 +36,19 @@ class VTankResponse {
   /// mean `muons` ≥ 0. Walks outwards from the mean (at least 5, at most
   /// 1000 steps, each adding n above and n below) until a step adds less
   /// than 1e-10 of the sum; the zero-muon term is never visited. A negative
-  /// or NaN mean gives NaN.
+  /// or NaN mean, or one of 1e18 or more (no muon count to start from),
+  /// gives NaN.
   double PoissonConvolvedPDF(double signal, double theta, double r, double muons) const;
 
   /// Probability that the signal is below `sThreshold` (`complement` false:
   /// sum upwards from n = 0, n ≤ 999) or above it (`complement` true:
   /// walked outwards from the mean like PoissonConvolvedPDF, summing 1 − CDF).
-  /// A negative or NaN mean gives NaN.
+  /// A negative or NaN mean, or one of 1e18 or more, gives NaN.
   double PoissonConvolvedCDF(double sThreshold, double theta, double r, double muons, bool complement) const;
 
   /// Mean and standard deviation of the folded signal, by the outward walk
   /// over Mean and Mean² + StDev²; the stop rule follows the mean's sum.
-  /// A negative or NaN mean gives NaN for both.
+  /// A negative or NaN mean, or one of 1e18 or more, gives NaN for both.
   void PoissonConvolvedMeanAndStDev(double& mean, double& stDev, double theta, double r, double muons) const;
 };
 

@@ -77,6 +77,18 @@ ParseNumber(const std::string& token, T& value)
   return stream.eof();
 }
 
+// value × unit for a count, the unit truncated to an integer first; false
+// when the factor or the product does not fit an unsigned long (a plain
+// conversion or product would give a wrong count without a word).
+bool
+ScaleCount(const unsigned long value, const double unit, unsigned long& scaled)
+{
+  constexpr double kCountLimit = 18446744073709551616.;  // 2^64
+  if (!(unit < kCountLimit))
+    return false;
+  return !__builtin_mul_overflow(value, static_cast<unsigned long>(unit), &scaled);
+}
+
 // The unit names a "unit" attribute may combine with * / ^ and numbers.
 const std::vector<std::pair<const char*, double>>&
 UnitNames()
@@ -222,9 +234,13 @@ Branch::GetData(double& value) const
   const std::string text = Trim(GetDataString());
   if (text.empty())
     ThrowDataError("expected a number, found an empty value");
-  if (!ParseNumber(text, value))
+  double number = 0;
+  if (!ParseNumber(text, number))
     ThrowDataError("expected one number, found \"" + text + "\"");
-  value *= GetUnit();
+  number *= GetUnit();
+  if (!std::isfinite(number))
+    ThrowDataError("\"" + text + "\" times its unit overflows a double");
+  value = number;
 }
 
 void
@@ -233,9 +249,11 @@ Branch::GetData(unsigned long& value) const
   const std::string text = Trim(GetDataString());
   if (text.empty())
     ThrowDataError("expected a non-negative integer, found an empty value");
-  if (!ParseNumber(text, value))
+  unsigned long count = 0;
+  if (!ParseNumber(text, count))
     ThrowDataError("expected one non-negative integer, found \"" + text + "\"");
-  value *= static_cast<unsigned long>(GetUnit());
+  if (!ScaleCount(count, GetUnit(), value))
+    ThrowDataError("\"" + text + "\" times its unit does not fit a count");
 }
 
 void
@@ -246,6 +264,8 @@ Branch::GetData(std::vector<double>& values) const
     double value = 0;
     if (!ParseNumber(token, value))
       ThrowDataError("expected a list of numbers, found \"" + token + "\"");
+    if (!std::isfinite(value * unit))
+      ThrowDataError("\"" + token + "\" times its unit overflows a double");
     values.push_back(value * unit);
   }
 }
@@ -253,12 +273,15 @@ Branch::GetData(std::vector<double>& values) const
 void
 Branch::GetData(std::vector<unsigned long>& values) const
 {
-  const auto unit = static_cast<unsigned long>(GetUnit());
+  const double unit = GetUnit();
   for (const std::string& token : SplitWhiteSpace(GetDataString())) {
     unsigned long value = 0;
     if (!ParseNumber(token, value))
       ThrowDataError("expected a list of non-negative integers, found \"" + token + "\"");
-    values.push_back(value * unit);
+    unsigned long scaled = 0;
+    if (!ScaleCount(value, unit, scaled))
+      ThrowDataError("\"" + token + "\" times its unit does not fit a count");
+    values.push_back(scaled);
   }
 }
 

@@ -72,7 +72,8 @@ TankResponse::PDF(const double signal, const double theta, const double /*r*/, c
   double mean = 0;
   double sigma = 0;
   CalculateAverageAndSigma(mean, sigma, theta, muons);
-  if (!(sigma > 0))
+  // A NaN width (NaN zenith) stays NaN rather than passing for "no spread".
+  if (sigma <= 0)
     return 0;
   return utl::NormalPDF(signal, mean, sigma);
 }
@@ -83,7 +84,7 @@ TankResponse::CDF(const double threshold, const double theta, const double /*r*/
   double mean = 0;
   double sigma = 0;
   CalculateAverageAndSigma(mean, sigma, theta, muons);
-  if (!(sigma > 0))
+  if (sigma <= 0)
     return threshold >= mean ? 1 : 0;
   return utl::NormalCDF(threshold, mean, sigma);
 }

@@ -28,7 +28,8 @@ class TankResponse : public tls::VTankResponse {
 
   /// Gaussian density of `signal` [VEM] for `muons` muons at `theta` [rad];
   /// `theta` is not clamped to the model's range. For `muons` = 0 or a
-  /// non-positive width the density is 0 (no signal can be spread).
+  /// non-positive width the density is 0 (no signal can be spread); a NaN
+  /// `theta` gives NaN.
   double PDF(double signal, double theta, double r, unsigned long muons) const override;
   /// Probability of a signal below `threshold`. For `muons` = 0 or a
   /// non-positive width, the step at the mean: 0 below it, 1 from it on.

@@ -57,6 +57,23 @@ TEST(SimpleTankResponse, MeanAndWidthFollowTheTrackLengthLaws)
     }
 }
 
+TEST(SimpleTankResponse, PolynomialsAreNestedToTheLastBit)
+{
+  // The written order: θ part before u part, each in Horner form.
+  for (const double degrees : {61.3, 72.9, 87.7})
+    for (const unsigned long n : {3ul, 7ul, 12ul}) {
+      const double theta = degrees * utl::degree;
+      const double length = tls::TankMeanTrackLength(theta);
+      const double u = std::min<double>(n, 10);
+      const double correction = 0.01 + theta * (0.02 + theta * (0.004 + theta * 0.005)) + u * (0.003 + u * -0.0002);
+      const double th = theta / utl::degree;
+      const double moment2 = 1.5 + th * (0.01 + th * (2e-4 + th * (-1e-6 + th * 3e-8)));
+      EXPECT_EQ(Model().Mean(theta, 0, n), (1 + correction) * (length / 1.2 * n)) << degrees << "° n=" << n;
+      EXPECT_EQ(Model().StDev(theta, 0, n), std::sqrt(double(n)) * 0.2586220925184235 * (moment2 - length * length))
+          << degrees << "° n=" << n;
+    }
+}
+
 TEST(SimpleTankResponse, MuonCorrectionSaturatesAtTenWhileTheMeanScales)
 {
   const double theta = 70 * utl::degree;
@@ -93,6 +110,13 @@ TEST(SimpleTankResponse, NoMuonsGiveAStepAtZero)
   EXPECT_EQ(Model().PDF(0.3, theta, 0, 0), 0);
   EXPECT_EQ(Model().CDF(-0.1, theta, 0, 0), 0);
   EXPECT_EQ(Model().CDF(0, theta, 0, 0), 1);
+}
+
+TEST(SimpleTankResponse, NanZenithGivesNanNotAStepOrZeroDensity)
+{
+  EXPECT_TRUE(std::isnan(Model().PDF(1, NAN, 0, 2)));
+  EXPECT_TRUE(std::isnan(Model().CDF(1, NAN, 0, 2)));
+  EXPECT_TRUE(std::isnan(Model().PoissonConvolvedCDF(1, NAN, 0, 2.5, true)));
 }
 
 TEST(SimpleTankResponse, ReportsItsRangeWithoutClampingToIt)

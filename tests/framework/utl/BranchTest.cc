@@ -124,6 +124,19 @@ TEST(Branch, ListsAppendEveryValueTimesTheUnit)
   EXPECT_EQ(counts, (std::vector<unsigned long>{4, 5}));
 }
 
+TEST(Branch, CountListsTruncateTheUnitAndRejectWhatDoesNotFit)
+{
+  const utl::Branch top = Parse("<Top><C unit='2.9'>4 5</C><Big unit='EeV'>1 2 30</Big></Top>");
+  std::vector<unsigned long> counts;
+  top.GetChild("C").GetData(counts);
+  EXPECT_EQ(counts, (std::vector<unsigned long>{8, 10}));
+  EXPECT_THAT(ErrorOf([&] {
+                std::vector<unsigned long> big;
+                top.GetChild("Big").GetData(big);
+              }),
+              HasSubstr("\"30\" times its unit does not fit a count"));
+}
+
 TEST(Branch, FlagsAcceptTheUsualSpellings)
 {
   const utl::Branch top = Parse("<Top><A> true </A><B>0</B><C>Yes</C><D>False</D></Top>");
@@ -182,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadValueCase{"<List>1 2 three</List>", "\"three\""}, BadValueCase{"<Flag>maybe</Flag>", "maybe"},
                     BadValueCase{"<Value unit='furlong'>1</Value>", "unknown unit \"furlong\""},
                     BadValueCase{"<Value unit='m*'>1</Value>", "malformed unit"},
-                    BadValueCase{"<Value unit='-m'>1</Value>", "not a positive"}));
+                    BadValueCase{"<Value unit='-m'>1</Value>", "not a positive"},
+                    BadValueCase{"<Count unit='EeV'>30</Count>", "\"30\" times its unit does not fit a count"},
+                    BadValueCase{"<Count unit='EeV*EeV'>3</Count>", "\"3\" times its unit does not fit a count"},
+                    BadValueCase{"<Value unit='EeV'>1e300</Value>", "\"1e300\" times its unit overflows"},
+                    BadValueCase{"<List unit='EeV'>1 1e300</List>", "\"1e300\" times its unit overflows"}));
 
 TEST(Branch, ReadingAMissingChildNamesWhereItWasSought)
 {
