@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ struct ListedKey {
 };
 
 void
-CollectKeys(const rootio::File& file, const std::string& directory, std::vector<ListedKey>& out, int depth)
+CollectKeys(const rootio::File& file, const std::string& directory, std::vector<ListedKey>& out, int depth,
+            std::set<std::int64_t>& listed)
 {
   // Directories nested deeper than this are a corrupt file pointing at itself.
   if (depth > 64)
@@ -34,8 +36,14 @@ CollectKeys(const rootio::File& file, const std::string& directory, std::vector<
   for (const rootio::Key& key : file.GetListOfKeys(directory)) {
     const std::string path = directory.empty() ? key.fName : directory + "/" + key.fName;
     out.push_back({path, key});
-    if (key.IsDirectory())
-      CollectKeys(file, path, out, depth + 1);
+    if (!key.IsDirectory())
+      continue;
+    // The path names the highest cycle; each directory record is listed once, so
+    // that a corrupt file naming one directory under many keys cannot make the
+    // listing grow exponentially.
+    const std::optional<rootio::Key> opened = file.FindKey(path);
+    if (opened && opened->fSeekKey == key.fSeekKey && listed.insert(key.fSeekKey).second)
+      CollectKeys(file, path, out, depth + 1, listed);
   }
 }
 
@@ -57,7 +65,8 @@ List(const std::string& path, bool json)
 {
   const auto file = rootio::File::Open(path);
   std::vector<ListedKey> keys;
-  CollectKeys(*file, "", keys, 0);
+  std::set<std::int64_t> listed;
+  CollectKeys(*file, "", keys, 0, listed);
   if (file->HasStreamerInfo())
     keys.push_back({"StreamerInfo", file->GetStreamerInfoKey()});
   if (json) {
