@@ -80,22 +80,36 @@ ParseDirectory(ByteReader& in)
   return record;
 }
 
-// "dir/name;cycle" -> directories, name, cycle (0: the highest).
+// "dir/name;cycle" -> directories, name, cycle (0: the highest; -1: none).
 struct ParsedPath {
   std::vector<std::string> fDirectories;
   std::string fName;
   int fCycle = 0;
 };
 
+// The cycle is read as ROOT's TDirectory::DecodeNameCycle reads it: after the
+// first ';' of the name, digits give the cycle ("h;0" and cycles past the
+// int16 range match no key), anything else ("h;", "h;x") the highest cycle,
+// and "h;*" (all cycles, for deleting) no single key.
 ParsedPath
 ParsePath(const std::string& path)
 {
   ParsedPath parsed;
   std::string rest = path;
-  const std::size_t semicolon = rest.rfind(';');
-  if (semicolon != std::string::npos && semicolon + 1 < rest.size() &&
-      rest.find_first_not_of("0123456789", semicolon + 1) == std::string::npos && rest.size() - semicolon <= 6) {
-    parsed.fCycle = std::stoi(rest.substr(semicolon + 1));
+  const std::size_t lastSlash = rest.rfind('/');
+  const std::size_t semicolon = rest.find(';', lastSlash == std::string::npos ? 0 : lastSlash + 1);
+  if (semicolon != std::string::npos) {
+    const std::size_t digits = rest.find_first_not_of("0123456789", semicolon + 1);
+    const std::size_t length = (digits == std::string::npos ? rest.size() : digits) - semicolon - 1;
+    if (length > 0) {
+      const std::string digits = rest.substr(semicolon + 1, length);
+      const std::size_t nonZero = digits.find_first_not_of('0');
+      const std::string value = nonZero == std::string::npos ? "0" : digits.substr(nonZero);
+      const long cycle = value.size() > 5 ? 32767 : std::stol(value);
+      parsed.fCycle = cycle >= 32767 || cycle == 0 ? -1 : static_cast<int>(cycle);
+    } else if (semicolon + 1 < rest.size() && rest[semicolon + 1] == '*') {
+      parsed.fCycle = -1;
+    }
     rest.resize(semicolon);
   }
   std::size_t from = 0;
@@ -114,6 +128,8 @@ ParsePath(const std::string& path)
 const Key*
 PickKey(const std::vector<Key>& keys, const std::string& name, int cycle)
 {
+  if (cycle < 0)
+    return nullptr;
   const Key* best = nullptr;
   for (const Key& key : keys) {
     if (key.fName != name)
@@ -318,7 +334,9 @@ File::Resolve(const std::string& path) const
     keys = &subdirectory;
   }
   const Key* key = nullptr;
-  if (keys == &fKeys) {
+  if (parsed.fCycle < 0) {
+    return std::nullopt;
+  } else if (keys == &fKeys) {
     // Top-level names through the index; the same choice as PickKey among equal names.
     const auto [from, to] = fIndex.equal_range(parsed.fName);
     for (auto it = from; it != to; ++it) {

@@ -40,7 +40,8 @@ class File {
 
   /// The object `name` decoded as T (Hist1D: TH1D or TH1F; Hist2D: TH2D or
   /// TH2F). `name` may be "dir/sub/name" and may end in ";cycle"; without a
-  /// cycle the highest one is taken. Returns nullptr when there is no such
+  /// cycle, or with one that is not a number ("h;"), the highest one is taken,
+  /// as ROOT does; "h;0", "h;*" and cycles past 32766 match no key. Returns nullptr when there is no such
   /// key; throws rootio::Error when the key is of a class T cannot hold or
   /// its record cannot be decoded.
   template <class T>

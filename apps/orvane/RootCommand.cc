@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,16 +28,28 @@ struct ListedKey {
 };
 
 void
-CollectKeys(const rootio::File& file, const std::string& directory, std::vector<ListedKey>& out, int depth)
+CollectKeys(const rootio::File& file, const std::string& directory, std::vector<ListedKey>& out, int depth,
+            std::set<std::int64_t>& listed)
 {
   // Directories nested deeper than this are a corrupt file pointing at itself.
   if (depth > 64)
     throw std::runtime_error(file.GetName() + ": directories nested more than 64 deep at " + directory);
-  for (const rootio::Key& key : file.GetListOfKeys(directory)) {
+  const std::vector<rootio::Key> keys = file.GetListOfKeys(directory);
+  // GetListOfKeys of "dir" opens the highest cycle of that name (the first of equals).
+  std::map<std::string, std::size_t> opened;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto [it, added] = opened.emplace(keys[i].fName, i);
+    if (!added && keys[i].fCycle > keys[it->second].fCycle)
+      it->second = i;
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const rootio::Key& key = keys[i];
     const std::string path = directory.empty() ? key.fName : directory + "/" + key.fName;
     out.push_back({path, key});
-    if (key.IsDirectory())
-      CollectKeys(file, path, out, depth + 1);
+    // Each directory record is listed once, so that a corrupt file naming one
+    // directory under many keys cannot make the listing grow exponentially.
+    if (key.IsDirectory() && opened[key.fName] == i && listed.insert(key.fSeekKey).second)
+      CollectKeys(file, path, out, depth + 1, listed);
   }
 }
 
@@ -57,7 +71,8 @@ List(const std::string& path, bool json)
 {
   const auto file = rootio::File::Open(path);
   std::vector<ListedKey> keys;
-  CollectKeys(*file, "", keys, 0);
+  std::set<std::int64_t> listed;
+  CollectKeys(*file, "", keys, 0, listed);
   if (file->HasStreamerInfo())
     keys.push_back({"StreamerInfo", file->GetStreamerInfoKey()});
   if (json) {

@@ -225,6 +225,46 @@ TEST_P(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
   std::remove(path.c_str());
 }
 
+// Cycles decoded as ROOT decodes "name;cycle".
+TEST(KeyCycles, SuffixesSelectAsRootDecodesThem)
+{
+  const std::string path = TempPath("cycles");
+  {
+    rootio::Writer out(path, 0);
+    rootio::Hist1D h("h", "", 1, 0, 1);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      h.Fill(0.5);
+      out.Write(h);
+      out.Write(h, "d");
+    }
+    out.Close();
+  }
+  const auto file = rootio::File::Open(path);
+  const struct {
+    const char* fName;
+    int fCycle;  // 0: no key
+  } cases[] = {
+      {"h", 3},       {"h;2", 2},
+      {"h;1", 1},     {"h;", 3},
+      {"h;x", 3},     {"h;2x", 2},
+      {"h;0002", 2},  {"h;4", 0},
+      {"h;0", 0},     {"h;*", 0},
+      {"h;40000", 0}, {"h;99999999999", 0},
+      {"d/h", 3},     {"d/h;1", 1},
+      {"d/h;", 3},    {"d/h;0", 0},
+      {"/h;2", 2},    {"g", 0},
+      {";", 0},       {"", 0},
+      {"d/", 0},      {"h;000000000000000000002", 2},
+  };
+  for (const auto& c : cases) {
+    const auto key = file->FindKey(c.fName);
+    EXPECT_EQ(key ? key->fCycle : 0, c.fCycle) << c.fName;
+    const auto hist = file->Get<rootio::Hist1D>(c.fName);
+    EXPECT_EQ(hist ? int(hist->GetEntries()) : 0, c.fCycle) << c.fName;
+  }
+  std::remove(path.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WriterDirectories, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Large" : "Small"; });
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,94 @@ TEST(RootCommand, AbsentNamesAndOtherClassesFailWithAMessage)
     EXPECT_NE(run.fOutput.find("orvane: "), std::string::npos) << run.fOutput;
     EXPECT_NE(run.fOutput.find(c.fMessage), std::string::npos) << run.fOutput;
   }
+}
+
+// Big-endian bytes of a small-format file, built by hand.
+struct Bytes {
+  std::vector<unsigned char> fData;
+  void U16(unsigned v)
+  {
+    fData.push_back((unsigned char)(v >> 8));
+    fData.push_back((unsigned char)v);
+  }
+  void U32(unsigned long v)
+  {
+    U16(unsigned(v >> 16) & 0xffff);
+    U16(unsigned(v) & 0xffff);
+  }
+  void Str(const std::string& s)
+  {
+    fData.push_back((unsigned char)s.size());
+    fData.insert(fData.end(), s.begin(), s.end());
+  }
+  // A key header with 32-bit seeks.
+  void Key(const std::string& cls, const std::string& name, unsigned nbytes, unsigned objlen, unsigned cycle,
+           unsigned seek)
+  {
+    U32(nbytes);
+    U16(4);
+    U32(objlen);
+    U32(0);
+    U16(unsigned(29 + cls.size() + name.size()));
+    U16(cycle);
+    U32(seek);
+    U32(100);
+    Str(cls);
+    Str(name);
+    Str("");
+  }
+  // A TDirectory record with its (zero) UUID.
+  void Directory(unsigned nbytesKeys, unsigned seekKeys)
+  {
+    U16(5);
+    U32(0);
+    U32(0);
+    U32(nbytesKeys);
+    U32(0);
+    U32(100);
+    U32(0);
+    U32(seekKeys);
+    fData.resize(fData.size() + 18, 0);
+  }
+};
+
+TEST(RootCommand, LsOfADirectoryListedUnderItselfEnds)
+{
+  // Directory "d" (its key at 200) whose list names "d" twice, both times itself:
+  // a listing that followed every key would double at each level.
+  const unsigned dirKey = 200, dirKeylen = 40, dirRecord = 48;
+  const unsigned innerList = dirKey + dirKeylen + dirRecord;
+  const unsigned innerBytes = dirKeylen + 4 + 2 * dirKeylen;
+  const unsigned topList = innerList + innerBytes;
+  const unsigned topBytes = 35 + 4 + dirKeylen;
+  Bytes b;
+  b.fData = {'r', 'o', 'o', 't'};
+  b.U32(62400);
+  b.U32(100);
+  b.U32(topList + topBytes);  // fEND
+  b.fData.resize(100, 0);
+  b.Directory(topBytes, topList);
+  b.fData.resize(dirKey, 0);
+  b.Key("TDirectory", "d", dirKeylen + dirRecord, dirRecord, 1, dirKey);
+  b.Directory(innerBytes, innerList);
+  b.Key("TDirectory", "d", innerBytes, innerBytes - dirKeylen, 1, innerList);
+  b.U32(2);
+  for (unsigned cycle : {1u, 2u})
+    b.Key("TDirectory", "d", dirKeylen + dirRecord, dirRecord, cycle, dirKey);
+  b.Key("TFile", "f", topBytes, topBytes - 35, 1, topList);
+  b.U32(1);
+  b.Key("TDirectory", "d", dirKeylen + dirRecord, dirRecord, 1, dirKey);
+  ASSERT_EQ(b.fData.size(), topList + topBytes);
+  const std::string path = testing::TempDir() + "self-listing-directory.root";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.fData.data()), b.fData.size());
+
+  const RunResult run = Orvane("root ls --json " + path);
+  ASSERT_EQ(run.fStatus, 0) << run.fOutput;
+  const nlohmann::json listed = nlohmann::json::parse(run.fOutput);
+  ASSERT_EQ(listed.size(), 3u) << run.fOutput;
+  EXPECT_EQ(listed[0]["name"], "d");
+  EXPECT_EQ(listed[1]["name"], "d/d");
+  EXPECT_EQ(listed[2]["cycle"], 2);
 }
 
 }  // namespace
