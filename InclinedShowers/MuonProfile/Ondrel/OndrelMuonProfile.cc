@@ -23,9 +23,11 @@ constexpr double kReferenceEnergy = 1e19;
 // Zenith [deg] of grid index 0, and the highest zenith a shower can have.
 constexpr double kGridThetaMin = 60;
 constexpr double kThetaLimit = 90;
+// The declination in degrees as the division gives it (3.9200000000000004,
+// one step above the literal 3.92): small mapped azimuths show the difference.
+constexpr double kDeclinationDeg = tls::kDeclination / utl::degree;
 // The azimuths whose mapping 90 − φ − 3.92 needs at most one turn added and
 // one fold to land in [0, 180].
-constexpr double kDeclinationDeg = 3.92;
 constexpr double kPhiMapLow = 90 - kDeclinationDeg - 360;
 constexpr double kPhiMapHigh = 90 - kDeclinationDeg + 360;
 
@@ -120,7 +122,8 @@ OndrelMuonProfile::OndrelMuonProfile(const utl::Branch topBranch)
          << kGridThetaMin << " deg)";
     Reject(thetaRange, what.str());
   }
-  if (thetaMaxDeg > kThetaLimit) {
+  // Rounded as the grid rounds, so that 90° given as 1.5708 rad still passes.
+  if (approx(thetaMaxDeg, 0.001) > kThetaLimit) {
     std::ostringstream what;
     what << "thetaRange ends at " << thetaMaxDeg << " deg, above " << kThetaLimit << " deg";
     Reject(thetaRange, what.str());
@@ -433,8 +436,13 @@ OndrelMuonProfile::EnergyMuon(const double xpos, const double ypos, const double
   if (r > 4000)
     r = 4000;
   const double th = fTheta / utl::degree;
-  const double a = -19.2124 + 0.875452 * th - 0.0119709 * std::pow(th, 2) + 5.7463e-05 * std::pow(th, 3);
-  const double b = 3.65857 - 0.161666 * th + 0.0019728 * std::pow(th, 2) - 8.13659e-06 * std::pow(th, 3);
+  // The square as a product: pow(th, 2) is not always th·th in the C library,
+  // and compilers fold it into the product only when optimising, so the
+  // result would depend on the build type.
+  const double th2 = th * th;
+  const double th3 = std::pow(th, 3);
+  const double a = -19.2124 + 0.875452 * th - 0.0119709 * th2 + 5.7463e-05 * th3;
+  const double b = 3.65857 - 0.161666 * th + 0.0019728 * th2 - 8.13659e-06 * th3;
   double e = std::pow(10., a + b * std::log10(r));  // GeV
   if (std::isnan(e) || e < 1)
     e = 1;

@@ -69,7 +69,8 @@ class OndrelMuonProfile : public tls::VMuonProfile {
   /// first profile (θmin, azimuth 0, 1e19 eV).
   /// Throws utl::InvalidConfigurationException, naming the element, for a
   /// "thetaRange" without two finite values, with θmin > θmax, below 60°
-  /// (no grid point there) or above 90°; utl::NoDataForModelException
+  /// (no grid point there) or above 90° (both rounded to 0.001° first, as
+  /// the grid is); utl::NoDataForModelException
   /// "Could not read histogram file <path>\n" when the file cannot be opened
   /// as a ROOT file (the reason is logged), and the missing-histograms
   /// message of the first profile. Maps missing elsewhere in the zenith

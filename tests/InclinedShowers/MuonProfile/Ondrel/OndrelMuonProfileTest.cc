@@ -251,6 +251,19 @@ TEST(OndrelMuonProfileGrid, AzimuthMappingTable)
   EXPECT_TRUE(std::isnan(OndrelMuonProfile::PhiMap(INFINITY)));
 }
 
+TEST(OndrelMuonProfileGrid, MappedAzimuthUsesTheDeclinationInDegreesAsTheDivisionGivesIt)
+{
+  // 3.92° as computed from the declination in radians is 3.9200000000000004,
+  // one step above the literal 3.92; the mapped azimuth shows it where no
+  // turn is added, i.e. for small mapped azimuths (and so in the weight u).
+  const double declinationDeg = tls::kDeclination / degree;
+  ASSERT_EQ(declinationDeg, 3.9200000000000004);
+  ASSERT_NE(declinationDeg, 3.92);
+  for (const double phi : {84., 85.5, 86., 83.25, 0., 45., -90.})
+    EXPECT_EQ(OndrelMuonProfile::PhiMap(phi), 90 - phi - 3.9200000000000004) << phi;
+  EXPECT_EQ(OndrelMuonProfile::PhiMap(84), 2.0799999999999996);
+}
+
 TEST(OndrelMuonProfileGrid, EveryAzimuthMapsIntoTheGrid)
 {
   for (double phi = -2000; phi <= 2000; phi += 0.37) {
@@ -303,8 +316,18 @@ TEST(OndrelMuonProfile, RejectsZenithRangesOffTheGrid)
       EXPECT_NE(error.GetMessage().find(c.fMessage), std::string::npos) << error.GetMessage();
     }
   }
-  // Within 0.0005° of the first grid line is on it.
+  // Within 0.0005° of the first grid line is on it, and so is 90° at either end.
   EXPECT_NO_THROW(Model(GridFile(), "59.9996 80"));
+  EXPECT_NO_THROW(Model(GridFile(), "60 90.0004"));
+  // Radians rounded to four places: 60.0001° to 90.0002°.
+  const std::string radians =
+      "<OndrelMuonProfile><nMuModel><exponent>0.9</exponent><scale>1</scale></nMuModel>"
+      "<thetaRange>1.0472 1.5708</thetaRange><directory>" +
+      GridFile() + "</directory></OndrelMuonProfile>";
+  std::ostringstream log;
+  utl::ErrorLogger::GetInstance().SetStream(&log);  // the maps above 80° are missing
+  EXPECT_NO_THROW(OndrelMuonProfile(utl::Reader::FromString(radians).GetTopBranch()));
+  utl::ErrorLogger::GetInstance().SetStream(nullptr);
 }
 
 TEST(OndrelMuonProfile, UnreadableFileThrowsWithItsPath)
@@ -618,6 +641,23 @@ TEST(OndrelMuonProfile, EnergyMuonFollowsTheLastProfileWithinItsRange)
       EXPECT_GE(e, 1e9) << thetaDeg << " " << r;
       EXPECT_LE(e, 1e12) << thetaDeg << " " << r;
     }
+  }
+}
+
+TEST(OndrelMuonProfile, EnergyMuonSquaresTheZenithAsAProductWhateverTheBuild)
+{
+  // Zeniths where the C library's pow(th, 2) differs from th·th in the last
+  // bit and the energy shows it; an optimising build folds pow(th, 2) into
+  // the product, an unoptimised one did not.
+  OndrelMuonProfile model = Model(GridFile());
+  for (const double zenith : {60.869, 62.172, 63.712, 64.234}) {
+    model.NMuon(0, 0, zenith * degree, 0, 1e19);
+    const double th = zenith * degree / degree;
+    const double th3 = std::pow(th, 3);
+    const double a = -19.2124 + 0.875452 * th - 0.0119709 * (th * th) + 5.7463e-05 * th3;
+    const double b = 3.65857 - 0.161666 * th + 0.0019728 * (th * th) - 8.13659e-06 * th3;
+    // The station (0, 1000) lies exactly 1000 m from the axis for φ = 0.
+    EXPECT_EQ(model.EnergyMuon(0, 1000, 0, 0, 0), std::pow(10., a + b * std::log10(1000.)) * 1e9) << zenith;
   }
 }
 
