@@ -114,6 +114,34 @@ UnitNames()
   return names;
 }
 
+// value × unit, false when the product leaves the double range (it would
+// be read as infinity).
+bool
+ScaleValue(const double value, const double unit, double& scaled)
+{
+  scaled = value * unit;
+  return std::isfinite(scaled);
+}
+
+// count × unit, false when the product leaves the range (it would wrap
+// around).
+bool
+ScaleCount(const unsigned long count, const unsigned long unit, unsigned long& scaled)
+{
+  return !__builtin_mul_overflow(count, unit, &scaled);
+}
+
+// The unit of an integer value, truncated to an integer; false for a factor
+// beyond the integer range, which has no such truncation.
+bool
+TruncateUnit(const double unit, unsigned long& truncated)
+{
+  if (!(unit < 0x1p64))
+    return false;
+  truncated = static_cast<unsigned long>(unit);
+  return true;
+}
+
 }  // namespace
 
 Branch::Branch(std::shared_ptr<const Document> document, const void* const node) :
@@ -224,7 +252,8 @@ Branch::GetData(double& value) const
     ThrowDataError("expected a number, found an empty value");
   if (!ParseNumber(text, value))
     ThrowDataError("expected one number, found \"" + text + "\"");
-  value *= GetUnit();
+  if (!ScaleValue(value, GetUnit(), value))
+    ThrowDataError("\"" + text + "\" times its unit does not fit a double");
 }
 
 void
@@ -235,7 +264,11 @@ Branch::GetData(unsigned long& value) const
     ThrowDataError("expected a non-negative integer, found an empty value");
   if (!ParseNumber(text, value))
     ThrowDataError("expected one non-negative integer, found \"" + text + "\"");
-  value *= static_cast<unsigned long>(GetUnit());
+  unsigned long unit = 0;
+  if (!TruncateUnit(GetUnit(), unit))
+    ThrowDataError("the unit factor of \"" + text + "\" is too large for an integer value");
+  if (!ScaleCount(value, unit, value))
+    ThrowDataError("\"" + text + "\" times its unit does not fit an unsigned long");
 }
 
 void
@@ -246,19 +279,25 @@ Branch::GetData(std::vector<double>& values) const
     double value = 0;
     if (!ParseNumber(token, value))
       ThrowDataError("expected a list of numbers, found \"" + token + "\"");
-    values.push_back(value * unit);
+    if (!ScaleValue(value, unit, value))
+      ThrowDataError("\"" + token + "\" times its unit does not fit a double");
+    values.push_back(value);
   }
 }
 
 void
 Branch::GetData(std::vector<unsigned long>& values) const
 {
-  const auto unit = static_cast<unsigned long>(GetUnit());
+  unsigned long unit = 0;
+  if (!TruncateUnit(GetUnit(), unit))
+    ThrowDataError("the unit factor is too large for an integer value");
   for (const std::string& token : SplitWhiteSpace(GetDataString())) {
     unsigned long value = 0;
     if (!ParseNumber(token, value))
       ThrowDataError("expected a list of non-negative integers, found \"" + token + "\"");
-    values.push_back(value * unit);
+    if (!ScaleCount(value, unit, value))
+      ThrowDataError("\"" + token + "\" times its unit does not fit an unsigned long");
+    values.push_back(value);
   }
 }
 
