@@ -392,6 +392,9 @@ TankResponse::TankResponse(const utl::Branch& branch)
     ORVANE_WARNING(message);
   }
 
+  // Finite values whose span overflows would place every node at a NaN index.
+  if (!std::isfinite(xrange[1] - xrange[0]) || !std::isfinite(yrange[1] - yrange[0]))
+    ThrowBadEntry(fileName, "the zenith \"x\" or distance \"y\" values span more than the range of a double");
   if (yrange[0] == yrange[1]) {
     yrange[0] = 0;
     yrange[1] = 1;
