@@ -49,26 +49,50 @@ PrintTo(const MalformedFile& c, std::ostream* os)
 
 class TabularMalformedFile : public ::testing::TestWithParam<MalformedFile> {};
 
-TEST_P(TabularMalformedFile, GivesAConfigurationErrorNamingTheProblem)
+// Builds a model from `data`; the message of its configuration error, which
+// must name the data file.
+std::string
+ErrorOf(const std::string& name, const std::string& data)
 {
-  const MalformedFile& c = GetParam();
-  const std::string path = ::testing::TempDir() + "/tabular_malformed_" + c.fName + ".xml";
-  std::ofstream(path) << c.fData;
+  const std::string path = ::testing::TempDir() + "/tabular_malformed_" + name + ".xml";
+  std::ofstream(path) << data;
   const std::string config = "<TabularTankResponse><NMuons> 3 </NMuons><DataFile>" + path +
                              "</DataFile><PDFSmoothing> 1 </PDFSmoothing></TabularTankResponse>";
   std::ostringstream log;
   utl::ErrorLogger::GetInstance().SetStream(&log);
+  std::string message = "accepted";
   try {
     TabularTankResponseNS::TankResponseAccess::Build(utl::Reader::FromString(config).GetTopBranch());
-    ADD_FAILURE() << "accepted " << c.fData;
   } catch (const utl::InvalidConfigurationException& e) {
-    EXPECT_NE(std::string(e.what()).find(c.fMessage), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    message = e.what();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
   }
   utl::ErrorLogger::GetInstance().SetStream(nullptr);
+  return message;
+}
+
+TEST_P(TabularMalformedFile, GivesAConfigurationErrorNamingTheProblem)
+{
+  const MalformedFile& c = GetParam();
+  const std::string message = ErrorOf(c.fName, c.fData);
+  EXPECT_NE(message.find(c.fMessage), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzFindings, TabularMalformedFile, ::testing::ValuesIn(kMalformedFiles),
                          [](const ::testing::TestParamInfo<MalformedFile>& info) { return info.param.fName; });
+
+// Entries that never repeat a zenith or a distance span a grid of N² cells;
+// checking them once allocated that grid (39 GB here) before finding the
+// first empty cell.
+TEST(TabularMalformedFile, EntriesOnADiagonalAreRejectedWithoutAllocatingTheirGrid)
+{
+  constexpr int kEntries = 70000;
+  std::string data = "<d>";
+  for (int i = 0; i < kEntries; ++i)
+    data += "<n x=\"" + std::to_string(i) + "\" y=\"" + std::to_string(i) + "\" ds=\"1\">1</n>";
+  data += "</d>";
+  const std::string message = ErrorOf("Diagonal", data);
+  EXPECT_NE(message.find("no entry for grid cell (0, 1) of the 70000 x 70000 grid"), std::string::npos) << message;
+}
 
 }  // namespace
