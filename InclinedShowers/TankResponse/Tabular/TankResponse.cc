@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -432,6 +433,9 @@ TankResponse::TankResponse(const utl::Branch& branch)
     ORVANE_WARNING(message);
   }
 
+  // Finite values whose span overflows would place every node at a NaN index.
+  if (!std::isfinite(xrange[1] - xrange[0]) || !std::isfinite(yrange[1] - yrange[0]))
+    ThrowBadEntry(fileName, "the zenith \"x\" or distance \"y\" values span more than the range of a double");
   if (yrange[0] == yrange[1]) {
     yrange[0] = 0;
     yrange[1] = 1;
@@ -446,14 +450,15 @@ TankResponse::TankResponse(const utl::Branch& branch)
   const std::size_t nEntries = entries.size();
   std::vector<std::pair<std::size_t, std::size_t>> cells(nEntries);
   {
-    const std::size_t unset = std::numeric_limits<std::size_t>::max();
-    boost::multi_array<std::size_t, 2> owner(boost::extents[fNX][fNY]);
-    std::fill_n(owner.data(), owner.num_elements(), unset);
+    // Kept by cell rather than as an fNX x fNY array: entries that never
+    // repeat a coordinate span a grid of nEntries² cells.
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> owner;
     for (std::size_t e = 0; e < nEntries; ++e) {
       const std::size_t ix = NodeIndex(entries[e].fX, xrange, fNX);
       const std::size_t iy = NodeIndex(entries[e].fY, yrange, fNY);
-      std::size_t& first = owner[ix][iy];
-      if (first != unset) {
+      const auto [slot, isNew] = owner.emplace(std::make_pair(ix, iy), e);
+      const std::size_t first = slot->second;
+      if (!isNew) {
         std::ostringstream what;
         what << "second entry for grid cell (" << ix << ", " << iy << ") of the " << fNX << " x " << fNY
              << " grid (x = " << Degrees(entries[e].fX) << ", y = " << entries[e].fY << "), first given at "
@@ -461,12 +466,12 @@ TankResponse::TankResponse(const utl::Branch& branch)
              << "; list the zenith values in increasing order and the distances increasing within each zenith";
         ThrowBadEntry(locations[e], what.str());
       }
-      first = e;
       cells[e] = {ix, iy};
     }
+    // With a cell missing, one of the first nEntries + 1 cells is missing.
     for (std::size_t ix = 0; ix < fNX; ++ix)
       for (std::size_t iy = 0; iy < fNY; ++iy)
-        if (owner[ix][iy] == unset) {
+        if (owner.count({ix, iy}) == 0) {
           std::ostringstream what;
           what << "no entry for grid cell (" << ix << ", " << iy << ") of the " << fNX << " x " << fNY
                << " grid, at x = " << Degrees(fX + ix * fDX / (fNX - 1))
