@@ -14,6 +14,8 @@
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
+#include <common/RatioReporter.h>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -199,38 +201,6 @@ BENCHMARK_TEMPLATE(NewShower, PlainProfile, true)->Name("NewShower/plain");
 BENCHMARK_TEMPLATE(CachedStation, OndrelMuonProfile)->Name("CachedStation/library");
 BENCHMARK_TEMPLATE(CachedStation, PlainProfile)->Name("CachedStation/plain");
 
-// Keeps the time of every run, to print plain / library at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        fTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override
-  {
-    ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {{"NewShowerDecoded/library", "NewShower/plain"},
-                                                         {"NewShowerUndecoded/library", "NewShower/plain"},
-                                                         {"CachedStation/library", "CachedStation/plain"}};
-    for (const auto& [libraryName, plainName] : pairs) {
-      const auto library = fTime.find(libraryName);
-      const auto plain = fTime.find(plainName);
-      if (library != fTime.end() && plain != fTime.end())
-        std::printf("%-27s %.3g ns, %s %.3g ns: library is %.1f times faster\n", libraryName, library->second,
-                    plainName, plain->second, plain->second / library->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> fTime;
-};
-
 // The two implementations must agree, or the comparison means nothing.
 bool
 SameResults()
@@ -259,8 +229,17 @@ main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Compare({{"", "NewShowerDecoded/library", "NewShower/plain"},
+                    {"", "NewShowerUndecoded/library", "NewShower/plain"},
+                    {"", "CachedStation/library", "CachedStation/plain"}},
+                   [](const std::string&, const auto& library, const auto& plain) {
+                     std::printf("%-27s %.3g ns, %s %.3g ns: library is %.1f times faster\n",
+                                 library.benchmark_name().c_str(), library.GetAdjustedRealTime(),
+                                 plain.benchmark_name().c_str(), plain.GetAdjustedRealTime(),
+                                 plain.GetAdjustedRealTime() / library.GetAdjustedRealTime());
+                   });
   benchmark::Shutdown();
   return 0;
 }
