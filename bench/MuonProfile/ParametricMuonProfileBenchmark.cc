@@ -11,6 +11,7 @@
 #include <utl/Units.h>
 
 #include <common/RatioReporter.h>
+#include <common/SameMuonNumbers.h>
 
 #include <benchmark/benchmark.h>
 #include <boost/multi_array.hpp>
@@ -212,15 +213,7 @@ SameResults()
 {
   Library library(Config());
   PlainProfile plain(Config());
-  double worst = 0;
-  for (int i = 0; i < 200; ++i) {
-    const double theta = (58 + 0.17 * i) * utl::degree, phi = 0.31 * i;
-    const double x = 40.0 * i * std::cos(1.3 * i), y = 40.0 * i * std::sin(1.3 * i);
-    const double a = library.NMuon(x, y, theta, phi, 1e19), b = plain.NMuon(x, y, theta, phi, 1e19);
-    worst = std::max(worst, std::abs(a - b) / std::abs(b));
-  }
-  std::printf("largest relative difference library vs plain over 200 stations: %.2g\n", worst);
-  return worst < 1e-12;
+  return bench::SameMuonNumbers(library, plain, 0.17);
 }
 
 }  // namespace

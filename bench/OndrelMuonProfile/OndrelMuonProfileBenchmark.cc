@@ -15,6 +15,7 @@
 #include <utl/Units.h>
 
 #include <common/RatioReporter.h>
+#include <common/SameMuonNumbers.h>
 
 #include <benchmark/benchmark.h>
 
@@ -207,15 +208,7 @@ SameResults()
 {
   OndrelMuonProfile library(Config());
   PlainProfile plain(Config());
-  double worst = 0;
-  for (int i = 0; i < 200; ++i) {
-    const double theta = (58 + 0.07 * i) * degree, phi = 0.31 * i;
-    const double x = 40.0 * i * std::cos(1.3 * i), y = 40.0 * i * std::sin(1.3 * i);
-    const double a = library.NMuon(x, y, theta, phi, 1e19), b = plain.NMuon(x, y, theta, phi, 1e19);
-    worst = std::max(worst, std::abs(a - b) / std::abs(b));
-  }
-  std::printf("largest relative difference library vs plain over 200 stations: %.2g\n", worst);
-  return worst < 1e-12;
+  return bench::SameMuonNumbers(library, plain, 0.07);
 }
 
 }  // namespace
