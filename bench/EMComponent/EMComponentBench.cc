@@ -8,6 +8,8 @@
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
+#include <common/RatioReporter.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -149,60 +151,13 @@ RunPlain(benchmark::State& state)
   state.SetItemsProcessed(state.iterations());
 }
 
-void
-BM_SimpleLibrary(benchmark::State& state)
-{
-  RunLibrary(state, "<SimpleEMComponent/>");
-}
-void
-BM_SimplePlain(benchmark::State& state)
-{
-  RunPlain<PlainSimple>(state);
-}
-void
-BM_ZorLibrary(benchmark::State& state)
-{
-  RunLibrary(state, "<EMComponentZor><asymmetry>false</asymmetry></EMComponentZor>");
-}
-void
-BM_ZorPlain(benchmark::State& state)
-{
-  RunPlain<PlainZor>(state);
-}
-void
-BM_ZorAsymmetryLibrary(benchmark::State& state)
-{
-  RunLibrary(state, "<EMComponentZor><asymmetry>true</asymmetry></EMComponentZor>");
-}
-
-BENCHMARK(BM_SimpleLibrary);
-BENCHMARK(BM_SimplePlain);
-BENCHMARK(BM_ZorLibrary);
-BENCHMARK(BM_ZorPlain);
-BENCHMARK(BM_ZorAsymmetryLibrary);
-
-// Keeps the per-item times to print the library/plain ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      fTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-  }
-  void PrintRatios(std::ostream& out) const
-  {
-    for (const char* model : {"Simple", "Zor"}) {
-      const auto library = fTimes.find(std::string("BM_") + model + "Library");
-      const auto plain = fTimes.find(std::string("BM_") + model + "Plain");
-      if (library != fTimes.end() && plain != fTimes.end())
-        out << model << ": library / plain formula time = " << library->second / plain->second << "\n";
-    }
-  }
-
- private:
-  std::map<std::string, double> fTimes;
-};
+BENCHMARK_CAPTURE(RunLibrary, Simple, std::string("<SimpleEMComponent/>"))->Name("BM_SimpleLibrary");
+BENCHMARK_TEMPLATE(RunPlain, PlainSimple)->Name("BM_SimplePlain");
+BENCHMARK_CAPTURE(RunLibrary, Zor, std::string("<EMComponentZor><asymmetry>false</asymmetry></EMComponentZor>"))
+    ->Name("BM_ZorLibrary");
+BENCHMARK_TEMPLATE(RunPlain, PlainZor)->Name("BM_ZorPlain");
+BENCHMARK_CAPTURE(RunLibrary, ZorAsymmetry, std::string("<EMComponentZor><asymmetry>true</asymmetry></EMComponentZor>"))
+    ->Name("BM_ZorAsymmetryLibrary");
 
 }  // namespace
 
@@ -226,8 +181,12 @@ main(int argc, char** argv)
     std::cout << "largest relative difference library vs plain: " << worst << "\n";
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios(std::cout);
+  reporter.Compare({{"Simple", "BM_SimpleLibrary", "BM_SimplePlain"}, {"Zor", "BM_ZorLibrary", "BM_ZorPlain"}},
+                   [](const std::string& model, const auto& library, const auto& plain) {
+                     std::cout << model << ": library / plain formula time = "
+                               << library.GetAdjustedCPUTime() / plain.GetAdjustedCPUTime() << "\n";
+                   });
   return 0;
 }

@@ -10,6 +10,9 @@
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
+#include <common/RatioReporter.h>
+#include <common/SameMuonNumbers.h>
+
 #include <benchmark/benchmark.h>
 #include <boost/multi_array.hpp>
 
@@ -204,50 +207,13 @@ BENCHMARK_TEMPLATE(NewShower, PlainProfile)->Name("NewShower/plain");
 BENCHMARK_TEMPLATE(CachedStation, Library)->Name("CachedStation/library");
 BENCHMARK_TEMPLATE(CachedStation, PlainProfile)->Name("CachedStation/plain");
 
-// Keeps the time of every run, to print plain / library at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        fTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override
-  {
-    ConsoleReporter::Finalize();
-    for (const char* const name : {"NewShower", "CachedStation"}) {
-      const auto library = fTime.find(std::string(name) + "/library");
-      const auto plain = fTime.find(std::string(name) + "/plain");
-      if (library != fTime.end() && plain != fTime.end())
-        std::printf("%-14s library %.3g ns, plain %.3g ns: library is %.1f times faster\n", name, library->second,
-                    plain->second, plain->second / library->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> fTime;
-};
-
 // The two implementations must agree, or the comparison means nothing.
 bool
 SameResults()
 {
   Library library(Config());
   PlainProfile plain(Config());
-  double worst = 0;
-  for (int i = 0; i < 200; ++i) {
-    const double theta = (58 + 0.17 * i) * utl::degree, phi = 0.31 * i;
-    const double x = 40.0 * i * std::cos(1.3 * i), y = 40.0 * i * std::sin(1.3 * i);
-    const double a = library.NMuon(x, y, theta, phi, 1e19), b = plain.NMuon(x, y, theta, phi, 1e19);
-    worst = std::max(worst, std::abs(a - b) / std::abs(b));
-  }
-  std::printf("largest relative difference library vs plain over 200 stations: %.2g\n", worst);
-  return worst < 1e-12;
+  return bench::SameMuonNumbers(library, plain, 0.17);
 }
 
 }  // namespace
@@ -260,8 +226,15 @@ main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Compare({{"NewShower", "NewShower/library", "NewShower/plain"},
+                    {"CachedStation", "CachedStation/library", "CachedStation/plain"}},
+                   [](const std::string& name, const auto& library, const auto& plain) {
+                     std::printf("%-14s library %.3g ns, plain %.3g ns: library is %.1f times faster\n", name.c_str(),
+                                 library.GetAdjustedRealTime(), plain.GetAdjustedRealTime(),
+                                 plain.GetAdjustedRealTime() / library.GetAdjustedRealTime());
+                   });
   benchmark::Shutdown();
   return 0;
 }

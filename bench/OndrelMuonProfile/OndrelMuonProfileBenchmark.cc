@@ -14,6 +14,9 @@
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
+#include <common/RatioReporter.h>
+#include <common/SameMuonNumbers.h>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -199,53 +202,13 @@ BENCHMARK_TEMPLATE(NewShower, PlainProfile, true)->Name("NewShower/plain");
 BENCHMARK_TEMPLATE(CachedStation, OndrelMuonProfile)->Name("CachedStation/library");
 BENCHMARK_TEMPLATE(CachedStation, PlainProfile)->Name("CachedStation/plain");
 
-// Keeps the time of every run, to print plain / library at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        fTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override
-  {
-    ConsoleReporter::Finalize();
-    const std::pair<const char*, const char*> pairs[] = {{"NewShowerDecoded/library", "NewShower/plain"},
-                                                         {"NewShowerUndecoded/library", "NewShower/plain"},
-                                                         {"CachedStation/library", "CachedStation/plain"}};
-    for (const auto& [libraryName, plainName] : pairs) {
-      const auto library = fTime.find(libraryName);
-      const auto plain = fTime.find(plainName);
-      if (library != fTime.end() && plain != fTime.end())
-        std::printf("%-27s %.3g ns, %s %.3g ns: library is %.1f times faster\n", libraryName, library->second,
-                    plainName, plain->second, plain->second / library->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> fTime;
-};
-
 // The two implementations must agree, or the comparison means nothing.
 bool
 SameResults()
 {
   OndrelMuonProfile library(Config());
   PlainProfile plain(Config());
-  double worst = 0;
-  for (int i = 0; i < 200; ++i) {
-    const double theta = (58 + 0.07 * i) * degree, phi = 0.31 * i;
-    const double x = 40.0 * i * std::cos(1.3 * i), y = 40.0 * i * std::sin(1.3 * i);
-    const double a = library.NMuon(x, y, theta, phi, 1e19), b = plain.NMuon(x, y, theta, phi, 1e19);
-    worst = std::max(worst, std::abs(a - b) / std::abs(b));
-  }
-  std::printf("largest relative difference library vs plain over 200 stations: %.2g\n", worst);
-  return worst < 1e-12;
+  return bench::SameMuonNumbers(library, plain, 0.07);
 }
 
 }  // namespace
@@ -259,8 +222,17 @@ main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Compare({{"", "NewShowerDecoded/library", "NewShower/plain"},
+                    {"", "NewShowerUndecoded/library", "NewShower/plain"},
+                    {"", "CachedStation/library", "CachedStation/plain"}},
+                   [](const std::string&, const auto& library, const auto& plain) {
+                     std::printf("%-27s %.3g ns, %s %.3g ns: library is %.1f times faster\n",
+                                 library.benchmark_name().c_str(), library.GetAdjustedRealTime(),
+                                 plain.benchmark_name().c_str(), plain.GetAdjustedRealTime(),
+                                 plain.GetAdjustedRealTime() / library.GetAdjustedRealTime());
+                   });
   benchmark::Shutdown();
   return 0;
 }

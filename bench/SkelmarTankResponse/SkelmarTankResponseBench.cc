@@ -13,6 +13,8 @@
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
 
+#include <common/RatioReporter.h>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -170,45 +172,28 @@ BENCHMARK(BM_MeanStDevPrecomputed);
 BENCHMARK(BM_Load15x1000Bins)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainConvolutionsOneAngle)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs)
-      fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const std::string& slow, const std::string& fast) const
-  {
-    const auto s = fTimes.find(slow);
-    const auto f = fTimes.find(fast);
-    if (s != fTimes.end() && f != fTimes.end())
-      std::printf("%s / %s = %.1f\n", slow.c_str(), fast.c_str(), s->second / f->second);
-  }
-  // `plain` per angle against the whole load of `angles` angles per angle.
-  void PrintPerAngle(const std::string& plain, const std::string& load, const int angles) const
-  {
-    const auto p = fTimes.find(plain);
-    const auto l = fTimes.find(load);
-    if (p != fTimes.end() && l != fTimes.end())
-      std::printf("%s / (%s / %d) = %.1f\n", plain.c_str(), load.c_str(), angles, p->second / (l->second / angles));
-  }
-
- private:
-  std::map<std::string, double> fTimes;
-};
-
 }  // namespace
 
 int
 main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_MeanStDevLiteral", "BM_MeanStDevPrecomputed");
-  reporter.PrintPerAngle("BM_PlainConvolutionsOneAngle", "BM_Load15x1000Bins", 15);
+  reporter.Compare({{"", "BM_MeanStDevPrecomputed", "BM_MeanStDevLiteral"}},
+                   [](const std::string&, const auto& fast, const auto& slow) {
+                     std::printf("%s / %s = %.1f\n", slow.benchmark_name().c_str(), fast.benchmark_name().c_str(),
+                                 slow.GetAdjustedRealTime() / fast.GetAdjustedRealTime());
+                   });
+  // The plain convolutions of one angle against the whole load of 15 angles,
+  // per angle.
+  reporter.Compare({{"", "BM_Load15x1000Bins", "BM_PlainConvolutionsOneAngle"}},
+                   [](const std::string&, const auto& load, const auto& plain) {
+                     const int angles = 15;
+                     std::printf("%s / (%s / %d) = %.1f\n", plain.benchmark_name().c_str(),
+                                 load.benchmark_name().c_str(), angles,
+                                 plain.GetAdjustedRealTime() / (load.GetAdjustedRealTime() / angles));
+                   });
   std::remove(BenchmarkFile().c_str());
   benchmark::Shutdown();
   return 0;

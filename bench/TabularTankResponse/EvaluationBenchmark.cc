@@ -4,6 +4,8 @@
 
 #include <BenchmarkSupport.h>
 
+#include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
+
 #include <utl/MathFunctions.h>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@ namespace {
 
 using bench::Access;
 using TabularTankResponseNS::TankResponse;
+using TabularTankResponseNS::Trafo;
 
 struct Query {
   double fSignal, fTheta, fR;
@@ -54,26 +57,8 @@ Queries()
   return queries;
 }
 
-// The evaluation written out as stated, from the tables.
-void
-Trafo(std::size_t& i, double& z, const double x, const std::size_t n, const double x0, const double dx)
-{
-  if (std::isnan(x)) {
-    i = 0;
-    z = x;
-  } else if (x <= x0) {
-    i = 0;
-    z = 0;
-  } else if (x >= x0 + dx) {
-    i = n - 1;
-    z = 0;
-  } else {
-    const double t = (x - x0) / dx * (n - 1);
-    i = static_cast<std::size_t>(t);
-    z = t - i;
-  }
-}
-
+// The evaluation written out as stated, from the tables; points are placed
+// on the grid axes as the model places them.
 double
 PlainCDF(const TankResponse& t, const double signal, const double theta, const double r, const unsigned long n)
 {

@@ -7,6 +7,8 @@
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
+#include <common/RatioReporter.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -118,24 +120,15 @@ int
 main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   // The ratio of the library's folded PDF to the literal loop, measured in
   // this run.
-  struct RatioReporter : benchmark::ConsoleReporter {
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-      for (const Run& run : runs) {
-        if (run.benchmark_name() == "FoldedPDF")
-          fOurs = run.GetAdjustedRealTime();
-        if (run.benchmark_name() == "LiteralFoldedPDFLoop")
-          fLiteral = run.GetAdjustedRealTime();
-      }
-      ConsoleReporter::ReportRuns(runs);
-    }
-    double fOurs = 0, fLiteral = 0;
-  } reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.fOurs > 0 && reporter.fLiteral > 0)
-    std::printf("folded PDF: literal loop time / library time = %.2f\n", reporter.fLiteral / reporter.fOurs);
+  reporter.Compare({{"", "FoldedPDF", "LiteralFoldedPDFLoop"}},
+                   [](const std::string&, const auto& ours, const auto& literal) {
+                     std::printf("folded PDF: literal loop time / library time = %.2f\n",
+                                 literal.GetAdjustedRealTime() / ours.GetAdjustedRealTime());
+                   });
   benchmark::Shutdown();
   return 0;
 }

@@ -330,20 +330,10 @@ MakeFile(const std::vector<Record>& records)
   Buffer list;
   for (std::size_t i = 0; i < records.size(); ++i)
     WriteKey(list, records[i], seeks[i], "t");
-  const Record header{"TFile", "f.root", {}};
-  const std::size_t headerLength = KeyLength(header.fClass, header.fName, "");
+  // The key list's own key: its object is the key count and the keys.
+  const Record header{"TFile", "f.root", std::vector<std::uint8_t>(4 + list.fBytes.size())};
   Buffer head;
-  head.U32(std::uint32_t(headerLength + 4 + list.fBytes.size()));
-  head.U16(4);
-  head.U32(std::uint32_t(4 + list.fBytes.size()));
-  head.U32(0);
-  head.U16(std::uint16_t(headerLength));
-  head.U16(1);
-  head.U32(std::uint32_t(seekKeys));
-  head.U32(100);
-  head.Str(header.fClass);
-  head.Str(header.fName);
-  head.Str("");
+  WriteKey(head, header, seekKeys, "");
   head.U32(std::uint32_t(records.size()));
   b.fBytes.insert(b.fBytes.end(), head.fBytes.begin(), head.fBytes.end());
   b.fBytes.insert(b.fBytes.end(), list.fBytes.begin(), list.fBytes.end());

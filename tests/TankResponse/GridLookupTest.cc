@@ -48,7 +48,7 @@ TEST_P(GetBinCase, GivesCellFlagAndNearestNode)
 {
   const LookupCase& c = GetParam();
   const TankResponse& sim = *Shared().loaded;
-  const GridOf grid = Grid(c.itype);
+  const plain::Axes grid = plain::AxesOf(c.itype);
   const int factor = c.itype == 0 ? 2 : 1;
   int bins[4] = {-7, -7, -7, -7};
   bool flag = !c.outside;
@@ -127,7 +127,7 @@ TEST(GetBin, BisectionAgreesWithLinearScans)
   const TankResponse& sim = *Shared().loaded;
   std::mt19937_64 engine(11);
   for (int itype = 0; itype < 3; ++itype) {
-    const GridOf grid = Grid(itype);
+    const plain::Axes grid = plain::AxesOf(itype);
     std::vector<std::pair<double, double>> points;
     // Every node, every midpoint and its neighbours in the last bit.
     for (int j = 0; j < grid.ny; ++j)
@@ -176,7 +176,7 @@ TEST(GetBin, UnknownParticleThrowsNamingCodeAndPlace)
 TEST(Grids, NodesSurviveTheTableFormatsExactly)
 {
   for (int itype = 0; itype < 3; ++itype) {
-    const GridOf grid = Grid(itype);
+    const plain::Axes grid = plain::AxesOf(itype);
     for (int j = 0; j < grid.ny; ++j) {
       char text[64];
       std::snprintf(text, sizeof text, "%e", grid.lke[j]);

@@ -30,6 +30,20 @@ Rad(const double degrees)
   return degrees * M_PI / 180;
 }
 
+// The line GetPe prints when a cell's corners have no entries in either
+// branch: particle type, zenith [deg] and log10 of the energy [GeV].
+std::string
+EmptyCornersWarning(const int itype, const double thetaDeg, const double lke)
+{
+  char text[256];
+  std::snprintf(
+      text, sizeof text,
+      "Warning: one of the bins needed to interpolate have no entries, in both branches, Particle : %d  theta "
+      "%5.2lf log(ke) %5.2lf \n",
+      itype, thetaDeg, lke);
+  return text;
+}
+
 PeCDF
 WithHighPoints(const std::vector<std::pair<int, double>>& high)
 {
@@ -119,7 +133,7 @@ TEST(GetPe, MeanOnANodeIsTheNodeMean)
 {
   const double kMichel = 0.134 / TankResponse::VEMperPE;
   for (int itype = 0; itype < 3; ++itype) {
-    const GridOf grid = Grid(itype);
+    const plain::Axes grid = plain::AxesOf(itype);
     const auto& table = Sim().GetTable(itype);
     for (const int j : {3, 12, grid.ny - 2})
       for (const int i : {0, 5, 17}) {
@@ -216,7 +230,7 @@ TEST(GetPe, AgreesExactlyWithThePlainScans)
   std::mt19937_64 engine(17);
   std::uniform_real_distribution<double> u(0, 1);
   for (int itype = 0; itype < 3; ++itype) {
-    const GridOf grid = Grid(itype);
+    const plain::Axes grid = plain::AxesOf(itype);
     const double lo = grid.lke[0] - 0.3, hi = grid.lke[grid.ny - 1] + 0.3;
     for (int k = 0; k < 20000; ++k) {
       const double ke = std::pow(10.0, lo + (hi - lo) * u(engine));
@@ -260,13 +274,8 @@ TEST(GetPe, CornerWithoutLowPointsIsTreatedAsEmpty)
   EXPECT_EQ(data.sim->GetPe(1.2, Rad(20), 2, 0.5, decay, outside), 0);
   EXPECT_EQ(data.sim->GetPe(1.2, Rad(20), 2, -100, decay, outside), 0);
   const std::string printed = testing::internal::GetCapturedStdout();
-  char expected[256];
-  std::snprintf(
-      expected, sizeof expected,
-      "Warning: one of the bins needed to interpolate have no entries, in both branches, Particle : %d  theta "
-      "%5.2lf log(ke) %5.2lf \n",
-      2, 20.0, std::log10(1.2));
-  EXPECT_EQ(printed, std::string(expected) + expected);
+  const std::string expected = EmptyCornersWarning(2, 20.0, std::log10(1.2));
+  EXPECT_EQ(printed, expected + expected);
 }
 
 TEST(GetPe, HighPartCutShortOrOutOfOrderIsSampledWithinItsPoints)
@@ -333,13 +342,7 @@ TEST(GetPe, EmptyCornerWarnsAndGivesZero)
   testing::internal::CaptureStdout();
   EXPECT_EQ(sim->GetPe(std::pow(10.0, 0.3), Rad(50), 0, 0.5, decay, outside), 0);
   const std::string printed = testing::internal::GetCapturedStdout();
-  char expected[256];
-  std::snprintf(
-      expected, sizeof expected,
-      "Warning: one of the bins needed to interpolate have no entries, in both branches, Particle : %d  theta "
-      "%5.2lf log(ke) %5.2lf \n",
-      0, 50.0, 0.3);
-  EXPECT_EQ(printed, expected);
+  EXPECT_EQ(printed, EmptyCornersWarning(0, 50.0, 0.3));
 }
 
 TEST(GetPeDecay, MeanIsTheMichelMeanAtAnyZenith)

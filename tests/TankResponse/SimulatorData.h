@@ -8,6 +8,10 @@
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
 
+// The node axes of each particle type (plain::AxesOf) come with the plain
+// sampler shared with the benchmark.
+#include <PlainSampler.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -62,27 +66,6 @@ struct G4Entry {
   int decay;
 };
 
-struct GridOf {
-  const double* theta;
-  int nx;
-  const double* lke;
-  int ny;
-};
-
-inline GridOf
-Grid(const int itype)
-{
-  using namespace TabulatedTankSimulatorNS;
-  switch (itype) {
-    case 0:
-      return {Theta_Muon, nTo_Muon, lKE_Muon, nKE_Muon};
-    case 1:
-      return {Theta_Electron, nTo_Electron, lKE_Electron, nKE_Electron};
-    default:
-      return {Theta_Gamma, nTo_Gamma, lKE_Gamma, nKE_Gamma};
-  }
-}
-
 inline const char*
 Name(const int itype)
 {
@@ -120,7 +103,7 @@ WriteG4File(const fs::path& dir, const int itype, const double lke, const double
 inline std::vector<G4Entry>
 NodeEntries(const int itype, const int j, const int i)
 {
-  const GridOf grid = Grid(itype);
+  const plain::Axes grid = plain::AxesOf(itype);
   const double theta = grid.theta[i] * M_PI / 180;
   const double track = 1 / (std::cos(theta) + 0.42 * std::sin(theta));
   const double scale = 8 * std::pow(10.0, 0.4 * grid.lke[j] + 0.3) * track;
@@ -139,7 +122,7 @@ inline void
 WriteAllG4Files(const fs::path& dir)
 {
   for (int itype = 0; itype < 3; ++itype) {
-    const GridOf grid = Grid(itype);
+    const plain::Axes grid = plain::AxesOf(itype);
     for (int j = 0; j < grid.ny; ++j)
       for (int i = 0; i < grid.nx; ++i)
         WriteG4File(dir, itype, grid.lke[j], grid.theta[i], NodeEntries(itype, j, i));

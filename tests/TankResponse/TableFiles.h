@@ -80,7 +80,7 @@ InOrder(const std::size_t n)
 inline std::vector<PeCDF>
 Keyed(const int itype)
 {
-  const GridOf grid = Grid(itype);
+  const plain::Axes grid = plain::AxesOf(itype);
   std::vector<PeCDF> table;
   for (int j = 0; j < grid.ny; ++j)
     for (int i = 0; i < grid.nx; ++i) {

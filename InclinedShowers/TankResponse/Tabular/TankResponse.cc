@@ -1,5 +1,7 @@
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 
+#include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
+
 #include <utl/ErrorLogger.h>
 #include <utl/InvalidConfigurationException.h>
 #include <utl/MathFunctions.h>
@@ -83,27 +85,6 @@ std::size_t
 NodeIndex(const double value, const double (&range)[2], const std::size_t n)
 {
   return static_cast<std::size_t>(std::round((value - range[0]) / (range[1] - range[0]) * (n - 1)));
-}
-
-// Places x on an axis of n nodes spanning [x0, x0 + dx]: lower node i and
-// fraction z ∈ [0, 1) towards i + 1; outside the axis, clamped to its edge.
-void
-Trafo(std::size_t& i, double& z, const double x, const std::size_t n, const double x0, const double dx)
-{
-  if (std::isnan(x)) {
-    i = 0;
-    z = x;
-  } else if (x <= x0) {
-    i = 0;
-    z = 0;
-  } else if (x >= x0 + dx) {
-    i = n - 1;
-    z = 0;
-  } else {
-    const double t = (x - x0) / dx * (n - 1);
-    i = static_cast<std::size_t>(t);
-    z = t - i;
-  }
 }
 
 double

@@ -1,5 +1,8 @@
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 
+#include "PlainLevels.h"
+#include "TankResponseAccess.h"
+
 #include <tls/TankResponseFactory.h>
 #include <utl/ErrorLogger.h>
 #include <utl/InvalidConfigurationException.h>
@@ -24,38 +27,11 @@
 #include <thread>
 #include <vector>
 
-namespace TabularTankResponseNS {
-
-// Builds private instances (GetInstance keeps one per process) and reads
-// their tables.
-struct TankResponseAccess {
-  static void Destroy(TankResponse* model) { delete model; }
-  struct Deleter {
-    void operator()(TankResponse* model) const { Destroy(model); }
-  };
-  using Pointer = std::unique_ptr<TankResponse, Deleter>;
-
-  static Pointer Build(const utl::Branch& branch) { return Pointer(new TankResponse(branch)); }
-  static const boost::multi_array<std::vector<double>, 3>& Cdf(const TankResponse& t) { return t.fCdf; }
-  static const boost::multi_array<double, 2>& Mean(const TankResponse& t) { return t.fMean; }
-  static const boost::multi_array<double, 2>& Sigma(const TankResponse& t) { return t.fSigma; }
-  static std::size_t NX(const TankResponse& t) { return t.fNX; }
-  static std::size_t NY(const TankResponse& t) { return t.fNY; }
-  static double DS(const TankResponse& t) { return t.fDS; }
-  static double Y(const TankResponse& t) { return t.fY; }
-  static double DY(const TankResponse& t) { return t.fDY; }
-  static double EvaluateCdf(const TankResponse& t, const std::vector<double>& v, double s, double m, double sd)
-  {
-    return t.EvaluateCdf(v, s, m, sd);
-  }
-};
-
-}  // namespace TabularTankResponseNS
-
 namespace {
 
 using TabularTankResponseNS::TankResponse;
 using Access = TabularTankResponseNS::TankResponseAccess;
+using TabularTankResponseNS::PlainLevels;
 
 struct Entry {
   double fXDeg;
@@ -598,53 +574,6 @@ ShapedGrid(const int nx, const int ny, const std::size_t bins)
       grid.push_back({60 + 4. * ix, 2 + 0.25 * iy, 0.05, h});
     }
   return grid;
-}
-
-// The density and cumulative phases written out as plainly as possible.
-std::vector<std::vector<double>>
-PlainLevels(const std::vector<double>& h, const double ds, const std::size_t nMuons, double& mean, double& sigma)
-{
-  const std::size_t n = h.size();
-  std::vector<std::vector<double>> v(nMuons);
-  for (std::size_t m = 0; m < nMuons; ++m) {
-    v[m].assign((m + 1) * n + 1, 0.);
-    if (m == 0) {
-      double sum = 0, vsum = 0, vvsum = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        v[0][i + 1] = h[i];
-        sum += h[i];
-        vsum += (i + 0.5) * h[i];
-        vvsum += (double(i) * (i + 1) + 1. / 3) * h[i];
-      }
-      vsum *= ds;
-      vvsum *= ds * ds;
-      mean = vsum / sum;
-      sigma = std::sqrt(vvsum / sum - mean * mean);
-      continue;
-    }
-    for (std::size_t i = 0; i < (m + 1) * n; ++i) {
-      double s = 0;
-      for (std::size_t j = (i < n ? 0 : i - n + 1); j <= std::min(i, m * n - 1); ++j)
-        s += v[m - 1][j + 1] * v[0][i - j + 1];
-      v[m][i + 1] = s;
-    }
-  }
-  for (std::size_t m = 0; m < nMuons; ++m) {
-    const std::size_t length = (m + 1) * n;
-    std::size_t pos = 0;
-    while (pos < length && v[m][pos + 1] > 0) {
-      v[m][pos + 1] += v[m][pos];
-      ++pos;
-    }
-    const double mu = (m + 1) * mean;
-    const double sd = std::sqrt(m + 1.) * sigma;
-    const double cTrans = utl::NormalCDF((pos + 0.5) * ds, mu, sd);
-    for (std::size_t j = 0; j < pos; ++j)
-      v[m][j] = cTrans / v[m][pos] * v[m][j];
-    for (std::size_t j = pos; j < length; ++j)
-      v[m][j] = utl::NormalCDF((j + 0.5) * ds, mu, sd);
-  }
-  return v;
 }
 
 bool

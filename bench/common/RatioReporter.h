@@ -1,0 +1,60 @@
+#ifndef BENCH_COMMON_RATIOREPORTER_H
+#define BENCH_COMMON_RATIOREPORTER_H
+
+// The console output of Google Benchmark, keeping every run so that a
+// benchmark can print, once all have run, how our code compares with the
+// plain algorithm measured beside it.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  /// Two runs to compare: ours and the plain one, by their benchmark names.
+  struct Comparison {
+    std::string fLabel;
+    std::string fOurs;
+    std::string fPlain;
+  };
+
+  /// Colours only on a terminal unless told otherwise.
+  explicit RatioReporter(const OutputOptions options = isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) :
+    ConsoleReporter(options)
+  {}
+
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration)
+        fRuns.insert_or_assign(run.benchmark_name(), run);
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  /// Calls print(label, ours, plain) with the last runs of each comparison
+  /// whose two benchmarks both ran (a filter may have left one out), in the
+  /// order given.
+  template <class Print>
+  void Compare(const std::vector<Comparison>& comparisons, Print&& print) const
+  {
+    for (const Comparison& c : comparisons) {
+      const auto ours = fRuns.find(c.fOurs);
+      const auto plain = fRuns.find(c.fPlain);
+      if (ours != fRuns.end() && plain != fRuns.end())
+        print(c.fLabel, ours->second, plain->second);
+    }
+  }
+
+ private:
+  std::map<std::string, Run> fRuns;
+};
+
+}  // namespace bench
+
+#endif
