@@ -69,12 +69,8 @@ LLVMFuzzerInitialize(int*, char***)
     for (unsigned long nmu = 1; nmu <= 8; ++nmu)
       for (int ze = 0; ze < 15; ++ze)
         for (int rr = 0; rr < 8; ++rr) {
-          std::ostringstream name;
-          if (nmu == 1)
-            name << "thPmt_" << 60 + 2 * ze << '_' << rr << "_0";
-          else
-            name << "thConv_" << 60 + 2 * ze << '_' << rr << "_0_" << nmu;
-          rootio::Hist1D histogram(name.str(), "signal", 4, 0, 1);
+          const std::string name = OndrelInterTankResponseNS::TankResponse::HistogramName(nmu, 60 + 2 * ze, rr);
+          rootio::Hist1D histogram(name, "signal", 4, 0, 1);
           for (const double x : {0.1, 0.4, 0.4, 0.6, 0.9})
             histogram.Fill(x);
           writer.Write(histogram);

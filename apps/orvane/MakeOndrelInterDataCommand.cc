@@ -24,6 +24,7 @@
 
 #include "CommandRegistry.h"
 
+#include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
 #include <tls/TankGeometry.h>
@@ -155,10 +156,7 @@ Smear(const Settings& settings, const double signal)
 double
 Trigger(const double signal, const std::vector<double>& pars)
 {
-  if (signal <= 0)
-    return 0;
-  const double power = std::pow(signal, pars[0]);
-  return power / (power + pars[1]);
+  return signal > 0 ? OndrelInterTankResponseNS::TankResponse::TriggerProbability(signal, pars[0], pars[1]) : 0;
 }
 
 /// The histogram of the smeared signal of the fine masses `mass`.
@@ -222,17 +220,6 @@ NoTriggerProbability(const Settings& settings, const std::vector<double>& mass, 
   return p;
 }
 
-std::string
-HistogramName(const int nmu, const int thetaDeg, const int rr)
-{
-  std::ostringstream name;
-  if (nmu == 1)
-    name << "thPmt_" << thetaDeg << '_' << rr << "_0";
-  else
-    name << "thConv_" << thetaDeg << '_' << rr << "_0_" << nmu;
-  return name.str();
-}
-
 void
 Generate(const Settings& settings)
 {
@@ -259,10 +246,11 @@ Generate(const Settings& settings)
       if (nmu > 1)
         folded = Convolve(folded, one);
       if (p < 15 && nmu <= 8) {
-        const rootio::Hist1D prototype = MakeHistogram(settings, HistogramName(nmu, thetaDeg, 0), folded);
+        const rootio::Hist1D prototype =
+            MakeHistogram(settings, OndrelInterTankResponseNS::TankResponse::HistogramName(nmu, thetaDeg, 0), folded);
         for (int rr = 0; rr < 8; ++rr) {
           rootio::Hist1D histogram = prototype;
-          histogram.SetName(HistogramName(nmu, thetaDeg, rr));
+          histogram.SetName(OndrelInterTankResponseNS::TankResponse::HistogramName(nmu, thetaDeg, rr));
           writer.Write(histogram);
         }
       }

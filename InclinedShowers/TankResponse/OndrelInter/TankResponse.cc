@@ -29,17 +29,6 @@ constexpr int kMaxSilentMuons = 30;
 constexpr double kDegree = 0.017453292519943295;
 static_assert(kDegree == utl::degree, "one degree, two spellings");
 
-/// Probability s^a / (s^a + b) that a signal s triggers the tank.
-double
-TriggerPDF(const double signal, const double* const pars)
-{
-  const double power = std::pow(signal, pars[0]);
-  // Its limit where s^a overflows, rather than inf/inf.
-  if (std::isinf(power))
-    return 1;
-  return power / (power + pars[1]);
-}
-
 /// The data file named by a child, relative to the configuration's folder.
 std::string
 ReadPath(const utl::Branch& model, const std::string& child)
@@ -64,18 +53,27 @@ ReadTrigger(const utl::Branch& model, const std::string& child, double* const pa
   pars[1] = values[1];
 }
 
+}  // namespace
+
 std::string
-HistogramName(const unsigned long nmu, const int thetaDeg, const int rr)
+TankResponse::HistogramName(const unsigned long muons, const int thetaDegrees, const int distanceIndex)
 {
   std::ostringstream name;
-  if (nmu == 1)
-    name << "thPmt_" << thetaDeg << '_' << rr << "_0";
+  if (muons == 1)
+    name << "thPmt_" << thetaDegrees << '_' << distanceIndex << "_0";
   else
-    name << "thConv_" << thetaDeg << '_' << rr << "_0_" << nmu;
+    name << "thConv_" << thetaDegrees << '_' << distanceIndex << "_0_" << muons;
   return name.str();
 }
 
-}  // namespace
+double
+TankResponse::TriggerProbability(const double signal, const double a, const double b)
+{
+  const double power = std::pow(signal, a);
+  if (std::isinf(power))
+    return 1;
+  return power / (power + b);
+}
 
 TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
@@ -248,8 +246,8 @@ TankResponse::PDF(const double signal, const double theta, const double r, const
   // trace (so concurrent calls share nothing writable).
   const double bin = signal / fDS;
   const std::size_t k = bin < NBIN - 1 ? std::size_t(bin) : std::size_t(NBIN - 1);
-  const double p =
-      fOndrelTankModel[muons - 1].EvaluateComponent(k, th, lr) * TriggerPDF(signal, fTriggerParameters[GetSet()]);
+  const double p = fOndrelTankModel[muons - 1].EvaluateComponent(k, th, lr) *
+                   TriggerProbability(signal, fTriggerParameters[GetSet()][0], fTriggerParameters[GetSet()][1]);
   if (p < 0)
     return 0;
   return p;

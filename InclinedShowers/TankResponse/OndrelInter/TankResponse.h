@@ -78,6 +78,14 @@ class TankResponse : public tls::VTankResponse {
   /// Signal bins of a trace.
   static const int NBIN = 2860;
 
+  /// Name of the histogram of `muons` muons at zenith node `thetaDegrees` and
+  /// distance node `distanceIndex` in the data file: "thPmt_<θ>_<r>_0" for
+  /// one muon, "thConv_<θ>_<r>_0_<n>" for more. Writers of such files use it.
+  static std::string HistogramName(unsigned long muons, int thetaDegrees, int distanceIndex);
+  /// Probability s^a / (s^a + b) that a signal s > 0 [VEM] triggers the
+  /// tank; 1 where s^a overflows (the limit, rather than inf/inf).
+  static double TriggerProbability(double signal, double a, double b);
+
  private:
   using OndrelTankModel = utl::Spline::VectorInterpolator2D;
   using OndrelAvgTankModel = utl::Spline::Interpolator2D;
