@@ -36,17 +36,17 @@ class Construction : public testing::Test {};
 TEST_F(Construction, LoadWithoutTableFilesExitsWithStatusOne)
 {
   TempDir dir;
-  const std::string d = dir.String();
+  const std::string d = dir.GetPath().string();
   EXPECT_EXIT_ONE_PRINTING(TankResponse(false, d), "Could not open " + d + "/cdffiles-2010/muon.dat file \n" + kSevere);
 }
 
 TEST_F(Construction, LoadWithABrokenLaterTableExitsAfterReadingTheEarlierOnes)
 {
   TempDir dir;
-  CopyTables(dir.Path());
-  const std::string text = ReadText(TablePath(dir.Path(), 2));
-  WriteText(TablePath(dir.Path(), 2), text.substr(0, text.size() - 100));
-  const std::string d = dir.String();
+  CopyTables(dir.GetPath());
+  const std::string text = ReadText(TablePath(dir.GetPath(), 2));
+  WriteText(TablePath(dir.GetPath(), 2), text.substr(0, text.size() - 100));
+  const std::string d = dir.GetPath().string();
   EXPECT_EXIT_ONE_PRINTING(TankResponse(false, d), "Reading " + d + "/cdffiles-2010/muon.dat file \nReading " + d +
                                                        "/cdffiles-2010/electron.dat file \nReading " + d +
                                                        "/cdffiles-2010/gamma.dat file \n" + kSevere);
@@ -55,7 +55,7 @@ TEST_F(Construction, LoadWithABrokenLaterTableExitsAfterReadingTheEarlierOnes)
 TEST_F(Construction, EmptyDirectoryMeansTheWorkingDirectory)
 {
   TempDir dir;
-  const std::string d = dir.String();
+  const std::string d = dir.GetPath().string();
   EXPECT_EXIT_ONE_PRINTING(
       {
         if (chdir(d.c_str()) != 0)
@@ -68,15 +68,15 @@ TEST_F(Construction, EmptyDirectoryMeansTheWorkingDirectory)
 TEST_F(Construction, DirectoryGetsOneSlashAppended)
 {
   TempDir dir;
-  const std::string d = dir.String() + "/data/";
+  const std::string d = dir.GetPath().string() + "/data/";
   EXPECT_EXIT_ONE_PRINTING(TankResponse(false, d), "Could not open " + d + "/cdffiles-2010/muon.dat file \n");
 }
 
 TEST_F(Construction, BuildWhereTablesCannotBeWrittenExitsWithStatusOne)
 {
   TempDir dir;
-  WriteText(dir.Path() / "cdffiles-2010", "a file where the table folder should be");
-  const std::string d = dir.String();
+  WriteText(dir.GetPath() / "cdffiles-2010", "a file where the table folder should be");
+  const std::string d = dir.GetPath().string();
   EXPECT_EXIT_ONE_PRINTING(TankResponse(true, d), "Writing " + d +
                                                       "/cdffiles-2010/muon.dat CDFFileName \nCould not open " + d +
                                                       "/cdffiles-2010/muon.dat file \n" + kSevere);
@@ -85,18 +85,18 @@ TEST_F(Construction, BuildWhereTablesCannotBeWrittenExitsWithStatusOne)
 TEST_F(Construction, BuildWithoutTheTableFolderExitsWithStatusOne)
 {
   TempDir dir;
-  WriteG4File(dir.Path(), 0, 0.25, 45, {{30, 0}});
-  const std::string d = dir.String();
+  WriteG4File(dir.GetPath(), 0, 0.25, 45, {{30, 0}});
+  const std::string d = dir.GetPath().string();
   EXPECT_EXIT_ONE_PRINTING(TankResponse(true, d), "Writing " + d +
                                                       "/cdffiles-2010/muon.dat CDFFileName \nCould not open " + d +
                                                       "/cdffiles-2010/muon.dat file \n" + kSevere);
-  EXPECT_FALSE(fs::exists(dir.Path() / "cdffiles-2010"));
+  EXPECT_FALSE(fs::exists(dir.GetPath() / "cdffiles-2010"));
 }
 
 TEST_F(Construction, PathsLongerThanTwoHundredBytesWork)
 {
   TempDir dir;
-  fs::path deep = dir.Path();
+  fs::path deep = dir.GetPath();
   for (int k = 0; k < 6; ++k)
     deep /= std::string(50, 'a' + k);
   CopyTables(deep);
@@ -110,8 +110,8 @@ TEST_F(Construction, PathsLongerThanTwoHundredBytesWork)
 TEST_F(Construction, LoadModePrintsOneReadingLinePerTable)
 {
   std::string printed;
-  Quietly(false, Shared().dir.String(), &printed);
-  const std::string d = Shared().dir.String();
+  Quietly(false, Shared().dir.GetPath().string(), &printed);
+  const std::string d = Shared().dir.GetPath().string();
   EXPECT_EQ(printed, "Reading " + d + "/cdffiles-2010/muon.dat file \nReading " + d +
                          "/cdffiles-2010/electron.dat file \nReading " + d + "/cdffiles-2010/gamma.dat file \n");
 }
@@ -132,8 +132,8 @@ struct OneNode {
       (decays ? decayed : stayed).push_back(pe);
       entries.push_back({pe, decays ? 1 : 0});
     }
-    WriteG4File(dir.Path(), 0, 0.25, 45, entries);
-    sim = Quietly(true, dir.String(), &printed);
+    WriteG4File(dir.GetPath(), 0, 0.25, 45, entries);
+    sim = Quietly(true, dir.GetPath().string(), &printed);
   }
   static int Index() { return 2 * (15 * 19 + 4); }
 };
@@ -141,7 +141,7 @@ struct OneNode {
 TEST_F(Construction, BuildModeReportsMissingNodesAndKeepsThemEmpty)
 {
   OneNode node;
-  const std::string d = node.dir.String();
+  const std::string d = node.dir.GetPath().string();
   EXPECT_NE(node.printed.find("Could not open " + d + "/g4files-2010/muon/ke-1.85_to12.dat file \n"),
             std::string::npos);
   EXPECT_NE(node.printed.find("Could not open " + d + "/g4files-2010/gamma/ke2.00_to88.dat file \n"),
@@ -228,8 +228,8 @@ TEST_F(Construction, CombinedMuonRecordHasTheStatisticsOfAllEntries)
 TEST_F(Construction, CombiningARecordOfOneEntryCountsItsSquare)
 {
   TempDir dir;
-  WriteG4File(dir.Path(), 0, 0.25, 45, {{30, 0}, {40, 0}, {50, 1}});
-  const auto sim = Quietly(true, dir.String());
+  WriteG4File(dir.GetPath(), 0, 0.25, 45, {{30, 0}, {40, 0}, {50, 1}});
+  const auto sim = Quietly(true, dir.GetPath().string());
   testing::internal::CaptureStdout();
   const PeCDF combined = sim->GetCDF(0, OneNode::Index(), true);
   testing::internal::GetCapturedStdout();

@@ -252,10 +252,10 @@ struct SpoiltPhotons {
   std::unique_ptr<TankResponse> sim;
   explicit SpoiltPhotons(const std::function<void(std::size_t, HeaderFields&)>& spoil)
   {
-    CopyTables(dir.Path());
+    CopyTables(dir.GetPath());
     const auto& gamma = Shared().built->GetTable(2);
-    WriteText(TablePath(dir.Path(), 2), TableText(gamma, InOrder(gamma.size()), " ", spoil));
-    sim = Quietly(false, dir.String());
+    WriteText(TablePath(dir.GetPath(), 2), TableText(gamma, InOrder(gamma.size()), " ", spoil));
+    sim = Quietly(false, dir.GetPath().string());
   }
 };
 
@@ -336,8 +336,8 @@ TEST(GetPe, EmptyCornerWarnsAndGivesZero)
 {
   // Only one muon node has entries: its neighbours' cells have empty corners.
   TempDir dir;
-  WriteG4File(dir.Path(), 0, 0.25, 45, NodeEntries(0, 15, 4));
-  const auto sim = Quietly(true, dir.String());
+  WriteG4File(dir.GetPath(), 0, 0.25, 45, NodeEntries(0, 15, 4));
+  const auto sim = Quietly(true, dir.GetPath().string());
   bool decay = false, outside = false;
   testing::internal::CaptureStdout();
   EXPECT_EQ(sim->GetPe(std::pow(10.0, 0.3), Rad(50), 0, 0.5, decay, outside), 0);

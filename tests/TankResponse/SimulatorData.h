@@ -7,6 +7,7 @@
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
+#include <common/TemporaryDirectory.h>
 
 // The node axes of each particle type (plain::AxesOf) come with the plain
 // sampler shared with the benchmark.
@@ -31,34 +32,7 @@ namespace tanksim_test {
 namespace fs = std::filesystem;
 using TabulatedTankSimulatorNS::TankResponse;
 
-/// A fresh directory under the system's temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir()
-  {
-    std::string pattern = (fs::temp_directory_path() / "tanksim-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      throw std::runtime_error("cannot create a temporary directory");
-    fPath = pattern;
-  }
-  // Only the process that made the directory removes it: a death-test child
-  // that ends through exit() runs the destructors of the parent's statics.
-  ~TempDir()
-  {
-    if (getpid() != fOwner)
-      return;
-    std::error_code ignored;
-    fs::remove_all(fPath, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& Path() const { return fPath; }
-  std::string String() const { return fPath.string(); }
-
- private:
-  fs::path fPath;
-  pid_t fOwner = getpid();
-};
+using TempDir = orvane::test::TemporaryDirectory;
 
 /// One simulated particle of a Geant4 result file.
 struct G4Entry {
@@ -152,9 +126,9 @@ struct SharedData {
   std::unique_ptr<TankResponse> loaded;
   SharedData()
   {
-    WriteAllG4Files(dir.Path());
-    built = Quietly(true, dir.String());
-    loaded = Quietly(false, dir.String());
+    WriteAllG4Files(dir.GetPath());
+    built = Quietly(true, dir.GetPath().string());
+    loaded = Quietly(false, dir.GetPath().string());
   }
 };
 
@@ -172,7 +146,7 @@ CopyTables(const fs::path& to)
 {
   fs::create_directories(to / "cdffiles-2010");
   for (const char* name : {"muon.dat", "electron.dat", "gamma.dat"})
-    fs::copy_file(Shared().dir.Path() / "cdffiles-2010" / name, to / "cdffiles-2010" / name,
+    fs::copy_file(Shared().dir.GetPath() / "cdffiles-2010" / name, to / "cdffiles-2010" / name,
                   fs::copy_options::overwrite_existing);
 }
 

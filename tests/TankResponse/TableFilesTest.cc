@@ -158,8 +158,8 @@ struct Scratch {
   std::unique_ptr<TankResponse> sim;
   Scratch()
   {
-    CopyTables(dir.Path());
-    sim = Quietly(false, dir.String());
+    CopyTables(dir.GetPath());
+    sim = Quietly(false, dir.GetPath().string());
   }
 };
 
@@ -178,7 +178,7 @@ Key(const int itype, const double lke, const double thetaDeg, const int decay = 
 TEST(ReadG4File, SplitsMuonsByDecayAndFinishesBoth)
 {
   Scratch s;
-  WriteG4File(s.dir.Path(), 0, -1.85, 12, {{5, 0}, {30, 0}, {30, 0}, {50, 1}, {8, 1}});
+  WriteG4File(s.dir.GetPath(), 0, -1.85, 12, {{5, 0}, {30, 0}, {30, 0}, {50, 1}, {8, 1}});
   PeCDF r = Key(0, -1.85, 12), d = Key(0, -1.85, 12, 1);
   testing::internal::CaptureStdout();
   EXPECT_TRUE(s.sim->ReadG4File(r, d));
@@ -198,7 +198,7 @@ TEST(ReadG4File, SplitsMuonsByDecayAndFinishesBoth)
 TEST(ReadG4File, ElectronsIgnoreTheDecayColumn)
 {
   Scratch s;
-  WriteG4File(s.dir.Path(), 1, -3.0, 88, {{5, 1}, {20, 1}});
+  WriteG4File(s.dir.GetPath(), 1, -3.0, 88, {{5, 1}, {20, 1}});
   PeCDF r = Key(1, -3.0, 88), twin = Key(1, -3.0, 88);
   EXPECT_TRUE(s.sim->ReadG4File(r, twin));
   EXPECT_EQ(r.nentries, 2);
@@ -209,7 +209,7 @@ TEST(ReadG4File, ElectronsIgnoreTheDecayColumn)
 TEST(ReadG4File, SkipsEntriesOfAnotherNodeWithOneLineEach)
 {
   Scratch s;
-  const fs::path path = G4Path(s.dir.Path(), 2, 0.4, 36);
+  const fs::path path = G4Path(s.dir.GetPath(), 2, 0.4, 36);
   WriteText(path,
             "22 36 0 2.5118864 40 0 0 0 0 0 0 0 0 0 0 0 0\n"
             "22 36.2 0 2.5118864 41 0 0 0 0 0 0 0 0 0 0 0 0\n"  // zenith 0.2 off
@@ -232,7 +232,7 @@ TEST(ReadG4File, MissingFileIsReportedAndLeavesRecordsUntouched)
   testing::internal::CaptureStdout();
   EXPECT_FALSE(s.sim->ReadG4File(r, d));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Could not open " + s.dir.String() + "/g4files-2010/muon/ke0.25_to45.dat file \n");
+            "Could not open " + s.dir.GetPath().string() + "/g4files-2010/muon/ke0.25_to45.dat file \n");
   EXPECT_EQ(r.mean, 3);
   EXPECT_TRUE(r.cdf.empty());
   EXPECT_TRUE(d.cdf.empty());
@@ -253,7 +253,7 @@ TEST(ReadG4File, EmptyShortOrUnusableEntriesAreReadErrors)
   };
   Scratch s;
   for (const auto& c : cases) {
-    const fs::path path = G4Path(s.dir.Path(), 0, -1.10, 60);
+    const fs::path path = G4Path(s.dir.GetPath(), 0, -1.10, 60);
     WriteText(path, c.text);
     PeCDF r = Key(0, -1.10, 60), d = Key(0, -1.10, 60, 1);
     testing::internal::CaptureStdout();
@@ -269,7 +269,7 @@ TEST(ReadG4File, EmptyShortOrUnusableEntriesAreReadErrors)
 TEST(ReadG4File, FractionalCountsAreKeptAsTheirIntegerPart)
 {
   Scratch s;
-  WriteText(G4Path(s.dir.Path(), 1, 1.0, 0),
+  WriteText(G4Path(s.dir.GetPath(), 1, 1.0, 0),
             "11 0 0 10 12.5 0 0 0 0 0 0 0 0 0 0 0 0\n11 0 0 10 12 0 0 0 0 0 0 0 0 0 0 0 0\n");
   PeCDF r = Key(1, 1.0, 0), twin = Key(1, 1.0, 0);
   EXPECT_TRUE(s.sim->ReadG4File(r, twin));
@@ -326,7 +326,7 @@ TEST(TableFiles, WriteThenReadIntoFreshRecordsRoundTrips)
     std::vector<PeCDF> fresh = Keyed(itype);
     ASSERT_TRUE(s.sim->ReadCDFFile(&fresh, static_cast<int>(fresh.size())));
     const std::string printed = testing::internal::GetCapturedStdout();
-    const std::string path = TablePath(s.dir.Path(), itype).string();
+    const std::string path = TablePath(s.dir.GetPath(), itype).string();
     EXPECT_EQ(printed, "Writing " + path + " CDFFileName \nReading " + path + " file \n");
     for (std::size_t k = 0; k < fresh.size(); ++k) {
       PeCDF expected = built[k];
@@ -351,7 +351,7 @@ TEST(TableFiles, WrittenLayoutIsTheDocumentedOne)
   testing::internal::CaptureStdout();
   ASSERT_TRUE(s.sim->WriteCDFFile(&table));
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ReadText(TablePath(s.dir.Path(), 2)),
+  EXPECT_EQ(ReadText(TablePath(s.dir.GetPath(), 2)),
             "2 0 -1.850000e+00 12.00 1.250000e+01 3.250000e+00 1.100000e+01 4 1 2.500000e-01 10 2 \n"
             "  0  1.000000e+00 \n"
             "  12  5.000000e-01 \n ");
@@ -363,7 +363,7 @@ TEST(TableFiles, RecordsInAnyOrderAndAnyWhitespaceAreRead)
   const auto& built = Shared().built->GetTable(0);
   std::vector<std::size_t> order = InOrder(built.size());
   std::reverse(order.begin(), order.end());
-  WriteText(TablePath(s.dir.Path(), 0), TableText(built, order, "\t  "));
+  WriteText(TablePath(s.dir.GetPath(), 0), TableText(built, order, "\t  "));
   std::vector<PeCDF> fresh = Keyed(0);
   testing::internal::CaptureStdout();
   EXPECT_TRUE(s.sim->ReadCDFFile(&fresh, static_cast<int>(fresh.size())));
@@ -394,13 +394,13 @@ TEST_P(ReadCDFFileFailure, ReturnsFalse)
   std::string text = TableText(built, InOrder(built.size()), " ", GetParam().spoil);
   if (GetParam().cut)
     text = GetParam().cut(text);
-  WriteText(TablePath(s.dir.Path(), 1), text);
+  WriteText(TablePath(s.dir.GetPath(), 1), text);
   std::vector<PeCDF> fresh = Keyed(1);
   testing::internal::CaptureStdout();
   const bool read = s.sim->ReadCDFFile(&fresh, static_cast<int>(fresh.size()));
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(read);
-  EXPECT_EQ(printed, "Reading " + TablePath(s.dir.Path(), 1).string() + " file \n");
+  EXPECT_EQ(printed, "Reading " + TablePath(s.dir.GetPath(), 1).string() + " file \n");
 }
 
 const auto kAt = [](const std::size_t target, auto change) {
@@ -433,7 +433,7 @@ TEST(ReadCDFFile, ExtraRecordsBeyondTheSizeAreNotRead)
 {
   Scratch s;
   const auto& built = Shared().built->GetTable(2);
-  WriteText(TablePath(s.dir.Path(), 2), TableText(built, InOrder(built.size()), " ") + "garbage that is never read");
+  WriteText(TablePath(s.dir.GetPath(), 2), TableText(built, InOrder(built.size()), " ") + "garbage that is never read");
   std::vector<PeCDF> fresh = Keyed(2);
   testing::internal::CaptureStdout();
   EXPECT_TRUE(s.sim->ReadCDFFile(&fresh, static_cast<int>(fresh.size())));
@@ -448,12 +448,12 @@ TEST(ReadCDFFile, ExtraRecordsBeyondTheSizeAreNotRead)
 TEST(ReadCDFFile, MissingFileIsReported)
 {
   Scratch s;
-  fs::remove(TablePath(s.dir.Path(), 0));
+  fs::remove(TablePath(s.dir.GetPath(), 0));
   std::vector<PeCDF> fresh = Keyed(0);
   testing::internal::CaptureStdout();
   EXPECT_FALSE(s.sim->ReadCDFFile(&fresh, static_cast<int>(fresh.size())));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Could not open " + TablePath(s.dir.Path(), 0).string() + " file \n");
+            "Could not open " + TablePath(s.dir.GetPath(), 0).string() + " file \n");
 }
 
 TEST(WriteCDFFile, PlaceThatCannotBeOpenedIsReportedAndNothingIsMade)
@@ -471,7 +471,7 @@ TEST(WriteCDFFile, PlaceThatCannotBeOpenedIsReportedAndNothingIsMade)
   };
   for (const auto& c : cases) {
     Scratch s;
-    const fs::path path = TablePath(s.dir.Path(), 1);
+    const fs::path path = TablePath(s.dir.GetPath(), 1);
     c.prepare(path);
     const bool folder = fs::exists(path.parent_path());
     const auto& built = Shared().built->GetTable(1);

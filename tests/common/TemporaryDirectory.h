@@ -2,11 +2,16 @@
 #define ORVANE_TESTS_TEMPORARYDIRECTORY_H
 
 // A fresh folder for one test's files, removed with everything in it when
-// the test ends.
+// the test ends. Only the process that made it removes it: a death-test
+// child that ends through exit() runs the destructors of the parent's
+// objects too.
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace orvane::test {
@@ -22,6 +27,8 @@ class TemporaryDirectory {
   }
   ~TemporaryDirectory()
   {
+    if (getpid() != fOwner)
+      return;
     std::error_code ignored;
     std::filesystem::remove_all(fPath, ignored);
   }
@@ -40,6 +47,7 @@ class TemporaryDirectory {
 
  private:
   std::filesystem::path fPath;
+  pid_t fOwner = getpid();
 };
 
 }  // namespace orvane::test
