@@ -3,6 +3,7 @@
 // (expected.json): doubles compared exactly.
 
 #include <RootIO/File.h>
+#include <common/RealRootFiles.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,16 +15,12 @@
 
 namespace {
 
-const std::string kDir = std::string(ORVANE_SHARED_TESTDATA_DIR) + "/rootfiles/";
+const std::string& kDir = orvane::test::kRealRootFiles;
 
 const nlohmann::json&
 Expected()
 {
-  static const nlohmann::json expected = [] {
-    std::ifstream in(kDir + "expected.json");
-    return nlohmann::json::parse(in);
-  }();
-  return expected;
+  return orvane::test::RealRootFileContents();
 }
 
 std::vector<double>

@@ -3,6 +3,7 @@
 // and names that are absent or not histograms fail with a message.
 
 #include <RootIO/File.h>
+#include <common/RealRootFiles.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const std::string kDir = std::string(ORVANE_SHARED_TESTDATA_DIR) + "/rootfiles/";
+const std::string& kDir = orvane::test::kRealRootFiles;
 
 struct RunResult {
   int fStatus;
@@ -42,11 +43,7 @@ Orvane(const std::string& arguments)
 const nlohmann::json&
 Expected()
 {
-  static const nlohmann::json expected = [] {
-    std::ifstream in(kDir + "expected.json");
-    return nlohmann::json::parse(in);
-  }();
-  return expected;
+  return orvane::test::RealRootFileContents();
 }
 
 TEST(RootCommand, LsJsonListsTheKeysJsrootReads)
