@@ -60,10 +60,11 @@ function(orvane_add_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
     ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ORVANE_SHARED_TESTDATA_DIR="${ORVANE_SHARED_TESTDATA_DIR}")
+    ORVANE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   orvane_set_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-                       PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+                       PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60
+                       DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # orvane_add_benchmark(<name> SOURCES <cc>... [LIBS <lib>...])
@@ -73,10 +74,6 @@ function(orvane_add_benchmark name)
   target_link_libraries(${name} PRIVATE OrvaneTools::OrvaneTools benchmark::benchmark ${ARG_LIBS})
   orvane_set_warnings(${name})
 endfunction()
-
-# Real files written by other programs, kept outside the repository.
-get_filename_component(_orvane_shared "${PROJECT_SOURCE_DIR}/../shared/testdata" ABSOLUTE)
-set(ORVANE_SHARED_TESTDATA_DIR "${_orvane_shared}" CACHE PATH "Folder of the shared real test data files")
 
 # Libraries that are installed and exported next to OrvaneTools itself.
 function(orvane_export_target target)

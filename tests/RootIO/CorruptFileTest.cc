@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kRealFiles = std::string(ORVANE_SHARED_TESTDATA_DIR) + "/rootfiles/";
+const std::string kRealFiles = std::string(ORVANE_TESTDATA_DIR) + "/rootfiles/";
 
 std::vector<std::uint8_t>
 ReadBytes(const std::string& path)

@@ -97,15 +97,6 @@ TEST_P(RealFile, MatchesWhatJsrootReads)
   }
 }
 
-std::vector<std::string>
-FileNames()
-{
-  std::vector<std::string> names;
-  for (const auto& item : Expected().items())
-    names.push_back(item.key());
-  return names;
-}
-
 std::string
 TestName(const testing::TestParamInfo<std::string>& info)
 {
@@ -116,16 +107,15 @@ TestName(const testing::TestParamInfo<std::string>& info)
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(ExpectedJson, RealFile, testing::ValuesIn(FileNames()), TestName);
+INSTANTIATE_TEST_SUITE_P(ExpectedJson, RealFile, testing::ValuesIn(orvane::test::kRealRootFileNames), TestName);
 
 // The file of expected values must list every real file, so none goes untested.
 TEST(RealFiles, EveryRootFileIsInExpectedJson)
 {
   const nlohmann::json& expected = Expected();
-  for (const char* name : {"gauss-h1.root", "gauss-h2.root", "uproot-histograms.root", "uproot-issue-722.root",
-                           "uproot-hepdata-example.root", "uproot-issue-250.root", "uproot-HZZ-lz4.root",
-                           "uproot-HZZ-zstd.root", "uproot-HZZ-lzma.root"})
+  for (const std::string& name : orvane::test::kRealRootFileNames)
     EXPECT_TRUE(expected.contains(name)) << name;
+  EXPECT_EQ(expected.size(), orvane::test::kRealRootFileNames.size());
 }
 
 }  // namespace

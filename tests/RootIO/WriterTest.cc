@@ -121,7 +121,7 @@ ExpectSameRecord(const rootio::StreamerInfo& written, const rootio::StreamerInfo
   }
 }
 
-const std::string kRealFiles = std::string(ORVANE_SHARED_TESTDATA_DIR) + "/rootfiles/";
+const std::string kRealFiles = std::string(ORVANE_TESTDATA_DIR) + "/rootfiles/";
 
 // A file of TH1D only carries exactly the records ROOT 6.24 wrote for its TH1D,
 // byte for byte.
