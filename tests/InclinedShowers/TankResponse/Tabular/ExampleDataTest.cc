@@ -1,4 +1,5 @@
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
+#include <common/TemporaryDirectory.h>
 
 #include <tls/TankGeometry.h>
 #include <utl/Reader.h>
@@ -33,7 +34,7 @@ Generate(const std::string& path, const std::string& options)
 
 TEST(TabularTankResponseExampleData, GeneratorWritesTheShippedExampleData)
 {
-  const std::string path = ::testing::TempDir() + "/tabular_example_data.xml";
+  const std::string path = orvane::test::ProcessTemporaryDirectory() + "tabular_example_data.xml";
   Generate(path, "");
   const std::string shipped = Slurp(std::string(ORVANE_SOURCE_DIR) + "/examples/TabularTankResponse.data.xml");
   ASSERT_FALSE(shipped.empty());
@@ -45,7 +46,7 @@ TEST(TabularTankResponseExampleData, GeneratorWritesTheShippedExampleData)
 // statistics of 95 photoelectrons with a 40 % single-photoelectron spread.
 TEST(TabularTankResponseExampleData, SingleMuonSignalFollowsTheTrackLength)
 {
-  const std::string data = ::testing::TempDir() + "/tabular_track_length_data.xml";
+  const std::string data = orvane::test::ProcessTemporaryDirectory() + "tabular_track_length_data.xml";
   Generate(data, "--zenith-min 0 --zenith-max 80 --zenith-step 20 --log-r-min 3 --log-r-max 3 --grid 300");
   const utl::Branch configuration =
       utl::Reader::FromString("<TabularTankResponse><NMuons>1</NMuons><DataFile>" + data +

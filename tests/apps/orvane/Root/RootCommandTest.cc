@@ -4,6 +4,7 @@
 
 #include <RootIO/File.h>
 #include <common/RealRootFiles.h>
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -212,7 +213,7 @@ TEST(RootCommand, LsOfADirectoryListedUnderItselfEnds)
   b.U32(1);
   b.Key("TDirectory", "d", dirKeylen + dirRecord, dirRecord, 1, dirKey);
   ASSERT_EQ(b.fData.size(), topList + topBytes);
-  const std::string path = testing::TempDir() + "self-listing-directory.root";
+  const std::string path = orvane::test::ProcessTemporaryDirectory() + "self-listing-directory.root";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.fData.data()), b.fData.size());
 
   const RunResult run = Orvane("root ls --json " + path);

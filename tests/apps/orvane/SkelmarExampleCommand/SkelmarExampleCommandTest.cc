@@ -1,5 +1,6 @@
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
+#include <common/TemporaryDirectory.h>
 #include <tls/TankGeometry.h>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 std::string
 TempPath(const std::string& name)
 {
-  return ::testing::TempDir() + "skelmar-example-" + std::to_string(getpid()) + "-" + name;
+  return orvane::test::ProcessTemporaryDirectory() + "skelmar-example-" + name;
 }
 
 // Runs orvane with `arguments`; returns its exit status and standard error.
