@@ -2,6 +2,7 @@
 
 #include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
+#include <InclinedShowers/TankResponse/Tabular/Convolution.h>
 
 #include <utl/ErrorLogger.h>
 #include <utl/InvalidConfigurationException.h>
@@ -94,56 +95,14 @@ sqrt(const unsigned long x)
   return std::sqrt(static_cast<double>(x));
 }
 
-// An AVX2 and a baseline version of the convolution kernels, chosen at load
-// time. Their ifunc resolvers would run before ThreadSanitizer's runtime is
-// set up, so that build keeps the baseline only.
-#if defined(__SANITIZE_THREAD__)
-#define TABULAR_VECTOR_CLONES
-#else
-#define TABULAR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
-// v[k] += a·h[k] for k < n. The products are added to each element in the
-// order of the calls, so the convolution sums keep their term order while
-// the loop runs over contiguous memory in vector registers; the AVX2 clone
-// is built without FMA so that no product is contracted.
-TABULAR_VECTOR_CLONES void
-AddScaled(double* __restrict v, const double* __restrict h, const std::size_t n, const double a)
-{
-  for (std::size_t k = 0; k < n; ++k)
-    v[k] += a * h[k];
-}
-
-// Four consecutive calls of AddScaled (a[0] at v, a[1] at v + 1, …) in one
-// pass, each element loaded and stored once and its four terms added in the
-// same order. `padded` is h with kBlock − 1 zeros on either side; the zero
-// products at the ends add +0, which changes nothing.
-constexpr std::size_t kBlock = 4;
-
-TABULAR_VECTOR_CLONES void
-AddScaledBlock(double* __restrict v, const double* __restrict padded, const std::size_t n, const double* a)
-{
-  const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-  const double* const p0 = padded + 3;
-  const double* const p1 = padded + 2;
-  const double* const p2 = padded + 1;
-  const double* const p3 = padded;
-  for (std::size_t k = 0; k < n + kBlock - 1; ++k) {
-    double sum = v[k];
-    sum += a0 * p0[k];
-    sum += a1 * p1[k];
-    sum += a2 * p2[k];
-    sum += a3 * p3[k];
-    v[k] = sum;
-  }
-}
-
 // Builds the CDF tables of one node: densities of 1 … nMuons muons by
 // repeated convolution, then their running sums with the Gaussian tail.
 // `levels` points to the node's nMuons vectors.
 class NodeBuilder {
  public:
-  NodeBuilder(const std::vector<double>& h, const double ds) : fH(h), fDS(ds) {}
+  NodeBuilder(const std::vector<double>& h, const double ds, Convolver& convolver) :
+    fH(h), fDS(ds), fConvolver(convolver)
+  {}
 
   void Build(std::vector<double>* const levels, const std::size_t nMuons, double& mean, double& sigma) const
   {
@@ -229,38 +188,15 @@ class NodeBuilder {
     sigma = std::sqrt(vvsum / sum - mean * mean);
   }
 
-  // v[i+1] = Σ_j prev[j+1]·zero[i−j+1], written as one scaled copy of the
-  // single-muon density per non-zero term of the previous level; bins of
-  // either density that are zero add nothing and are skipped.
+  // v[i+1] = Σ_j prev[j+1]·zero[i−j+1]; the final element stays 0.
   void ConvolvedLevel(std::vector<double>& v, const std::vector<double>& prev, const std::vector<double>& zero,
                       const std::size_t m) const
   {
     const std::size_t n = fH.size();
-    v.assign((m + 1) * n + 1, 0.);
-    std::size_t first = 0;
-    while (first < n && zero[first + 1] == 0)
-      ++first;
-    std::size_t last = n;
-    while (last > first && zero[last] == 0)
-      --last;
-    if (first == last)
-      return;
-    const double* const h = zero.data() + 1 + first;
-    const std::size_t width = last - first;
-    std::vector<double> padded(width + 2 * (kBlock - 1), 0.);
-    std::copy(h, h + width, padded.begin() + (kBlock - 1));
-    const std::size_t terms = m * n;
-    std::size_t j = 0;
-    for (; j + kBlock <= terms; j += kBlock) {
-      const double* const a = prev.data() + j + 1;
-      if (a[0] != 0 || a[1] != 0 || a[2] != 0 || a[3] != 0)
-        AddScaledBlock(v.data() + j + 1 + first, padded.data(), width, a);
-    }
-    for (; j < terms; ++j) {
-      const double a = prev[j + 1];
-      if (a != 0)
-        AddScaled(v.data() + j + 1 + first, h, width, a);
-    }
+    v.resize((m + 1) * n + 1);
+    v[0] = 0;
+    v.back() = 0;
+    fConvolver.Convolve(prev.data() + 1, m * n, zero.data() + 1, n, v.data() + 1);
   }
 
   // False if the running sum left the double range.
@@ -277,8 +213,10 @@ class NodeBuilder {
     const double mean = (m + 1) * mean1;
     const double sigma = std::sqrt(static_cast<double>(m + 1)) * sigma1;
     const double cTrans = utl::NormalCDF((pos + 0.5) * fDS, mean, sigma);
+    // The same quotient for every j, divided once.
+    const double toTransition = pos > 0 ? cTrans / v[pos] : 0;
     for (std::size_t j = 0; j < pos; ++j)
-      v[j] = cTrans / v[pos] * v[j];
+      v[j] = toTransition * v[j];
     // Beyond mean + 6√2σ, erfc's argument is below −6 and the normal CDF
     // rounds to 1 exactly; writing it saves most of the erfc calls of the
     // long upper tails of the many-muon levels.
@@ -296,6 +234,7 @@ class NodeBuilder {
 
   const std::vector<double>& fH;
   const double fDS;
+  Convolver& fConvolver;
 };
 
 // Bytes of the tables of one node, or the largest size_t if that overflows.
@@ -484,26 +423,37 @@ TankResponse::TankResponse(const utl::Branch& branch)
 
   std::fputs("TabularTankResponse convolving", stdout);
   std::fflush(stdout);
+  // Entries are handed out one at a time, the longest histograms (the
+  // costliest tables) first, so that a thread slowed down by other work on
+  // its core holds up the others by one entry at most. Each entry is built
+  // by one thread in the same order of operations whichever thread it is,
+  // so the tables do not depend on the division.
+  std::vector<std::size_t> order(nEntries);
+  for (std::size_t e = 0; e < nEntries; ++e)
+    order[e] = e;
+  std::stable_sort(order.begin(), order.end(), [&](const std::size_t a, const std::size_t b) {
+    return entries[a].fPDF.size() > entries[b].fPDF.size();
+  });
   // One slot per thread for an exception (an allocation failure), which must
   // not leave the parallel region.
   std::vector<std::exception_ptr> failures(std::max(omp_get_max_threads(), 1));
 #pragma omp parallel
   {
-    const std::size_t nThreads = omp_get_num_threads();
     const std::size_t thread = omp_get_thread_num();
-    // Contiguous blocks of ⌈N/T⌉ entries, block t to thread t.
-    const std::size_t block = (nEntries + nThreads - 1) / nThreads;
-    const std::size_t begin = std::min(nEntries, thread * block);
-    const std::size_t end = std::min(nEntries, begin + block);
-    try {
-      for (std::size_t e = begin; e < end; ++e) {
+    Convolver convolver;
+#pragma omp for schedule(dynamic, 1)
+    for (std::size_t k = 0; k < nEntries; ++k) {
+      if (failures[thread])
+        continue;
+      try {
+        const std::size_t e = order[k];
         std::fputc('.', stdout);
         std::fflush(stdout);
         const auto [ix, iy] = cells[e];
-        NodeBuilder(entries[e].fPDF, fDS).Build(&fCdf[ix][iy][0], nMuons, fMean[ix][iy], fSigma[ix][iy]);
+        NodeBuilder(entries[e].fPDF, fDS, convolver).Build(&fCdf[ix][iy][0], nMuons, fMean[ix][iy], fSigma[ix][iy]);
+      } catch (...) {
+        failures[thread] = std::current_exception();
       }
-    } catch (...) {
-      failures.at(thread) = std::current_exception();
     }
   }
   std::fputc('\n', stdout);
