@@ -1,10 +1,73 @@
 #include <RootIO/ByteReader.h>
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace rootio {
 
 namespace {
+
+// Big-endian doubles (the files' order) at `in` into host doubles at `out`.
+void
+SwapDoubles(const std::uint8_t* in, std::size_t n, double* out)
+{
+  for (std::size_t i = 0; i < n; ++i, in += 8) {
+    std::uint64_t bits;
+    std::memcpy(&bits, in, sizeof bits);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+      bits = __builtin_bswap64(bits);
+    std::memcpy(out + i, &bits, sizeof bits);
+  }
+}
+
+// Four doubles per byte shuffle; where this runs the host is little-endian.
+__attribute__((target("avx2"))) void
+SwapDoublesAVX2(const std::uint8_t* in, std::size_t n, double* out)
+{
+  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                           15, 14, 13, 12, 11, 10, 9, 8);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(bytes, reverse));
+  }
+  SwapDoubles(in + 8 * i, n - i, out + i);
+}
+
+void
+SwapFloatsToDoubles(const std::uint8_t* in, std::size_t n, double* out)
+{
+  for (std::size_t i = 0; i < n; ++i, in += 4) {
+    const std::uint32_t bits = (std::uint32_t(in[0]) << 24) | (std::uint32_t(in[1]) << 16) |
+                               (std::uint32_t(in[2]) << 8) | std::uint32_t(in[3]);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    out[i] = f;
+  }
+}
+
+// `n` values of `width` bytes at `in`, converted by `convert` a chunk at a
+// time into the vector's own storage: a std::vector cannot be sized
+// without setting every element, so the chunks, small enough to stay in the
+// first-level cache, are appended to reserved room instead.
+template <class Convert>
+std::vector<double>
+ConvertedArray(const std::uint8_t* in, const std::size_t n, const std::size_t width, Convert convert)
+{
+  constexpr std::size_t kChunk = 512;
+  std::vector<double> values;
+  values.reserve(n);
+  double chunk[kChunk];
+  for (std::size_t done = 0; done < n; done += kChunk) {
+    const std::size_t k = std::min(kChunk, n - done);
+    convert(in + width * done, k, chunk);
+    values.insert(values.end(), chunk, chunk + k);
+  }
+  return values;
+}
+
 constexpr std::uint32_t kByteCountMask = 0x40000000;
 constexpr std::uint32_t kClassMask = 0x80000000;
 constexpr std::uint32_t kNewClassTag = 0xFFFFFFFF;
@@ -162,15 +225,8 @@ ByteReader::F64Array(std::size_t n)
 {
   if (n > (fSize - fPos) / 8)
     Fail("truncated: array of " + std::to_string(n) + " doubles");
-  std::vector<double> v(n);
-  const std::uint8_t* p = fData + fPos;
-  for (std::size_t i = 0; i < n; ++i, p += 8) {
-    std::uint64_t bits;
-    std::memcpy(&bits, p, sizeof bits);
-    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
-      bits = __builtin_bswap64(bits);  // files are big-endian
-    std::memcpy(&v[i], &bits, sizeof bits);
-  }
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  std::vector<double> v = ConvertedArray(fData + fPos, n, 8, avx2 ? SwapDoublesAVX2 : SwapDoubles);
   fPos += 8 * n;
   return v;
 }
@@ -180,15 +236,7 @@ ByteReader::F32ArrayAsDouble(std::size_t n)
 {
   if (n > (fSize - fPos) / 4)
     Fail("truncated: array of " + std::to_string(n) + " floats");
-  std::vector<double> v(n);
-  const std::uint8_t* p = fData + fPos;
-  for (std::size_t i = 0; i < n; ++i, p += 4) {
-    const std::uint32_t bits =
-        (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    v[i] = f;
-  }
+  std::vector<double> v = ConvertedArray(fData + fPos, n, 4, SwapFloatsToDoubles);
   fPos += 4 * n;
   return v;
 }

@@ -1,5 +1,10 @@
 #include <RootIO/ByteReader.h>
 #include <RootIO/Compression.h>
+#include <RootIO/ScratchBuffer.h>
+
+#ifdef ORVANE_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <lz4.h>
 #include <lzma.h>
@@ -10,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace rootio {
@@ -26,6 +32,27 @@ Little24(const std::uint8_t* p)
   return std::size_t(p[0]) | (std::size_t(p[1]) << 8) | (std::size_t(p[2]) << 16);
 }
 
+#ifdef ORVANE_HAVE_LIBDEFLATE
+// libdeflate inflates a whole block in one call, several times faster than
+// zlib's streaming inflate; it checks the stream's Adler-32 as zlib does.
+void
+InflateZlib(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t outSize, const ByteReader& where)
+{
+  struct Free {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  thread_local const std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor)
+    where.Fail("libdeflate cannot be initialised");
+  // Without a place for the actual size, anything but exactly outSize bytes
+  // is an error (LIBDEFLATE_SHORT_OUTPUT or LIBDEFLATE_INSUFFICIENT_SPACE).
+  const libdeflate_result status = libdeflate_zlib_decompress(decompressor.get(), in, size, out, outSize, nullptr);
+  if (status == LIBDEFLATE_SHORT_OUTPUT || status == LIBDEFLATE_INSUFFICIENT_SPACE)
+    where.Fail("corrupt zlib block (wrong size)");
+  if (status != LIBDEFLATE_SUCCESS)
+    where.Fail("corrupt zlib block (libdeflate result " + std::to_string(static_cast<int>(status)) + ")");
+}
+#else
 void
 InflateZlib(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t outSize, const ByteReader& where)
 {
@@ -43,6 +70,7 @@ InflateZlib(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::si
     where.Fail("corrupt zlib block (" +
                std::string(status == Z_STREAM_END ? "wrong size" : "zlib status " + std::to_string(status)) + ")");
 }
+#endif
 
 void
 InflateLZMA(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::size_t outSize, const ByteReader& where)
@@ -91,17 +119,17 @@ InflateZstd(const std::uint8_t* in, std::size_t size, std::uint8_t* out, std::si
 
 }  // namespace
 
-std::vector<std::uint8_t>
-Unpack(const std::uint8_t* in, std::size_t size, std::size_t objLen, const ByteReader& where)
+const std::uint8_t*
+Unpack(const std::uint8_t* in, std::size_t size, std::size_t objLen, const ByteReader& where, ScratchBuffer& out)
 {
   if (objLen > kMaxObjectSize)
     where.Fail("uncompressed size " + std::to_string(objLen) + " exceeds the limit of " +
                std::to_string(kMaxObjectSize) + " bytes");
-  std::vector<std::uint8_t> out;
+  std::size_t done = 0;
   std::size_t pos = 0;
-  while (out.size() < objLen) {
+  while (done < objLen) {
     if (size - pos < kHeaderSize)
-      where.Fail("compressed payload ends inside a block header (" + std::to_string(out.size()) + " of " +
+      where.Fail("compressed payload ends inside a block header (" + std::to_string(done) + " of " +
                  std::to_string(objLen) + " bytes unpacked)");
     const std::uint8_t* header = in + pos;
     const std::size_t packed = Little24(header + 3);
@@ -110,28 +138,36 @@ Unpack(const std::uint8_t* in, std::size_t size, std::size_t objLen, const ByteR
     if (packed > size - pos)
       where.Fail("compressed block of " + std::to_string(packed) + " bytes runs past the record (" +
                  std::to_string(size - pos) + " left)");
-    if (unpacked == 0 || unpacked > objLen - out.size())
+    if (unpacked == 0 || unpacked > objLen - done)
       where.Fail("compressed block of " + std::to_string(unpacked) + " bytes overruns the object length " +
                  std::to_string(objLen));
-    const std::size_t at = out.size();
-    out.resize(at + unpacked);
+    std::uint8_t* const to = out.Reserve(done + unpacked, done) + done;
     const std::uint8_t* data = in + pos;
     if (header[0] == 'Z' && header[1] == 'L')
-      InflateZlib(data, packed, out.data() + at, unpacked, where);
+      InflateZlib(data, packed, to, unpacked, where);
     else if (header[0] == 'X' && header[1] == 'Z')
-      InflateLZMA(data, packed, out.data() + at, unpacked, where);
+      InflateLZMA(data, packed, to, unpacked, where);
     else if (header[0] == 'L' && header[1] == '4')
-      InflateLZ4(data, packed, out.data() + at, unpacked, where);
+      InflateLZ4(data, packed, to, unpacked, where);
     else if (header[0] == 'Z' && header[1] == 'S')
-      InflateZstd(data, packed, out.data() + at, unpacked, where);
+      InflateZstd(data, packed, to, unpacked, where);
     else if (header[0] == 'C' && header[1] == 'S')
       where.Fail("block compressed with ROOT's old algorithm (CS), which this reader does not support");
     else
       where.Fail("unknown compression algorithm in block header (bytes " + std::to_string(header[0]) + " " +
                  std::to_string(header[1]) + ")");
     pos += packed;
+    done += unpacked;
   }
-  return out;
+  return out.Data();
+}
+
+std::vector<std::uint8_t>
+Unpack(const std::uint8_t* in, std::size_t size, std::size_t objLen, const ByteReader& where)
+{
+  ScratchBuffer out;
+  const std::uint8_t* const bytes = Unpack(in, size, objLen, where, out);
+  return std::vector<std::uint8_t>(bytes, bytes + objLen);
 }
 
 bool

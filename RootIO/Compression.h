@@ -14,6 +14,7 @@
 namespace rootio {
 
 class ByteReader;
+class ScratchBuffer;
 
 namespace Compression {
 
@@ -27,6 +28,10 @@ constexpr std::size_t kMaxBlockSize = 0xffffff;
 /// lies about sizes cannot make it allocate more than the blocks deliver.
 /// `where` reports errors at the record's offset.
 std::vector<std::uint8_t> Unpack(const std::uint8_t* in, std::size_t size, std::size_t objLen, const ByteReader& where);
+/// The same into `out`, which grows as the blocks are unpacked and is not
+/// cleared first; returns out.Data(), valid until `out` is next used.
+const std::uint8_t* Unpack(const std::uint8_t* in, std::size_t size, std::size_t objLen, const ByteReader& where,
+                           ScratchBuffer& out);
 
 /// Algorithms that can be written: ROOT's numbers in fCompress / 100.
 enum EAlgorithm { eZlib = 1, eLZMA = 2, eLZ4 = 4, eZstd = 5 };

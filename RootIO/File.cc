@@ -2,6 +2,7 @@
 #include <RootIO/Compression.h>
 #include <RootIO/File.h>
 #include <RootIO/HistogramStreamer.h>
+#include <RootIO/ScratchBuffer.h>
 #include <RootIO/StreamerInfoStreamer.h>
 
 #include <fcntl.h>
@@ -180,18 +181,25 @@ File::OpenBuffer(std::vector<std::uint8_t> bytes, const std::string& name)
 std::vector<std::uint8_t>
 File::ReadAt(std::int64_t offset, std::int64_t size, const char* what) const
 {
+  ScratchBuffer buffer;
+  const std::uint8_t* const bytes = ReadAt(offset, size, what, buffer);
+  return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+const std::uint8_t*
+File::ReadAt(std::int64_t offset, std::int64_t size, const char* what, ScratchBuffer& buffer) const
+{
   if (offset < 0 || size < 0 || offset > fSize || size > fSize - offset)
     throw Error(fPath, offset,
                 std::string("truncated or corrupt: ") + what + " of " + std::to_string(size) +
                     " bytes runs past the end of the file (" + std::to_string(fSize) + " bytes)");
-  if (fDescriptor < 0) {
-    const auto from = fBuffer.begin() + static_cast<std::ptrdiff_t>(offset);
-    return std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(size));
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (fDescriptor < 0)
+    return fBuffer.data() + offset;
+  const std::size_t total = static_cast<std::size_t>(size);
+  std::uint8_t* const bytes = buffer.Reserve(total);
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pread(fDescriptor, bytes.data() + done, bytes.size() - done, offset + std::int64_t(done));
+  while (done < total) {
+    const ssize_t n = ::pread(fDescriptor, bytes + done, total - done, offset + std::int64_t(done));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -287,24 +295,47 @@ File::ReadKeysList(std::int64_t seekKeys, std::int32_t nbytesKeys) const
   return keys;
 }
 
-std::vector<std::uint8_t>
-File::ReadPayload(const Key& key) const
+namespace {
+
+// Gives back the calling thread's scratch buffers, if they grew unusually
+// large, when a record has been decoded (or failed to).
+struct TrimScratch {
+  ~TrimScratch()
+  {
+    ScratchBuffer::Record().Trim();
+    ScratchBuffer::Payload().Trim();
+  }
+};
+
+}  // namespace
+
+File::PayloadBytes
+File::ReadPayloadBytes(const Key& key) const
 {
   const std::string what = "record of key '" + key.fName + "'";
   if (key.fSeekKey <= 0)
     throw Error(fPath, key.fSeekKey, what + " has no position in the file");
-  const std::vector<std::uint8_t> bytes = ReadAt(key.fSeekKey, key.fNbytes, what.c_str());
-  ByteReader in(bytes.data(), bytes.size(), fPath, key.fSeekKey, true, what);
+  const std::uint8_t* const bytes = ReadAt(key.fSeekKey, key.fNbytes, what.c_str(), ScratchBuffer::Record());
+  const std::size_t size = static_cast<std::size_t>(key.fNbytes);
+  ByteReader in(bytes, size, fPath, key.fSeekKey, true, what);
   const Key stored = ParseKey(in);
   if (stored.fName != key.fName || stored.fClassName != key.fClassName || stored.fNbytes != key.fNbytes ||
       stored.fObjlen != key.fObjlen || stored.fKeylen != key.fKeylen)
     throw Error(fPath, key.fSeekKey,
                 "corrupt " + what + ": the key header there does not match the directory's list of keys");
   const std::size_t at = static_cast<std::size_t>(key.fKeylen);
+  const std::size_t objLen = static_cast<std::size_t>(key.fObjlen);
   if (key.IsCompressed())
-    return Compression::Unpack(bytes.data() + at, bytes.size() - at, std::size_t(key.fObjlen), in);
-  return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                   bytes.begin() + static_cast<std::ptrdiff_t>(at) + key.fObjlen);
+    return {Compression::Unpack(bytes + at, size - at, objLen, in, ScratchBuffer::Payload()), objLen};
+  return {bytes + at, objLen};
+}
+
+std::vector<std::uint8_t>
+File::ReadPayload(const Key& key) const
+{
+  const TrimScratch trim;
+  const PayloadBytes payload = ReadPayloadBytes(key);
+  return std::vector<std::uint8_t>(payload.fData, payload.fData + payload.fSize);
 }
 
 std::vector<Key>
@@ -404,10 +435,9 @@ namespace {
 
 template <class T>
 std::unique_ptr<T>
-Decode(const std::string& path, const Key& key, const std::vector<std::uint8_t>& payload)
+Decode(const std::string& path, const Key& key, const std::uint8_t* payload, const std::size_t size)
 {
-  ByteReader in(payload.data(), payload.size(), path, key.fSeekKey, false,
-                "key '" + key.fName + "' (" + key.fClassName + ")");
+  ByteReader in(payload, size, path, key.fSeekKey, false, "key '" + key.fName + "' (" + key.fClassName + ")");
   in.SetTagOffset(key.fKeylen);
   try {
     if constexpr (std::is_same_v<T, Hist1D>)
@@ -432,7 +462,9 @@ File::Get<Hist1D>(const std::string& name) const
     throw Error(
         fPath, key->fSeekKey,
         "key '" + name + "' is of class " + key->fClassName + ", not a one-dimensional histogram (TH1D or TH1F)");
-  return Decode<Hist1D>(fPath, *key, ReadPayload(*key));
+  const TrimScratch trim;
+  const PayloadBytes payload = ReadPayloadBytes(*key);
+  return Decode<Hist1D>(fPath, *key, payload.fData, payload.fSize);
 }
 
 template <>
@@ -446,7 +478,9 @@ File::Get<Hist2D>(const std::string& name) const
     throw Error(
         fPath, key->fSeekKey,
         "key '" + name + "' is of class " + key->fClassName + ", not a two-dimensional histogram (TH2D or TH2F)");
-  return Decode<Hist2D>(fPath, *key, ReadPayload(*key));
+  const TrimScratch trim;
+  const PayloadBytes payload = ReadPayloadBytes(*key);
+  return Decode<Hist2D>(fPath, *key, payload.fData, payload.fSize);
 }
 
 }  // namespace rootio

@@ -26,6 +26,8 @@
 
 namespace rootio {
 
+class ScratchBuffer;
+
 class File {
  public:
   /// Opens `path` read-only and reads its header, top directory and keys.
@@ -82,6 +84,16 @@ class File {
   File(const std::string& path, int descriptor);
   void ReadHeader();
   std::vector<std::uint8_t> ReadAt(std::int64_t offset, std::int64_t size, const char* what) const;
+  /// The same bytes in the file's own buffer or read into `buffer`; valid
+  /// until `buffer` is next used.
+  const std::uint8_t* ReadAt(std::int64_t offset, std::int64_t size, const char* what, ScratchBuffer& buffer) const;
+  /// The uncompressed payload of the record of `key`, in the calling
+  /// thread's scratch buffers: valid until it reads the next record.
+  struct PayloadBytes {
+    const std::uint8_t* fData;
+    std::size_t fSize;
+  };
+  PayloadBytes ReadPayloadBytes(const Key& key) const;
   std::vector<Key> ReadKeysList(std::int64_t seekKeys, std::int32_t nbytesKeys) const;
   std::vector<Key> ReadDirectoryKeys(const Key& directory) const;
   Key ReadKeyAt(std::int64_t offset, const char* what) const;

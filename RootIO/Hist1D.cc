@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace rootio {
 
@@ -14,7 +15,12 @@ Hist1D::Hist1D(const std::string& name, const std::string& title, const std::vec
 {}
 
 Hist1D::Hist1D(const std::string& name, const std::string& title, const Axis& x, const std::string& className) :
-  Histogram(className, name, title, x, Axis())
+  Hist1D(name, title, x, className, {})
+{}
+
+Hist1D::Hist1D(const std::string& name, const std::string& title, const Axis& x, const std::string& className,
+               std::vector<double> contents) :
+  Histogram(className, name, title, x, Axis(), std::move(contents))
 {
   if (className != "TH1D" && className != "TH1F")
     throw std::invalid_argument("rootio::Hist1D: class " + className + " is not TH1D or TH1F");

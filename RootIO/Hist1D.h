@@ -48,6 +48,10 @@ class Hist1D : public Histogram {
   void ResetStats();
 
  private:
+  /// A histogram read from a file, with its cells' contents.
+  Hist1D(const std::string& name, const std::string& title, const Axis& x, const std::string& className,
+         std::vector<double> contents);
+
   struct Stats {
     double fSumw = 0;
     double fSumw2 = 0;
@@ -55,6 +59,8 @@ class Hist1D : public Histogram {
     double fSumwx2 = 0;
   };
   Stats GetStats() const;
+
+  friend class HistogramStreamer;
 };
 
 }  // namespace rootio

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace rootio {
 
@@ -17,7 +18,12 @@ Hist2D::Hist2D(const std::string& name, const std::string& title, const std::vec
 
 Hist2D::Hist2D(const std::string& name, const std::string& title, const Axis& x, const Axis& y,
                const std::string& className) :
-  Histogram(className, name, title, x, y)
+  Hist2D(name, title, x, y, className, {})
+{}
+
+Hist2D::Hist2D(const std::string& name, const std::string& title, const Axis& x, const Axis& y,
+               const std::string& className, std::vector<double> contents) :
+  Histogram(className, name, title, x, y, std::move(contents))
 {
   if (className != "TH2D" && className != "TH2F")
     throw std::invalid_argument("rootio::Hist2D: class " + className + " is not TH2D or TH2F");

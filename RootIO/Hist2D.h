@@ -58,6 +58,10 @@ class Hist2D : public Histogram {
   void SetScalefactor(double v) { fScalefactor = v; }
 
  private:
+  /// A histogram read from a file, with its cells' contents.
+  Hist2D(const std::string& name, const std::string& title, const Axis& x, const Axis& y, const std::string& className,
+         std::vector<double> contents);
+
   struct Stats {
     double fSumw = 0;
     double fSumwx = 0;

@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace rootio {
 
 Histogram::Histogram(const std::string& className, const std::string& name, const std::string& title, const Axis& x,
                      const Axis& y) :
-  fClassName(className), fName(name), fTitle(title), fXaxis(x), fYaxis(y)
+  Histogram(className, name, title, x, y, {})
+{}
+
+Histogram::Histogram(const std::string& className, const std::string& name, const std::string& title, const Axis& x,
+                     const Axis& y, std::vector<double> contents) :
+  fClassName(className), fName(name), fTitle(title), fXaxis(x), fYaxis(y), fContents(std::move(contents))
 {
   fXaxis.SetName("xaxis");
   fYaxis.SetName("yaxis");
@@ -16,7 +22,12 @@ Histogram::Histogram(const std::string& className, const std::string& name, cons
   const std::size_t cells = (std::size_t(fXaxis.GetNbins()) + 2) * ny;
   if (cells > std::size_t(0x7fffffff))
     throw std::invalid_argument("rootio: histogram " + name + " would have " + std::to_string(cells) + " cells");
-  fContents.assign(cells, 0.0);
+  // No contents given: a new histogram, every cell 0.
+  if (fContents.empty())
+    fContents.assign(cells, 0.0);
+  else if (fContents.size() != cells)
+    throw std::invalid_argument("rootio: " + std::to_string(fContents.size()) + " cell contents for the " +
+                                std::to_string(cells) + " cells of histogram " + name);
 }
 
 double

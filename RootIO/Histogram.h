@@ -71,6 +71,10 @@ class Histogram {
  protected:
   Histogram(const std::string& className, const std::string& name, const std::string& title, const Axis& x,
             const Axis& y);
+  /// The same with the cells' contents, which must be as many as the axes
+  /// make (the file reader's way: no cells set to zero first).
+  Histogram(const std::string& className, const std::string& name, const std::string& title, const Axis& x,
+            const Axis& y, std::vector<double> contents);
   /// Content of a cell the caller knows to be inside the histogram.
   double Cell(std::size_t bin) const { return fContents[bin]; }
   /// Adds weight `w` to cell `bin` and its squared weight when kept.

@@ -88,11 +88,11 @@ ReadFunctionCount(ByteReader& in)
 }
 
 void
-CheckCells(ByteReader& in, const Histogram& hist, std::size_t stored)
+CheckCells(ByteReader& in, const std::string& name, std::size_t stored, std::size_t cells)
 {
-  if (stored != std::size_t(hist.GetNcells()))
-    in.Fail("histogram " + hist.GetName() + " stores " + std::to_string(stored) + " cells, its axes need " +
-            std::to_string(hist.GetNcells()));
+  if (stored != cells)
+    in.Fail("histogram " + name + " stores " + std::to_string(stored) + " cells, its axes need " +
+            std::to_string(cells));
 }
 
 }  // namespace
@@ -140,9 +140,12 @@ HistogramStreamer::ReadHist1D(ByteReader& in, const std::string& className)
   std::unique_ptr<Axis> axes[3];
   ReadTH1(in, scratch, axes);
   // Every cell takes at least 4 bytes of the object, which bounds what the axes may ask for.
-  if (std::size_t(axes[0]->GetNbins()) + 2 > in.GetSize())
+  const std::size_t cells = std::size_t(axes[0]->GetNbins()) + 2;
+  if (cells > in.GetSize())
     in.Fail("axis of " + std::to_string(axes[0]->GetNbins()) + " bins needs more cells than the object holds");
-  auto hist = std::make_unique<Hist1D>(scratch.fName, scratch.fTitle, *axes[0], className);
+  std::vector<double> contents = isDouble ? ReadArrayD(in, "cell contents") : ReadArrayF(in, "cell contents");
+  CheckCells(in, scratch.fName, contents.size(), cells);
+  std::unique_ptr<Hist1D> hist(new Hist1D(scratch.fName, scratch.fTitle, *axes[0], className, std::move(contents)));
   hist->fYaxis = *axes[1];
   hist->fZaxis = *axes[2];
   hist->fEntries = scratch.fEntries;
@@ -151,11 +154,8 @@ HistogramStreamer::ReadHist1D(ByteReader& in, const std::string& className)
   hist->fTsumwx = scratch.fTsumwx;
   hist->fTsumwx2 = scratch.fTsumwx2;
   hist->fNFunctions = scratch.fNFunctions;
-  std::vector<double> contents = isDouble ? ReadArrayD(in, "cell contents") : ReadArrayF(in, "cell contents");
-  CheckCells(in, *hist, contents.size());
-  hist->fContents = std::move(contents);
   if (!scratch.fSumw2.empty()) {
-    CheckCells(in, *hist, scratch.fSumw2.size());
+    CheckCells(in, scratch.fName, scratch.fSumw2.size(), cells);
     hist->fSumw2 = std::move(scratch.fSumw2);
   }
   if (version.fEnd)
@@ -180,10 +180,14 @@ HistogramStreamer::ReadHist2D(ByteReader& in, const std::string& className)
   const double tsumwxy = in.F64();
   if (th2.fEnd)
     in.SkipTo(th2, "TH2");
-  if ((std::size_t(axes[0]->GetNbins()) + 2) * (std::size_t(axes[1]->GetNbins()) + 2) > in.GetSize())
+  const std::size_t cells = (std::size_t(axes[0]->GetNbins()) + 2) * (std::size_t(axes[1]->GetNbins()) + 2);
+  if (cells > in.GetSize())
     in.Fail("axes of " + std::to_string(axes[0]->GetNbins()) + " x " + std::to_string(axes[1]->GetNbins()) +
             " bins need more cells than the object holds");
-  auto hist = std::make_unique<Hist2D>(scratch.fName, scratch.fTitle, *axes[0], *axes[1], className);
+  std::vector<double> contents = isDouble ? ReadArrayD(in, "cell contents") : ReadArrayF(in, "cell contents");
+  CheckCells(in, scratch.fName, contents.size(), cells);
+  std::unique_ptr<Hist2D> hist(
+      new Hist2D(scratch.fName, scratch.fTitle, *axes[0], *axes[1], className, std::move(contents)));
   hist->fZaxis = *axes[2];
   hist->fEntries = scratch.fEntries;
   hist->fTsumw = scratch.fTsumw;
@@ -195,11 +199,8 @@ HistogramStreamer::ReadHist2D(ByteReader& in, const std::string& className)
   hist->fTsumwy = tsumwy;
   hist->fTsumwy2 = tsumwy2;
   hist->fTsumwxy = tsumwxy;
-  std::vector<double> contents = isDouble ? ReadArrayD(in, "cell contents") : ReadArrayF(in, "cell contents");
-  CheckCells(in, *hist, contents.size());
-  hist->fContents = std::move(contents);
   if (!scratch.fSumw2.empty()) {
-    CheckCells(in, *hist, scratch.fSumw2.size());
+    CheckCells(in, scratch.fName, scratch.fSumw2.size(), cells);
     hist->fSumw2 = std::move(scratch.fSumw2);
   }
   if (version.fEnd)

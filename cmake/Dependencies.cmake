@@ -13,6 +13,17 @@ find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+# libdeflate inflates the zlib blocks of ROOT files several times faster than
+# zlib, which stays the fallback (and the writer's compressor).
+option(ORVANE_USE_LIBDEFLATE "Inflate zlib blocks with libdeflate when it is installed" ON)
+if(ORVANE_USE_LIBDEFLATE)
+  pkg_check_modules(LIBDEFLATE QUIET IMPORTED_TARGET libdeflate)
+endif()
+if(LIBDEFLATE_FOUND)
+  message(STATUS "libdeflate ${LIBDEFLATE_VERSION} found: the ROOT reader inflates zlib blocks with it")
+else()
+  message(STATUS "libdeflate not used: the ROOT reader inflates zlib blocks with zlib")
+endif()
 
 # Geant4 11, when installed (point CMake to it with -DGeant4_DIR=...), is what
 # the run management (Geant4/) builds against; without it the project's

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libboost-dev libclhep-dev libmuparser-dev libxml2-dev
-  zlib1g-dev liblzma-dev liblz4-dev libzstd-dev libxxhash-dev
+  zlib1g-dev liblzma-dev liblz4-dev libzstd-dev libxxhash-dev libdeflate-dev
   libeigen3-dev libcli11-dev nlohmann-json3-dev
   libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
