@@ -59,12 +59,21 @@ InstanceConfiguration::Identity(const utl::Branch& branch)
 void
 InstanceConfiguration::WarnIfOther(const utl::Branch& branch) const
 {
-  if (Identity(branch) == fIdentity)
+  // An empty branch only asks for the instance already built.
+  if (!branch)
     return;
   std::ostringstream message;
-  message << fModelName << " has one instance per process, built from " << fLocation
-          << "; the different configuration at " << branch.GetLocation()
-          << " is ignored and that instance is returned (build an independent model to use both)";
+  try {
+    if (Identity(branch) == fIdentity)
+      return;
+    message << fModelName << " has one instance per process, built from " << fLocation
+            << "; the different configuration at " << branch.GetLocation()
+            << " is ignored and that instance is returned (build an independent model to use both)";
+  } catch (const std::exception& e) {
+    // A note on the configuration must never make the request fail.
+    message << fModelName << ": cannot compare the configuration at " << branch.GetPath()
+            << " with the one the instance was built from (" << e.what() << ")";
+  }
   ORVANE_WARNING(message);
 }
 

@@ -21,6 +21,8 @@ class InstanceConfiguration {
   /// is not the recorded configuration: another element text, attribute or
   /// child, or another folder (data files named in a configuration are taken
   /// relative to its folder, so the same text there may name other files).
+  /// An empty branch, which only asks for the built instance, is silent.
+  /// Never throws.
   void WarnIfOther(const utl::Branch& branch) const;
 
   /// The element's name, attributes, text and children, in document order,

@@ -111,6 +111,8 @@ TEST(InstanceConfiguration, TheSameTextInAnotherFolderIsAnotherConfiguration)
   const std::string fileB = b.Write("Model.xml", text);
   const tls::InstanceConfiguration built("TabularTankResponse", utl::Reader(fileA, utl::Reader::eNONE).GetTopBranch());
   EXPECT_EQ(LogOf([&] { built.WarnIfOther(utl::Reader(fileA, utl::Reader::eNONE).GetTopBranch()); }), "");
+  // An empty branch asks for the instance without configuring it.
+  EXPECT_EQ(LogOf([&] { built.WarnIfOther(utl::Branch()); }), "");
   const std::string elsewhere =
       LogOf([&] { built.WarnIfOther(utl::Reader(fileB, utl::Reader::eNONE).GetTopBranch()); });
   EXPECT_NE(elsewhere.find("TabularTankResponse has one instance per process, built from " + fileA), std::string::npos)
