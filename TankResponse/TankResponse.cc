@@ -1,3 +1,4 @@
+#include <TankResponse/FastMath.h>
 #include <TankResponse/TankResponse.h>
 
 #include <utl/Units.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -84,6 +86,55 @@ CellOf(const double* nodes, const int n, const double x, bool& outside)
   return NodesNotAbove(nodes, n, x) - 1;
 }
 
+// The cell of a sorted axis as CellOf finds it, through equal buckets over
+// the axis, each narrower than any cell: a bucket holds the cell of its
+// lower edge, and a step along the nodes settles where x lies exactly.
+class AxisCells {
+ public:
+  AxisCells(const double* nodes, const int n) : fNodes(nodes), fN(n), fScale(kBuckets / (nodes[n - 1] - nodes[0]))
+  {
+    bool outside = false;
+    for (int b = 0; b < kBuckets; ++b)
+      fFirst[static_cast<std::size_t>(b)] =
+          static_cast<unsigned char>(CellOf(nodes, n, nodes[0] + b / fScale, outside));
+  }
+
+  int Cell(const double x, bool& outside) const
+  {
+    if (!(x >= fNodes[0] && x < fNodes[fN - 1]))
+      return CellOf(fNodes, fN, x, outside);
+    const int bucket = std::min(kBuckets - 1, static_cast<int>((x - fNodes[0]) * fScale));
+    int cell = fFirst[static_cast<std::size_t>(bucket)];
+    while (fNodes[cell + 1] <= x)
+      ++cell;
+    while (fNodes[cell] > x)
+      --cell;
+    return cell;
+  }
+
+ private:
+  static constexpr int kBuckets = 256;
+  const double* fNodes;
+  int fN;
+  double fScale;
+  std::array<unsigned char, kBuckets> fFirst{};
+};
+
+// The zenith and energy axes of the three particles.
+struct GridCells {
+  AxisCells fZenith[3];
+  AxisCells fEnergy[3];
+};
+
+const GridCells&
+CellsOf()
+{
+  static const GridCells cells = {
+      {{kThetaMuonRad.data(), nTo_Muon}, {kThetaElectronRad.data(), nTo_Electron}, {kThetaGammaRad.data(), nTo_Gamma}},
+      {{lKE_Muon, nKE_Muon}, {lKE_Electron, nKE_Electron}, {lKE_Gamma, nKE_Gamma}}};
+  return cells;
+}
+
 // Nearest node, the lower one on ties, -1 when none is closer than 1e10.
 // The rounded distance |x - node| never increases towards x and never
 // decreases away from it, so the nearest node is next to the cell of x;
@@ -137,12 +188,62 @@ FillCorners(const int nx, const int ix, const int iy, const int factor, int* ibi
   ibins[3] = factor * ((iy + 1) * nx + ix + 1);
 }
 
-// Below this many high points a scan beats bisection.
-constexpr std::size_t kBisectFrom = 24;
-
 // The straight line through (x[0], y[0]) and (x[1], y[1]) at x0.
 inline double
 Line(const double* x, const double* y, const double x0)
+{
+  return y[0] + (x0 - x[0]) * (y[1] - y[0]) / (x[1] - x[0]);
+}
+
+// The sample's whole number from the signals s of the four corners through
+// the fast logarithms and powers, where that provably gives the library's
+// result: the fast values stray from the exact ones by less than
+// FastMath::kErrorBound, and the two interpolations and the roundings on the
+// way, computed alike both ways, cannot widen that beyond a part in 10^10
+// of the signals, scaled up where the interpolation weights (w) leave
+// [0, 1]. If rounding gives the same whole number (with the same sign of
+// zero) at both ends of a margin of 1e-9 of that, it is the exact path's
+// number. False where the margin straddles a half (about once in 10^7
+// samples), or where the signals are not positive normal numbers, or the
+// power would leave its range: the exact path then answers.
+bool
+FastRoundedSample(const double (&s)[4], const double fromLow, const double energyStep, const double* T, const double t0,
+                  double& sample)
+{
+  for (const double signal : s)
+    if (!(signal >= std::numeric_limits<double>::min() && signal <= std::numeric_limits<double>::max()))
+      return false;
+  const FastMath::DecimalPowers& powers = FastMath::DecimalPowers::GetInstance();
+  const double wEnergy = fromLow / energyStep;
+  double atEnergy[2];
+  for (int zenith = 0; zenith < 2; ++zenith) {
+    const double low = powers.Log10(s[2 * zenith]);
+    const double high = powers.Log10(s[2 * zenith + 1]);
+    const double exponent = low + fromLow * (high - low) / energyStep;
+    if (!(std::fabs(exponent) < 300))
+      return false;
+    atEnergy[zenith] = powers.Exp10(exponent);
+  }
+  static_assert(FastMath::kErrorBound <= 1e-12, "the margin assumes the fast functions' error");
+  const double wZenith = (t0 - T[0]) / (T[1] - T[0]);
+  const double signal = Line(T, atEnergy, t0);
+  const double margin =
+      1e-9 * (1 + std::fabs(wEnergy)) * (1 + std::fabs(wZenith)) * (atEnergy[0] + atEnergy[1]) + 1e-300;
+  const double low = FastMath::RoundHalfAway(signal - margin);
+  const double high = FastMath::RoundHalfAway(signal + margin);
+  if (!(low == high) || std::signbit(low) != std::signbit(high))
+    return false;
+  sample = low;
+  return true;
+}
+
+// Two values computed side by side in one SSE2 register; each lane rounds
+// exactly as the same scalar operations would.
+typedef double Pair __attribute__((vector_size(16)));
+
+// Line through (x[0], y[0]) and (x[1], y[1]) with the y in a Pair.
+inline double
+PairLine(const double* x, const Pair y, const double x0)
 {
   return y[0] + (x0 - x[0]) * (y[1] - y[0]) / (x[1] - x[0]);
 }
@@ -164,6 +265,104 @@ FirstAbove(const CDFPoint* first, const CDFPoint* end, const double f)
     n -= half;
   }
   return first + (!(first->second > f) ? 1 : 0);
+}
+
+// Below this many high points, which lie within a few cache lines, the
+// bisection without branches beats the guided search, whose steps branch.
+constexpr std::size_t kSearchFrom = 32;
+
+// The same, starting where the point would be if the fractions rose evenly
+// from 0 to 1, as SetUpCDFs places them (one point per equal share of the
+// entries): steps of 1, 2, 4, … from there bracket the point, usually
+// within the cache line of the guess, and a bisection finishes inside the
+// bracket. A bisection over the whole record would instead wait for one
+// load after another from all over it.
+const CDFPoint*
+FirstAboveNear(const CDFPoint* first, const CDFPoint* end, const double f)
+{
+  const std::size_t n = static_cast<std::size_t>(end - first);
+  if (n == 0)
+    return end;
+  const std::size_t guess = f > 0 ? (f < 1 ? std::min(n - 1, static_cast<std::size_t>(f * n)) : n - 1) : 0;
+  // The point sought lies in [low, high].
+  std::size_t low = 0;
+  std::size_t high = n;
+  if (first[guess].second > f) {
+    high = guess;
+    for (std::size_t step = 1;; step *= 2) {
+      if (guess < step)
+        break;
+      const std::size_t probe = guess - step;
+      if (!(first[probe].second > f)) {
+        low = probe + 1;
+        break;
+      }
+      high = probe;
+    }
+  } else {
+    low = guess + 1;
+    for (std::size_t step = 1;; step *= 2) {
+      const std::size_t probe = guess + step;
+      if (probe >= n)
+        break;
+      if (first[probe].second > f) {
+        high = probe;
+        break;
+      }
+      low = probe + 1;
+    }
+  }
+  return FirstAbove(first + low, first + high, f);
+}
+
+// The points between which GetSignalBin interpolates a record's high part at
+// fraction f: fractions fX, counts fY.
+struct Segment {
+  double fX[2];
+  double fY[2];
+};
+
+// False, with the value to return, where no segment is interpolated: the
+// mean for a mean request, 10 for a record without high points.
+bool
+FindSegment(const double f, const CDFPoint* const cdf, const std::size_t size, const bool sorted, const double mean,
+            Segment& segment, double& value)
+{
+  if (f == kMeanRequest) {
+    value = mean;
+    return false;
+  }
+  if (size <= static_cast<std::size_t>(kNLowPoints)) {
+    value = 10;
+    return false;
+  }
+  const CDFPoint* const begin = cdf;
+  const CDFPoint* const end = begin + size;
+  const CDFPoint* found = nullptr;
+  if (sorted && size - kNLowPoints >= kSearchFrom) {
+    found = FirstAboveNear(begin + kNLowPoints, end, f);
+  } else if (sorted) {
+    found = FirstAbove(begin + kNLowPoints, end, f);
+  } else {
+    found = begin + kNLowPoints;
+    while (found != end && !(found->second > f))
+      ++found;
+  }
+  const std::size_t last = size - 1;
+  // No point above f (a record cut short, or f on the last fraction): the
+  // last segment is extrapolated as for a fraction just below it.
+  std::size_t chosen = std::min(static_cast<std::size_t>(found - begin), last);
+  if (chosen == static_cast<std::size_t>(kNLowPoints)) {
+    // The high part starts just below 10 photoelectrons.
+    segment = {{0, cdf[chosen].second}, {9, static_cast<double>(cdf[chosen].first)}};
+    return true;
+  }
+  // The last segment is replaced by the extrapolation of the one before.
+  if (chosen == last && size - kNLowPoints > 2)
+    chosen = last - 1;
+  segment = {{cdf[chosen - 1].second, cdf[chosen].second},
+             {static_cast<double>(cdf[chosen - 1].first), static_cast<double>(cdf[chosen].first)}};
+  return true;
 }
 
 bool
@@ -190,7 +389,26 @@ TankResponse::TankResponse(const bool flag, std::string dir) : fDataDir(std::mov
     fDataDir += "/";
   for (const int itype : {kMuon, kElectron, kGamma})
     BuildTable(flag, itype);
-  MarkSortedHighParts();
+  SetUpSampleNodes();
+}
+
+TankResponse::TankResponse(const TankResponse& other) :
+  fElectronCDFs(other.fElectronCDFs), fGammaCDFs(other.fGammaCDFs), fMuonCDFs(other.fMuonCDFs), fDataDir(other.fDataDir)
+{
+  SetUpSampleNodes();
+}
+
+TankResponse&
+TankResponse::operator=(const TankResponse& other)
+{
+  if (this != &other) {
+    fElectronCDFs = other.fElectronCDFs;
+    fGammaCDFs = other.fGammaCDFs;
+    fMuonCDFs = other.fMuonCDFs;
+    fDataDir = other.fDataDir;
+    SetUpSampleNodes();
+  }
+  return *this;
 }
 
 void
@@ -229,14 +447,25 @@ TankResponse::BuildTable(const bool build, const int itype)
 }
 
 void
-TankResponse::MarkSortedHighParts()
+TankResponse::SetUpSampleNodes()
 {
-  const std::pair<const std::vector<PeCDF>*, std::vector<unsigned char>*> tables[] = {
-      {&fMuonCDFs, &fMuonSorted}, {&fElectronCDFs, &fElectronSorted}, {&fGammaCDFs, &fGammaSorted}};
-  for (const auto& [table, sorted] : tables) {
-    sorted->resize(table->size());
-    for (std::size_t k = 0; k < table->size(); ++k)
-      (*sorted)[k] = HasSortedHighPart((*table)[k]);
+  const std::pair<const std::vector<PeCDF>*, std::vector<SampleNode>*> tables[] = {
+      {&fMuonCDFs, &fMuonNodes}, {&fElectronCDFs, &fElectronNodes}, {&fGammaCDFs, &fGammaNodes}};
+  for (const auto& [table, nodes] : tables) {
+    nodes->resize(table->size());
+    for (std::size_t k = 0; k < table->size(); ++k) {
+      const PeCDF& r = (*table)[k];
+      const bool pairsDecays = table == &fMuonCDFs && k % 2 == 0 && k + 1 < table->size();
+      (*nodes)[k] = {r.lke,
+                     r.theta,
+                     r.probDecay,
+                     r.probCut,
+                     r.mean,
+                     r.cdf.data(),
+                     r.cdf.size(),
+                     pairsDecays ? r.nentries + (*table)[k + 1].nentries : r.nentries,
+                     HasSortedHighPart(r)};
+    }
   }
 }
 
@@ -245,14 +474,14 @@ TankResponse::FindGrid(const int itype, Grid& grid) const
 {
   switch (itype) {
     case kMuon:
-      grid = {Theta_Muon, kThetaMuonRad.data(), nTo_Muon, lKE_Muon, nKE_Muon, &fMuonCDFs, &fMuonSorted};
+      grid = {Theta_Muon, kThetaMuonRad.data(), nTo_Muon, lKE_Muon, nKE_Muon, &fMuonCDFs, &fMuonNodes};
       return true;
     case kElectron:
-      grid = {Theta_Electron, kThetaElectronRad.data(), nTo_Electron,    lKE_Electron,
-              nKE_Electron,   &fElectronCDFs,           &fElectronSorted};
+      grid = {Theta_Electron, kThetaElectronRad.data(), nTo_Electron,   lKE_Electron,
+              nKE_Electron,   &fElectronCDFs,           &fElectronNodes};
       return true;
     case kGamma:
-      grid = {Theta_Gamma, kThetaGammaRad.data(), nTo_Gamma, lKE_Gamma, nKE_Gamma, &fGammaCDFs, &fGammaSorted};
+      grid = {Theta_Gamma, kThetaGammaRad.data(), nTo_Gamma, lKE_Gamma, nKE_Gamma, &fGammaCDFs, &fGammaNodes};
       return true;
     default:
       return false;
@@ -317,8 +546,8 @@ TankResponse::GetBin(const double lke, const double to, const int itype, int* ib
   const Grid grid = GetGrid(itype, "GetBin", __LINE__);
   const int nx = grid.fNx;
   flag = false;
-  const int ix = CellOf(grid.fThetaRad, nx, to, flag);
-  const int iy = CellOf(grid.fLke, grid.fNy, lke, flag);
+  const int ix = CellsOf().fZenith[itype].Cell(to, flag);
+  const int iy = CellsOf().fEnergy[itype].Cell(lke, flag);
   const int factor = itype == kMuon ? 2 : 1;
   FillCorners(nx, ix, iy, factor, ibins);
   // The nearest zenith node is chosen in degrees, the cell in radians.
@@ -611,37 +840,11 @@ TankResponse::GetSignalBin(const double f, const PeCDF& fPeCDF) const
 double
 TankResponse::SignalAtFraction(const double f, const PeCDF& pCDF, const bool sorted) const
 {
-  if (f == kMeanRequest)
-    return pCDF.mean;
-  const std::vector<std::pair<int, double>>& cdf = pCDF.cdf;
-  if (cdf.size() <= static_cast<std::size_t>(kNLowPoints))
-    return 10;
-  const CDFPoint* const begin = cdf.data();
-  const CDFPoint* const end = begin + cdf.size();
-  const CDFPoint* found = nullptr;
-  if (sorted && cdf.size() - kNLowPoints >= kBisectFrom) {
-    found = FirstAbove(begin + kNLowPoints, end, f);
-  } else {
-    found = begin + kNLowPoints;
-    while (found != end && !(found->second > f))
-      ++found;
-  }
-  const std::size_t last = cdf.size() - 1;
-  // No point above f (a record cut short, or f on the last fraction): the
-  // last segment is extrapolated as for a fraction just below it.
-  std::size_t chosen = std::min(static_cast<std::size_t>(found - begin), last);
-  if (chosen == static_cast<std::size_t>(kNLowPoints)) {
-    // The high part starts just below 10 photoelectrons.
-    const double x[2] = {0, cdf[chosen].second};
-    const double y[2] = {9, static_cast<double>(cdf[chosen].first)};
-    return Line(x, y, f);
-  }
-  // The last segment is replaced by the extrapolation of the one before.
-  if (chosen == last && cdf.size() - kNLowPoints > 2)
-    chosen = last - 1;
-  const double x[2] = {cdf[chosen - 1].second, cdf[chosen].second};
-  const double y[2] = {static_cast<double>(cdf[chosen - 1].first), static_cast<double>(cdf[chosen].first)};
-  return Line(x, y, f);
+  Segment segment;
+  double value = 0;
+  return FindSegment(f, pCDF.cdf.data(), pCDF.cdf.size(), sorted, pCDF.mean, segment, value)
+             ? Line(segment.fX, segment.fY, f)
+             : value;
 }
 
 double
@@ -670,10 +873,16 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
   const double t0 = TrackVariable(theta);
   // The cell as GetBin finds it; the nearest node is not needed here.
   outsideRange = false;
-  const int ix = CellOf(grid.fThetaRad, grid.fNx, theta, outsideRange);
-  const int iy = CellOf(grid.fLke, grid.fNy, lke0, outsideRange);
+  const GridCells& cells = CellsOf();
+  const int ix = cells.fZenith[itype].Cell(theta, outsideRange);
+  const int iy = cells.fEnergy[itype].Cell(lke0, outsideRange);
   int corner[4];
   FillCorners(grid.fNx, ix, iy, itype == kMuon ? 2 : 1, corner);
+  // The highest index read, a muon's decay twin of the last corner, checked
+  // once as the element access would.
+  const std::size_t highest = static_cast<std::size_t>(corner[3]) + (itype == kMuon ? 1 : 0);
+  if (highest >= table.size())
+    table.at(highest);
 
   const auto warnEmpty = [&]() {
     std::printf(
@@ -682,38 +891,38 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
         itype, theta * 180 / utl::kPi, lke0);
     return 0.0;
   };
-  for (const int k : corner) {
-    const int entries = table.at(k).nentries + (itype == kMuon ? table.at(k + 1).nentries : 0);
-    if (entries <= 0)
+  const SampleNode* const nodes = grid.fNodes->data();
+  for (const int k : corner)
+    if (nodes[k].fEntries <= 0)
       return warnEmpty();
-  }
 
-  const PeCDF* record[4];
+  const SampleNode* node[4];
   for (int k = 0; k < 4; ++k)
-    record[k] = &table.at(corner[k]);
-  const double L[2] = {record[0]->lke, record[1]->lke};
-  const double Theta[2] = {record[0]->theta, record[2]->theta};
+    node[k] = &nodes[corner[k]];
+  const double L[2] = {node[0]->fLke, node[1]->fLke};
+  const double Theta[2] = {node[0]->fTheta, node[2]->fTheta};
   const double* const tracks = TracksOf(itype);
   const double T[2] = {tracks[ix], tracks[ix + 1]};
-  // A value of the four corners: along energy at both zeniths, then along
-  // the zenith axis `z` at `z0`.
-  const auto overCorners = [&](const auto& value, const double* z, const double z0) {
-    const double lower[2] = {value(*record[0]), value(*record[1])};
-    const double upper[2] = {value(*record[2]), value(*record[3])};
-    const double alongZenith[2] = {Line(L, lower, lke0), Line(L, upper, lke0)};
-    return Line(z, alongZenith, z0);
+  // The energy step of Line, for both zeniths at once: lane 0 along the
+  // lower zenith's pair of energy nodes, lane 1 along the upper one's.
+  const double fromLow = lke0 - L[0];
+  const double energyStep = L[1] - L[0];
+  const auto alongEnergy = [&](const Pair atLowEnergy, const Pair atHighEnergy) {
+    return atLowEnergy + fromLow * (atHighEnergy - atLowEnergy) / energyStep;
   };
 
   double g = f;
   double pDecay = 0;
   if (itype == kMuon) {
-    pDecay = overCorners([](const PeCDF& r) { return r.probDecay; }, T, t0);
+    pDecay = PairLine(
+        T, alongEnergy(Pair{node[0]->fProbDecay, node[2]->fProbDecay}, Pair{node[1]->fProbDecay, node[3]->fProbDecay}),
+        t0);
     if (!meanRequest) {
       if (pDecay > f) {
         decayFlag = true;
         g = f / pDecay;
         for (int k = 0; k < 4; ++k)
-          record[k] = &table.at(++corner[k]);
+          node[k] = &nodes[++corner[k]];
       } else {
         g = (f - pDecay) / (1 - pDecay);
       }
@@ -721,44 +930,83 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
   }
   // A record left without its low points (a Geant4 file cut short, a table
   // edited by hand) cannot be sampled: treated like an empty corner.
-  for (const PeCDF* r : record)
-    if (r->cdf.size() < static_cast<std::size_t>(kNLowPoints)) {
+  for (const SampleNode* n : node)
+    if (n->fSize < static_cast<std::size_t>(kNLowPoints)) {
       decayFlag = false;
       return warnEmpty();
     }
+  const CDFPoint* cdf[4];
+  for (int k = 0; k < 4; ++k)
+    cdf[k] = node[k]->fCdf;
 
   if (!meanRequest) {
-    const double pCut = overCorners([](const PeCDF& r) { return r.probCut; }, Theta, theta);
+    // Corners without entries below 10 photoelectrons (most of the muons')
+    // interpolate to a zero, which then leaves g as it is: both skipped.
+    const bool noCut =
+        node[0]->fProbCut == 0 && node[1]->fProbCut == 0 && node[2]->fProbCut == 0 && node[3]->fProbCut == 0;
+    const double pCut = noCut ? 0
+                              : PairLine(Theta,
+                                         alongEnergy(Pair{node[0]->fProbCut, node[2]->fProbCut},
+                                                     Pair{node[1]->fProbCut, node[3]->fProbCut}),
+                                         theta);
     if (pCut > g) {
       const double u = g / pCut;
-      for (int count = 0; count < kNLowPoints; ++count) {
-        const double below = overCorners([count](const PeCDF& r) { return r.cdf[count].second; }, Theta, theta);
-        if (below > u)
+      // Two counts at a time, lane 0 the lower count.
+      const double fromLowZenith = theta - Theta[0];
+      const double zenithStep = Theta[1] - Theta[0];
+      static_assert(kNLowPoints % 2 == 0, "the low points are taken in pairs");
+      for (int count = 0; count < kNLowPoints; count += 2) {
+        const auto low = [&](const int k) { return Pair{cdf[k][count].second, cdf[k][count + 1].second}; };
+        const Pair atLowZenith = alongEnergy(low(0), low(1));
+        const Pair atHighZenith = alongEnergy(low(2), low(3));
+        const Pair below = atLowZenith + fromLowZenith * (atHighZenith - atLowZenith) / zenithStep;
+        if (below[0] > u)
           return count;
+        if (below[1] > u)
+          return count + 1;
       }
       return 0;
     }
-    g = (g - pCut) / (1 - pCut);
+    if (!noCut)
+      g = (g - pCut) / (1 - pCut);
   }
 
-  const std::vector<unsigned char>& sorted = *grid.fSorted;
   double s[4];
+  Segment segment[4];
+  bool interpolated = true;
   for (int k = 0; k < 4; ++k)
-    s[k] = SignalAtFraction(g, *record[k], sorted[corner[k]] != 0);
-  // Signals grow about as a power of the energy: log-linear where possible.
-  const auto alongEnergy = [&](const double a, const double b) {
-    if (a > 0 && b > 0) {
-      const double y[2] = {std::log10(a), std::log10(b)};
-      return std::pow(10.0, Line(L, y, lke0));
+    interpolated =
+        FindSegment(g, cdf[k], node[k]->fSize, node[k]->fSorted, node[k]->fMean, segment[k], s[k]) && interpolated;
+  if (interpolated) {
+    // The four Lines two at a time.
+    for (int k = 0; k < 4; k += 2) {
+      const Pair x0 = {segment[k].fX[0], segment[k + 1].fX[0]};
+      const Pair x1 = {segment[k].fX[1], segment[k + 1].fX[1]};
+      const Pair y0 = {segment[k].fY[0], segment[k + 1].fY[0]};
+      const Pair y1 = {segment[k].fY[1], segment[k + 1].fY[1]};
+      const Pair line = y0 + (g - x0) * (y1 - y0) / (x1 - x0);
+      s[k] = line[0];
+      s[k + 1] = line[1];
     }
-    const double y[2] = {a, b};
-    return Line(L, y, lke0);
-  };
-  const double alongZenith[2] = {alongEnergy(s[0], s[1]), alongEnergy(s[2], s[3])};
-  const double signal = Line(T, alongZenith, t0);
+  } else {
+    for (int k = 0; k < 4; ++k)
+      if (FindSegment(g, cdf[k], node[k]->fSize, node[k]->fSorted, node[k]->fMean, segment[k], s[k]))
+        s[k] = Line(segment[k].fX, segment[k].fY, g);
+  }
+  // Signals grow about as a power of the energy: log-linear where possible.
+  const bool logLower = s[0] > 0 && s[1] > 0;
+  const bool logUpper = s[2] > 0 && s[3] > 0;
+  double sample = 0;
+  if (!meanRequest && logLower && logUpper && FastRoundedSample(s, fromLow, energyStep, T, t0, sample))
+    return sample;
+  const Pair along = alongEnergy(Pair{logLower ? std::log10(s[0]) : s[0], logUpper ? std::log10(s[2]) : s[2]},
+                                 Pair{logLower ? std::log10(s[1]) : s[1], logUpper ? std::log10(s[3]) : s[3]});
+  const Pair alongZenith = {logLower ? std::pow(10.0, along[0]) : along[0],
+                            logUpper ? std::pow(10.0, along[1]) : along[1]};
+  const double signal = PairLine(T, alongZenith, t0);
   if (meanRequest)
     return (1 - pDecay) * signal + pDecay * 0.134 / VEMperPE;
-  return std::round(signal);
+  return FastMath::RoundHalfAway(signal);
 }
 
 double

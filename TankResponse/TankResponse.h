@@ -18,7 +18,9 @@
 #include <TankResponse/Constants.h>
 #include <TankResponse/PeCDF.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TabulatedTankSimulatorNS {
@@ -39,6 +41,11 @@ class TankResponse {
   /// Ends the process with status 1 when a table file cannot be read or
   /// written.
   TankResponse(bool flag, std::string dir);
+  /// Copies hold tables of their own.
+  TankResponse(const TankResponse& other);
+  TankResponse& operator=(const TankResponse& other);
+  TankResponse(TankResponse&&) = default;
+  TankResponse& operator=(TankResponse&&) = default;
 
   /// Fills probDecay and dprobDecay of both records of every muon pair from
   /// their entry counts (0 for a pair without entries).
@@ -136,6 +143,23 @@ class TankResponse {
   std::string CDFFileName(int itype) const;
 
  private:
+  // The fields of a record that sampling reads, gathered when the tables are
+  // set up so that a sample touches one small entry per corner.
+  struct SampleNode {
+    double fLke;
+    double fTheta;
+    double fProbDecay;
+    double fProbCut;
+    double fMean;
+    const std::pair<int, double>* fCdf;  // the record's CDF points
+    std::size_t fSize;
+    // Entries, with its decay twin's for a muon's non-decay record: the
+    // test for an empty corner.
+    int fEntries;
+    // High fractions that never decrease, so that sampling may search them
+    // and still find the point a scan would.
+    bool fSorted;
+  };
   struct Grid {
     const double* fTheta;  // zenith nodes [deg]
     const double* fThetaRad;
@@ -143,24 +167,23 @@ class TankResponse {
     const double* fLke;
     int fNy;
     const std::vector<PeCDF>* fTable;
-    const std::vector<unsigned char>* fSorted;
+    const std::vector<SampleNode>* fNodes;
   };
   // The grid and table of a particle; false for an unknown code.
   bool FindGrid(int itype, Grid& grid) const;
   Grid GetGrid(int itype, const char* caller, int line) const;
   void BuildTable(bool build, int itype);
-  void MarkSortedHighParts();
+  void SetUpSampleNodes();
   double SignalAtFraction(double f, const PeCDF& pCDF, bool sorted) const;
 
   std::vector<PeCDF> fElectronCDFs;
   std::vector<PeCDF> fGammaCDFs;
   std::vector<PeCDF> fMuonCDFs;
   std::string fDataDir;
-  // Per record: whether its high fractions never decrease, so that sampling
-  // may bisect them and still find the same point as a scan would.
-  std::vector<unsigned char> fElectronSorted;
-  std::vector<unsigned char> fGammaSorted;
-  std::vector<unsigned char> fMuonSorted;
+  // What sampling reads of each record, side by side with the tables.
+  std::vector<SampleNode> fElectronNodes;
+  std::vector<SampleNode> fGammaNodes;
+  std::vector<SampleNode> fMuonNodes;
 };
 
 }  // namespace TabulatedTankSimulatorNS

@@ -332,6 +332,29 @@ TEST(GetPe, AgreesExactlyWithThePlainScansOnLongCDFs)
   }
 }
 
+TEST(GetPe, SampleOnAHalfIsRoundedAsTheLibraryPowersGiveIt)
+{
+  // Every photon record alike and without a cut: at f = 0.5 each corner's
+  // signal is 10.5, so the fast powers cannot tell which way it rounds and
+  // the library's decide.
+  SpoiltPhotons data([](const std::size_t, HeaderFields& h) {
+    h.nentriesCut = "0";
+    h.probCut = Fmt("%e", 0.);
+    h.points.resize(10);
+    h.points.push_back("10 2.500000e-01");
+    h.points.push_back("11 7.500000e-01");
+    h.points.push_back("14 1.000000e+00");
+    h.nbins = std::to_string(h.points.size());
+  });
+  const double expected = std::round(std::pow(10.0, std::log10(10.5)));
+  for (const double ke : {0.9, 1.2, 2.0})
+    for (const double thetaDeg : {15., 30., 40.}) {
+      bool d1 = false, o1 = false, d2 = false, o2 = false;
+      EXPECT_EQ(data.sim->GetPe(ke, Rad(thetaDeg), 2, 0.5, d1, o1), expected) << ke << " " << thetaDeg;
+      EXPECT_EQ(plain::GetPe(*data.sim, ke, Rad(thetaDeg), 2, 0.5, d2, o2), expected);
+    }
+}
+
 TEST(GetPe, EmptyCornerWarnsAndGivesZero)
 {
   // Only one muon node has entries: its neighbours' cells have empty corners.
