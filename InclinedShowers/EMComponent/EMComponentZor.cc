@@ -96,12 +96,13 @@ MuonInner(const double c, const double x)
   const double c3 = c2 * c;
   const double c4 = c3 * c;
   const double a = 265.894 + 7586.829 * c + 34678.2 * c2 + 5973.019 * c3 + 57359.7 * c4;
-  const double b = 0.6;
+  constexpr double b = 0.6;
   // The cut-off length is chosen so that the power law meets the outer
   // profile at 100 m.
   const double d0 = NearDistance();
+  static const double powerAtNear = std::pow(NearDistance(), -b);
   const double f = MuonOuter(c, d0);
-  const double denom = f / (a * std::pow(d0, -b));
+  const double denom = f / (a * powerAtNear);
   const double length = -d0 / std::log(denom);
   return a * std::pow(x, -b) * std::exp(-x / length);
 }
@@ -115,10 +116,11 @@ EmInner(const double theta, const double c, const double x)
       theta < 72 * utl::degree ? 19.02538 - 145.5794 * c + 372.4824 * c2 - 300.1939 * c3 : 1.072279 - 1.003438 * c;
   // Fixed cut-off length [m]; the amplitude makes it meet the outer profile
   // at 100 m.
-  const double length = 300;
+  constexpr double length = 300;
   const double d0 = NearDistance();
+  static const double cutOffAtNear = std::exp(-NearDistance() / length);
   const double f = EmOuter(theta, c, d0);
-  const double a = f / (std::pow(d0, -b) * std::exp(-d0 / length));
+  const double a = f / (std::pow(d0, -b) * cutOffAtNear);
   return a * std::pow(x, -b) * std::exp(-x / length);
 }
 

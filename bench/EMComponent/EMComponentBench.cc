@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -55,22 +56,21 @@ PlainSimple(const double x, const double y, double theta, const double phi)
   double r = std::sqrt(xp * xp + yr * yr);
   if (r > 4000)
     r = 4000;
-  const double t = theta / deg;
-  const double b = -28.6294 + 1.13353 * t - 0.014913 * t * t + 6.53067e-05 * t * t * t;
+  const double t = theta / deg, t2 = t * t, t3 = t2 * t;
+  const double b = -28.6294 + 1.13353 * t - 0.014913 * t2 + 6.53067e-05 * t3;
   const double c = 3.17347 * b + 0.204301;
-  const double rp = std::exp(24.0906 - 0.313028 * t) - 495.571 + 11.5072 * t - 0.0642068 * t * t;
+  const double rp = std::exp(24.0906 - 0.313028 * t) - 495.571 + 11.5072 * t - 0.0642068 * t2;
   return c + rp / r - b * std::log10(r);
 }
 
 double
 PlainMu(const double r, const double t)
 {
-  const double c = std::cos(t), x = std::pow(10., r);
-  const double a = 2.398568 + 66.20959 * c + 137.1171 * c * c - 148.2223 * c * c * c;
-  const double cc = 0.6364131 + 0.5880061 * c + 0.004025384 * c * c;
-  const double d = 4.299209 + 5.668097 * c - 13.45011 * c * c + 11.95753 * c * c * c;
-  const double e =
-      -0.006214005 + 0.01735574 * c + 0.03047811 * c * c - 0.3364831 * c * c * c + 0.3505095 * c * c * c * c;
+  const double c = std::cos(t), c2 = c * c, c3 = c2 * c, c4 = c3 * c, x = std::pow(10., r);
+  const double a = 2.398568 + 66.20959 * c + 137.1171 * c2 - 148.2223 * c3;
+  const double cc = 0.6364131 + 0.5880061 * c + 0.004025384 * c2;
+  const double d = 4.299209 + 5.668097 * c - 13.45011 * c2 + 11.95753 * c3;
+  const double e = -0.006214005 + 0.01735574 * c + 0.03047811 * c2 - 0.3364831 * c3 + 0.3505095 * c4;
   return a * std::pow(x / 2000, -cc) * std::pow(1 + x / 2000, -d) + e;
 }
 
@@ -78,13 +78,12 @@ double
 PlainEm(const double r, const double t)
 {
   const double deg = 3.14159265358979323846 / 180;
-  const double c = std::cos(t), x = std::pow(10., r);
-  const double d =
-      t < 70 * deg ? 9.689558 - 13.61415 * c : 4.028661 + 3.251934 * c + 14.07006 * c * c - 44.65588 * c * c * c;
+  const double c = std::cos(t), c2 = c * c, c3 = c2 * c, x = std::pow(10., r);
+  const double d = t < 70 * deg ? 9.689558 - 13.61415 * c : 4.028661 + 3.251934 * c + 14.07006 * c2 - 44.65588 * c3;
   const double e = t < 70 * deg ? 0.008498621 - 0.02592573 * c : -0.0007711403 + 0.0006489431 * c;
-  const double a = t < 72 * deg ? 0.13809 + 85.014 * c - 286.508 * c * c + 252.676 * c * c * c
-                                : 0.3836692 + 9.103229 * c + 27.80868 * c * c;
-  const double cc = t < 72 * deg ? 2.74957 - 13.0478 * c + 23.3996 * c * c : 1.023005 - 0.1936833 * c;
+  const double a =
+      t < 72 * deg ? 0.13809 + 85.014 * c - 286.508 * c2 + 252.676 * c3 : 0.3836692 + 9.103229 * c + 27.80868 * c2;
+  const double cc = t < 72 * deg ? 2.74957 - 13.0478 * c + 23.3996 * c2 : 1.023005 - 0.1936833 * c;
   return a * std::pow(x / 2000, -cc) * std::pow(1 + x / 2000, -d) + e;
 }
 
@@ -103,12 +102,12 @@ PlainZor(const double x, const double y, double theta, const double phi)
   const double rlog = std::log10(dist);
   double mean = 0;
   if (rlog < 2) {
-    const double c = std::cos(theta), xx = std::pow(10., rlog);
-    const double am = 265.894 + 7586.829 * c + 34678.2 * c * c + 5973.019 * c * c * c + 57359.7 * c * c * c * c;
+    const double c = std::cos(theta), c2 = c * c, c3 = c2 * c, c4 = c3 * c, xx = std::pow(10., rlog);
+    const double am = 265.894 + 7586.829 * c + 34678.2 * c2 + 5973.019 * c3 + 57359.7 * c4;
     const double l = -100 / std::log(PlainMu(2, theta) / (am * std::pow(100., -0.6)));
     const double mu = am * std::pow(xx, -0.6) * std::exp(-xx / l);
     const double b =
-        theta < 72 * deg ? 19.02538 - 145.5794 * c + 372.4824 * c * c - 300.1939 * c * c * c : 1.072279 - 1.003438 * c;
+        theta < 72 * deg ? 19.02538 - 145.5794 * c + 372.4824 * c2 - 300.1939 * c3 : 1.072279 - 1.003438 * c;
     const double ae = PlainEm(2, theta) / (std::pow(100., -b) * std::exp(-100. / 300));
     mean = ae * std::pow(xx, -b) * std::exp(-xx / 300) / mu;
   } else {
@@ -164,21 +163,25 @@ BENCHMARK_CAPTURE(RunLibrary, ZorAsymmetry, std::string("<EMComponentZor><asymme
 int
 main(int argc, char** argv)
 {
-  // The plain formulas must agree with the library, or the comparison is moot.
+  // The plain formulas must give the library's numbers bit for bit, or the
+  // comparison is moot.
+  int differing = 0;
   {
     std::ostringstream silence;
     utl::ErrorLogger::GetInstance().SetStream(&silence);
     const tls::EMComponent simple(Branch("<SimpleEMComponent/>"));
     const tls::EMComponent zor(Branch("<EMComponentZor><asymmetry>false</asymmetry></EMComponentZor>"));
     utl::ErrorLogger::GetInstance().SetStream(nullptr);
-    double worst = 0;
     for (const Station& s : kStations) {
       const double a = simple.SignalRatio(s.fX, s.fY, 0, s.fTheta, s.fPhi);
       const double b = zor.SignalRatio(s.fX, s.fY, 0, s.fTheta, s.fPhi);
-      worst = std::max(worst, std::abs(a - PlainSimple(s.fX, s.fY, s.fTheta, s.fPhi)) / std::abs(a));
-      worst = std::max(worst, std::abs(b - PlainZor(s.fX, s.fY, s.fTheta, s.fPhi)) / std::abs(b));
+      const double plainA = PlainSimple(s.fX, s.fY, s.fTheta, s.fPhi);
+      const double plainB = PlainZor(s.fX, s.fY, s.fTheta, s.fPhi);
+      differing += std::memcmp(&a, &plainA, sizeof a) != 0;
+      differing += std::memcmp(&b, &plainB, sizeof b) != 0;
     }
-    std::cout << "largest relative difference library vs plain: " << worst << "\n";
+    std::cout << "library and plain formulas identical on all " << 2 * kStations.size()
+              << " evaluations: " << (differing ? "NO" : "yes") << " (" << differing << " differ)\n";
   }
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
@@ -188,5 +191,5 @@ main(int argc, char** argv)
                      std::cout << model << ": library / plain formula time = "
                                << library.GetAdjustedCPUTime() / plain.GetAdjustedCPUTime() << "\n";
                    });
-  return 0;
+  return differing ? 1 : 0;
 }

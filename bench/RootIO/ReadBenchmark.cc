@@ -1,42 +1,91 @@
-// Reading a file of 1000 TH1D of 3000 bins (zlib, as ROOT 6 writes them):
-// Open plus Get of every histogram, beside the physical floor of that work,
-// inflating the same compressed bytes alone (already in memory) with zlib.
-// The ratio read / floor is printed at the end.
+// Reading every histogram of a ROOT file (Open, then Get of each) beside the
+// floor of that work: inflating the same compressed payloads alone, already
+// in memory, into one reused buffer, with zlib (what the reader would be
+// without libdeflate) and with libdeflate (what it uses when installed).
+// Three files, zlib-compressed as ROOT 6 writes them: 1000 TH1D of 3000
+// bins, 1000 TH1D of 30000 bins, 300 TH2D of 80 x 80 bins. Before timing,
+// every histogram read back is compared with what was written. The closing
+// lines give read / zlib and read / libdeflate per file.
 
 #include <RootIO/File.h>
 #include <RootIO/Writer.h>
 
+#include <common/RatioReporter.h>
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+#ifdef ORVANE_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <unistd.h>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kHistograms = 1000;
-constexpr int kBins = 3000;
+struct Sample {
+  const char* fName;
+  int fHistograms;
+  int fNX;
+  int fNY;  // 0 for TH1D
+};
 
-const std::string&
-FilePath()
+const Sample kSamples[] = {{"1000 TH1D x 3000 bins", 1000, 3000, 0},
+                           {"1000 TH1D x 30000 bins", 1000, 30000, 0},
+                           {"300 TH2D x 80x80 bins", 300, 80, 80}};
+constexpr int kFiles = sizeof kSamples / sizeof kSamples[0];
+
+// Counts of a filled histogram: whole numbers around 20 that wander from
+// bin to bin, as the cell contents of a real spectrum do.
+double
+Content(const int histogram, const int cell)
 {
-  static const std::string path = [] {
-    const std::string p = "/tmp/orvane-rootio-bench-" + std::to_string(::getpid()) + ".root";
-    rootio::Writer out(p, rootio::Writer::kZlib);
-    for (int i = 0; i < kHistograms; ++i) {
-      rootio::Hist1D h("h" + std::to_string(i), "signal", kBins, 0, 300);
-      for (int k = 0; k < 20 * kBins; ++k)
-        h.Fill((k * 0.618033988749895 - int(k * 0.618033988749895)) * 310 * (1 + i % 5) / 5);
-      out.Write(h);
+  std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(histogram * 100003 + cell);
+  state ^= state >> 15;
+  return 14 + (histogram % 5) + static_cast<double>(state % 13);
+}
+
+std::string
+HistogramName(const int i)
+{
+  return "h" + std::to_string(i);
+}
+
+struct File {
+  std::string fPath;
+};
+
+const File&
+Written(const int index)
+{
+  static File files[kFiles];
+  File& file = files[index];
+  if (file.fPath.empty()) {
+    const Sample& sample = kSamples[index];
+    file.fPath = "/tmp/orvane-rootio-bench-" + std::to_string(::getpid()) + "-" + std::to_string(index) + ".root";
+    rootio::Writer out(file.fPath, rootio::Writer::kZlib);
+    for (int i = 0; i < sample.fHistograms; ++i) {
+      if (sample.fNY == 0) {
+        rootio::Hist1D h(HistogramName(i), "signal", sample.fNX, 0, 300);
+        for (int cell = 0; cell < h.GetNcells(); ++cell)
+          h.SetBinContent(cell, Content(i, cell));
+        out.Write(h);
+      } else {
+        rootio::Hist2D h(HistogramName(i), "density", sample.fNX, 0, 1, sample.fNY, 0, 1);
+        for (int cell = 0; cell < h.GetNcells(); ++cell)
+          h.SetBinContent(cell, Content(i, cell));
+        out.Write(h);
+      }
     }
     out.Close();
-    return p;
-  }();
-  return path;
+  }
+  return file;
 }
 
 struct Record {
@@ -44,59 +93,88 @@ struct Record {
   std::size_t fObjlen;
 };
 
-// The stored (compressed) payloads of all histograms, read once.
+// The stored (compressed) payloads of all histograms of a file, read once.
 const std::vector<Record>&
-StoredRecords()
+StoredRecords(const int index)
 {
-  static const std::vector<Record> records = [] {
-    std::ifstream in(FilePath(), std::ios::binary);
+  static std::vector<Record> records[kFiles];
+  std::vector<Record>& out = records[index];
+  if (out.empty()) {
+    const std::string& path = Written(index).fPath;
+    std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<Record> out;
-    for (const rootio::Key& key : rootio::File::Open(FilePath())->GetListOfKeys()) {
+    for (const rootio::Key& key : rootio::File::Open(path)->GetListOfKeys()) {
       const auto from = bytes.begin() + key.fSeekKey + key.fKeylen;
       out.push_back({{from, bytes.begin() + key.fSeekKey + key.fNbytes}, std::size_t(key.fObjlen)});
     }
-    return out;
-  }();
-  return records;
+  }
+  return out;
 }
 
-double gReadSeconds = 0;
-double gFloorSeconds = 0;
+template <class Histogram>
+std::unique_ptr<Histogram>
+Get(const rootio::File& file, const int i)
+{
+  return file.Get<Histogram>(HistogramName(i));
+}
+
+// Reads every histogram and counts those whose every cell is as written.
+int
+ReadAndCompare(const int index)
+{
+  const Sample& sample = kSamples[index];
+  const auto file = rootio::File::Open(Written(index).fPath);
+  int same = 0;
+  for (int i = 0; i < sample.fHistograms; ++i) {
+    const std::vector<double> contents =
+        sample.fNY == 0 ? Get<rootio::Hist1D>(*file, i)->GetContents() : Get<rootio::Hist2D>(*file, i)->GetContents();
+    bool equal = true;
+    for (std::size_t cell = 0; cell < contents.size(); ++cell)
+      equal = equal && contents[cell] == Content(i, static_cast<int>(cell));
+    same += equal;
+  }
+  return same;
+}
 
 void
 ReadAllHistograms(benchmark::State& state)
 {
-  FilePath();
-  double bins = 0;
+  const int index = static_cast<int>(state.range(0));
+  const Sample& sample = kSamples[index];
+  const std::string& path = Written(index).fPath;
   for (auto _ : state) {
-    const auto file = rootio::File::Open(FilePath());
-    for (int i = 0; i < kHistograms; ++i) {
-      const auto h = file->Get<rootio::Hist1D>("h" + std::to_string(i));
-      bins += h->GetBinContent(1);
-      benchmark::DoNotOptimize(h->GetMean());
+    const auto file = rootio::File::Open(path);
+    for (int i = 0; i < sample.fHistograms; ++i) {
+      if (sample.fNY == 0)
+        benchmark::DoNotOptimize(Get<rootio::Hist1D>(*file, i)->GetContents().data());
+      else
+        benchmark::DoNotOptimize(Get<rootio::Hist2D>(*file, i)->GetContents().data());
     }
   }
-  benchmark::DoNotOptimize(bins);
   state.counters["histograms/s"] =
-      benchmark::Counter(double(kHistograms) * state.iterations(), benchmark::Counter::kIsRate);
+      benchmark::Counter(double(sample.fHistograms) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The floor: one zlib inflate per 9-byte block header, into a reused buffer.
+// Calls inflate(in, packed, out, length) for every block of every record
+// into one reused buffer.
+template <class Inflate>
 void
-InflateSameBytesAlone(benchmark::State& state)
+InflateEveryBlock(benchmark::State& state, Inflate&& inflate)
 {
-  const std::vector<Record>& records = StoredRecords();
-  std::vector<std::uint8_t> out;
+  const std::vector<Record>& records = StoredRecords(static_cast<int>(state.range(0)));
+  std::size_t largest = 0;
+  for (const Record& record : records)
+    largest = std::max(largest, record.fObjlen);
+  std::vector<std::uint8_t> out(largest);
   for (auto _ : state) {
     for (const Record& record : records) {
-      out.resize(record.fObjlen);
       std::size_t at = 0, done = 0;
       while (done < record.fObjlen) {
         const std::uint8_t* h = record.fStored.data() + at;
         const std::size_t packed = h[3] | h[4] << 8 | h[5] << 16;
-        uLongf length = static_cast<uLongf>(h[6] | h[7] << 8 | h[8] << 16);
-        uncompress(out.data() + done, &length, h + 9, static_cast<uLong>(packed));
+        const std::size_t length = h[6] | h[7] << 8 | h[8] << 16;
+        if (!inflate(h + 9, packed, out.data() + done, length))
+          state.SkipWithError("a block does not inflate");
         at += 9 + packed;
         done += length;
       }
@@ -104,41 +182,66 @@ InflateSameBytesAlone(benchmark::State& state)
     }
   }
   state.counters["histograms/s"] =
-      benchmark::Counter(double(kHistograms) * state.iterations(), benchmark::Counter::kIsRate);
+      benchmark::Counter(double(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs) {
-      // With --benchmark_repetitions the median is kept.
-      if (!run.aggregate_name.empty() && run.aggregate_name != "median")
-        continue;
-      if (run.run_name.function_name == "ReadAllHistograms")
-        gReadSeconds = run.GetAdjustedRealTime();
-      if (run.run_name.function_name == "InflateSameBytesAlone")
-        gFloorSeconds = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+void
+InflateWithZlib(benchmark::State& state)
+{
+  InflateEveryBlock(state, [](const std::uint8_t* in, std::size_t packed, std::uint8_t* out, std::size_t length) {
+    uLongf produced = static_cast<uLongf>(length);
+    return uncompress(out, &produced, in, static_cast<uLong>(packed)) == Z_OK && produced == length;
+  });
+}
+
+#ifdef ORVANE_HAVE_LIBDEFLATE
+void
+InflateWithLibdeflate(benchmark::State& state)
+{
+  libdeflate_decompressor* const decompressor = libdeflate_alloc_decompressor();
+  InflateEveryBlock(state, [&](const std::uint8_t* in, std::size_t packed, std::uint8_t* out, std::size_t length) {
+    return libdeflate_zlib_decompress(decompressor, in, packed, out, length, nullptr) == LIBDEFLATE_SUCCESS;
+  });
+  libdeflate_free_decompressor(decompressor);
+}
+#endif
 
 }  // namespace
 
-BENCHMARK(ReadAllHistograms)->Unit(benchmark::kMillisecond);
-BENCHMARK(InflateSameBytesAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAllHistograms)->DenseRange(0, kFiles - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(InflateWithZlib)->DenseRange(0, kFiles - 1)->Unit(benchmark::kMillisecond);
+#ifdef ORVANE_HAVE_LIBDEFLATE
+BENCHMARK(InflateWithLibdeflate)->DenseRange(0, kFiles - 1)->Unit(benchmark::kMillisecond);
+#endif
 
 int
 main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
-  Collector reporter;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  bool identical = true;
+  for (int index = 0; index < kFiles; ++index) {
+    const int same = ReadAndCompare(index);
+    std::printf("%s: %d of %d histograms read back exactly as written\n", kSamples[index].fName, same,
+                kSamples[index].fHistograms);
+    identical = identical && same == kSamples[index].fHistograms;
+  }
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (gFloorSeconds > 0)
-    std::printf("1000 TH1D of 3000 bins: Open+Get %.2f ms, inflating the same bytes alone %.2f ms, ratio %.2f\n",
-                gReadSeconds, gFloorSeconds, gReadSeconds / gFloorSeconds);
-  std::remove(FilePath().c_str());
+  for (int index = 0; index < kFiles; ++index) {
+    const std::string arg = "/" + std::to_string(index);
+    reporter.Compare({{kSamples[index].fName, "ReadAllHistograms" + arg, "InflateWithZlib" + arg},
+                      {kSamples[index].fName, "ReadAllHistograms" + arg, "InflateWithLibdeflate" + arg}},
+                     [](const std::string& label, const auto& read, const auto& floor) {
+                       std::printf("%-24s read %8.2f ms, %-28s %8.2f ms: read / inflate %.2f\n", label.c_str(),
+                                   read.GetAdjustedRealTime(), (floor.benchmark_name() + " alone").c_str(),
+                                   floor.GetAdjustedRealTime(),
+                                   read.GetAdjustedRealTime() / floor.GetAdjustedRealTime());
+                     });
+  }
+  for (int index = 0; index < kFiles; ++index)
+    std::remove(Written(index).fPath.c_str());
   benchmark::Shutdown();
-  return 0;
+  return identical ? 0 : 1;
 }

@@ -1,14 +1,27 @@
 // Time and memory of building the tabular model's tables from the example
-// data (15 zeniths × 8 distances, NMuons = 30, 200-bin histograms): the
-// plain triple loop as the algorithm states it (one thread), ours on one
-// thread, and ours on 1 … all cores, with the achieved multiply-adds per
-// second against the machine's peak. A closing summary gives the ratios,
-// the peak resident memory of one build against the tables' bytes, and
-// whether ours and the plain loop agree bit for bit.
+// data (15 zeniths × 8 distances, NMuons = 30, 200-bin histograms), against
+// the machine's peak and the plain triple loop:
+//   Clock            the core's clock, timed on a chain of dependent integer
+//                    additions (one per cycle on every x86-64 core)
+//   RegisterPeak     multiplies and adds of AVX2 vectors on registers only,
+//                    the highest rate of multiply-adds without FMA that code
+//                    reaches on this core
+//   PlainTripleLoop  the convolution sums as stated, one thread
+//   Kernel/<set>     the convolution kernel alone on every level of every
+//                    node, for each instruction set this CPU runs
+//   Build/<threads>  the whole construction on 1, 2, 4, 8 and all cores
+// The peak is 8 multiply-adds per cycle and core: AVX2's 4 lanes on two
+// multiply and two add pipes (or two FMA pipes used for one or the other),
+// times the clock measured here. Every rate counts the m·n² products of
+// level m of a node of n bins. The tables of a build are compared bit for
+// bit with the plain loop's before anything is timed.
 
 #include <BenchmarkSupport.h>
 
+#include <InclinedShowers/TankResponse/Tabular/Convolution.h>
 #include <utl/Reader.h>
+
+#include <common/RatioReporter.h>
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -17,27 +30,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
 using bench::Access;
+using TabularTankResponseNS::EConvolutionKernel;
 
 constexpr std::size_t kNMuons = 30;
+constexpr double kPeakPerCycle = 8;
 
-// Seconds per iteration of each benchmark, for the summary.
-std::map<std::string, double>&
-Seconds()
-{
-  static std::map<std::string, double> seconds;
-  return seconds;
-}
-
-// Multiply-adds of the convolution sums for one build: level m of a node of
-// n bins has m·n² products.
+// Multiply-adds of the convolution sums for one build.
 double
 MultiplyAdds(const std::vector<bench::Node>& nodes)
 {
@@ -48,51 +53,176 @@ MultiplyAdds(const std::vector<bench::Node>& nodes)
   return total;
 }
 
-template <typename Work>
-void
-Measure(benchmark::State& state, const std::string& name, const double multiplyAdds, Work&& work)
+const std::vector<bench::Node>&
+Nodes()
 {
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  static const std::vector<bench::Node> nodes = bench::ExampleNodes();
+  return nodes;
+}
+
+double
+ThreadSeconds()
+{
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + 1e-9 * t.tv_nsec;
+}
+
+// Cycles per second of this thread's core: 100 dependent additions per
+// loop pass, timed on the thread's own clock so that time spent descheduled
+// does not count. The best of a few tries.
+double
+MeasureClock()
+{
+  double best = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    unsigned long x = 0;
+    constexpr long kPasses = 2000000;
+    const double start = ThreadSeconds();
+    for (long i = 0; i < kPasses; ++i)
+      asm volatile(".rept 100\n\taddq $1, %0\n\t.endr" : "+r"(x));
+    best = std::max(best, kPasses * 100 / (ThreadSeconds() - start));
   }
-  Seconds()[name] = total / state.iterations();
-  state.counters["MAC/s"] = benchmark::Counter(multiplyAdds, benchmark::Counter::kIsIterationInvariantRate);
+  return best;
 }
 
 void
-BM_PlainTripleLoop(benchmark::State& state)
+Clock(benchmark::State& state)
 {
-  const std::vector<bench::Node> nodes = bench::ExampleNodes();
+  double hz = 0;
+  for (auto _ : state)
+    hz = MeasureClock();
+  state.counters["Hz"] = hz;
+  state.counters["peak_MAC/s"] = kPeakPerCycle * hz;
+}
+BENCHMARK(Clock)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+typedef double Vector4 __attribute__((vector_size(32)));
+
+// Twelve independent AVX2 chains, each a multiply then an add per step
+// (x ← x·a + b, which stays near 1): as many multiply-adds per cycle as the
+// pipes give once twelve chains cover their latency.
+__attribute__((target("avx2"), noinline)) double
+RegisterMultiplyAdds(const long steps)
+{
+  Vector4 x[12];
+  for (int k = 0; k < 12; ++k)
+    x[k] = Vector4{1. + k, 2. + k, 3. + k, 4. + k} * 1e-3 + 1;
+  const Vector4 a = {1 - 1e-9, 1 - 2e-9, 1 - 3e-9, 1 - 4e-9};
+  const Vector4 b = {1e-9, 2e-9, 3e-9, 4e-9};
+  for (long i = 0; i < steps; ++i) {
+#pragma GCC unroll 12
+    for (int k = 0; k < 12; ++k)
+      x[k] = x[k] * a + b;
+  }
+  // A side effect, so that the calls are not merged as those of a pure
+  // function.
+  asm volatile("" ::: "memory");
+  double total = 0;
+  for (const Vector4& v : x)
+    total += v[0] + v[1] + v[2] + v[3];
+  return total;
+}
+
+void
+RegisterPeak(benchmark::State& state)
+{
+  if (!__builtin_cpu_supports("avx2")) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  constexpr long kSteps = 20000000;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(RegisterMultiplyAdds(kSteps));
+  state.counters["MAC/s"] = benchmark::Counter(12. * 4 * kSteps, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(RegisterPeak)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void
+PlainTripleLoop(benchmark::State& state)
+{
+  const std::vector<bench::Node>& nodes = Nodes();
   const double ds = nodes.back().fDS;
-  Measure(state, "plain", MultiplyAdds(nodes), [&] {
+  for (auto _ : state)
     for (const bench::Node& node : nodes) {
       double mean = 0, sigma = 0;
       auto levels = bench::PlainLevels(node.fH, ds, kNMuons, mean, sigma);
       benchmark::DoNotOptimize(levels.data());
     }
-  });
+  state.counters["MAC/s"] = benchmark::Counter(MultiplyAdds(nodes), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PlainTripleLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(PlainTripleLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The densities of m = 1 … NMuons muons of every node, m·n of them each
+// (the last one 0), as the kernel's inputs.
+const std::vector<std::vector<std::vector<double>>>&
+Densities()
+{
+  static const std::vector<std::vector<std::vector<double>>> densities = [] {
+    std::vector<std::vector<std::vector<double>>> all;
+    for (const bench::Node& node : Nodes()) {
+      const std::size_t n = node.fH.size();
+      std::vector<std::vector<double>> levels(kNMuons);
+      levels[0] = node.fH;
+      TabularTankResponseNS::Convolver convolver(EConvolutionKernel::eBaseline);
+      for (std::size_t m = 1; m < kNMuons; ++m) {
+        levels[m].assign((m + 1) * n, 0.);
+        convolver.Convolve(levels[m - 1].data(), m * n, node.fH.data(), n, levels[m].data());
+      }
+      all.push_back(std::move(levels));
+    }
+    return all;
+  }();
+  return densities;
+}
 
 void
-BM_Ours(benchmark::State& state)
+Kernel(benchmark::State& state)
+{
+  const auto kernel = static_cast<EConvolutionKernel>(state.range(0));
+  if (!TabularTankResponseNS::IsSupported(kernel)) {
+    state.SkipWithError("not supported by this CPU");
+    return;
+  }
+  TabularTankResponseNS::Convolver convolver(kernel);
+  const auto& densities = Densities();
+  std::vector<double> out(kNMuons * 1024);
+  for (auto _ : state)
+    for (std::size_t e = 0; e < densities.size(); ++e) {
+      const std::vector<double>& h = Nodes()[e].fH;
+      for (std::size_t m = 1; m < kNMuons; ++m) {
+        out.resize((m + 1) * h.size());
+        convolver.Convolve(densities[e][m - 1].data(), m * h.size(), h.data(), h.size(), out.data());
+        benchmark::DoNotOptimize(out.data());
+      }
+    }
+  state.SetLabel(TabularTankResponseNS::KernelName(kernel));
+  state.counters["MAC/s"] = benchmark::Counter(MultiplyAdds(Nodes()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(Kernel)
+    ->Arg(static_cast<int>(EConvolutionKernel::eBaseline))
+    ->Arg(static_cast<int>(EConvolutionKernel::eAVX2))
+    ->Arg(static_cast<int>(EConvolutionKernel::eAVX512))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void
+Build(benchmark::State& state)
 {
   const int threads = static_cast<int>(state.range(0));
   const utl::Branch configuration = bench::ExampleConfiguration();
-  const std::vector<bench::Node> nodes = bench::ExampleNodes();
   const int saved = omp_get_max_threads();
   omp_set_num_threads(threads);
-  Measure(state, "ours " + std::to_string(threads), MultiplyAdds(nodes), [&] {
+  for (auto _ : state) {
     auto model = bench::BuildQuietly(configuration);
     benchmark::DoNotOptimize(model.get());
-  });
+  }
   omp_set_num_threads(saved);
+  state.SetLabel(TabularTankResponseNS::KernelName(TabularTankResponseNS::DefaultKernel()));
   state.counters["threads"] = threads;
+  state.counters["MAC/s"] = benchmark::Counter(MultiplyAdds(Nodes()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Ours)
+BENCHMARK(Build)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
@@ -101,21 +231,6 @@ BENCHMARK(BM_Ours)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1);
-
-// The peak of double multiply-adds: 8 per cycle and core (two 4-wide FMA
-// pipes, or two multiply and two add pipes) with AVX2, 4 with SSE2 only.
-double
-PeakMultiplyAddsPerCore()
-{
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  double mhz = 0;
-  for (std::string line; std::getline(cpuinfo, line);)
-    if (line.rfind("cpu MHz", 0) == 0) {
-      std::istringstream(line.substr(line.find(':') + 1)) >> mhz;
-      break;
-    }
-  return mhz * 1e6 * (__builtin_cpu_supports("avx2") ? 8 : 4);
-}
 
 struct Checks {
   std::size_t fBaseline = 0;
@@ -129,7 +244,7 @@ struct Checks {
 Checks
 MemoryAndIdentity()
 {
-  const std::vector<bench::Node> nodes = bench::ExampleNodes();
+  const std::vector<bench::Node>& nodes = Nodes();
   const std::size_t baseline = bench::ResidentBytes();
   bench::ResetPeakResident();
   auto model = bench::BuildQuietly(bench::ExampleConfiguration());
@@ -152,37 +267,14 @@ MemoryAndIdentity()
                     std::memcmp(ours.data(), plain[m].data(), ours.size() * sizeof(double)) != 0;
     }
   }
-
   return {baseline, peak, tableBytes, mismatches};
 }
 
-void
-Summary(const Checks& checks)
+// Seconds of the part that does not run in parallel: reading the data file,
+// checking the grid, sizing the tables (a build with NMuons = 1).
+double
+SerialSeconds()
 {
-  const std::vector<bench::Node> nodes = bench::ExampleNodes();
-  const double multiplyAdds = MultiplyAdds(nodes);
-  const double peakCore = PeakMultiplyAddsPerCore();
-  const int cores = omp_get_num_procs();
-  std::printf("\nTabular tables, %zu nodes, NMuons = %zu: %.3g multiply-adds per build\n", nodes.size(), kNMuons,
-              multiplyAdds);
-  const double plain = Seconds()["plain"];
-  const double one = Seconds()["ours 1"];
-  const double all = Seconds()["ours " + std::to_string(cores)];
-  if (plain > 0 && one > 0 && all > 0) {
-    std::printf("  plain triple loop, 1 thread: %8.3f s  %6.2f GMAC/s (%4.1f %% of one core's peak)\n", plain,
-                multiplyAdds / plain / 1e9, 100 * multiplyAdds / plain / peakCore);
-    std::printf("  ours, 1 thread:              %8.3f s  %6.2f GMAC/s (%4.1f %% of one core's peak), %.1fx faster\n",
-                one, multiplyAdds / one / 1e9, 100 * multiplyAdds / one / peakCore, plain / one);
-    std::printf(
-        "  ours, %2d threads:            %8.3f s  %6.2f GMAC/s (%4.1f %% of %d cores' peak), %.1fx the one-thread "
-        "speed\n",
-        cores, all, multiplyAdds / all / 1e9, 100 * multiplyAdds / all / (peakCore * cores), cores, one / all);
-    for (const auto& [name, seconds] : Seconds())
-      if (name.rfind("ours ", 0) == 0)
-        std::printf("    %-10s %8.3f s, speed-up %.2f\n", name.c_str(), seconds, one / seconds);
-  }
-  // The part that does not run in parallel: reading the data file, checking
-  // the grid, sizing the tables (a build with NMuons = 1).
   const utl::Branch example = bench::ExampleConfiguration();
   std::string dataFile;
   example.GetChild("DataFile").GetData(dataFile);
@@ -196,13 +288,7 @@ Summary(const Checks& checks)
     bench::BuildQuietly(oneMuon);
     serial = std::min(serial, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  std::printf("  of which serial (reading the data file, NMuons = 1 build): %.3f s\n", serial);
-  std::printf("  peak multiply-adds assumed: %.3g per second and core (8 per cycle with AVX2)\n", peakCore);
-  std::printf("  peak resident memory of one build: %.1f MB above the %.1f MB before it, tables %.1f MB: %.3f x\n",
-              (checks.fPeak - checks.fBaseline) / 1e6, checks.fBaseline / 1e6, checks.fTableBytes / 1e6,
-              (checks.fPeak - checks.fBaseline) / checks.fTableBytes);
-  std::printf("  tables equal to the plain loop's bit for bit: %s (%zu differing levels or moments)\n",
-              checks.fMismatches ? "NO" : "yes", checks.fMismatches);
+  return serial;
 }
 
 }  // namespace
@@ -214,8 +300,51 @@ main(int argc, char** argv)
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
   const Checks checks = MemoryAndIdentity();
-  benchmark::RunSpecifiedBenchmarks();
+  std::printf("tables equal to the plain loop's bit for bit: %s (%zu differing levels or moments)\n",
+              checks.fMismatches ? "NO" : "yes", checks.fMismatches);
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  const double multiplyAdds = MultiplyAdds(Nodes());
+  double peak = 0;
+  reporter.Compare({{"", "Clock/iterations:1", "Clock/iterations:1"}},
+                   [&](const std::string&, const auto& clock, const auto&) { peak = clock.counters.at("peak_MAC/s"); });
+  std::printf("\nTabular tables, %zu nodes, NMuons = %zu: %.3g multiply-adds per build\n", Nodes().size(), kNMuons,
+              multiplyAdds);
+  if (peak > 0)
+    std::printf("  peak: %.3g multiply-adds per second and core (%.0f per cycle at the measured %.2f GHz)\n", peak,
+                kPeakPerCycle, peak / kPeakPerCycle / 1e9);
+  const auto rate = [&](const auto& run) { return run.counters.at("MAC/s").value; };
+  reporter.Compare({{"", "RegisterPeak/real_time", "RegisterPeak/real_time"}}, [&](const std::string&, const auto& run,
+                                                                                   const auto&) {
+    std::printf("  reached by AVX2 multiplies and adds on registers alone: %.3g per second (%.0f %%)\n", rate(run),
+                100 * rate(run) / peak);
+  });
+  reporter.Compare({{"ours, 1 thread", "Build/1/min_time:1.000/real_time", "PlainTripleLoop/iterations:1/real_time"}},
+                   [&](const std::string& label, const auto& ours, const auto& plain) {
+                     std::printf("  %s: %.2f GMAC/s, %.1f %% of one core's peak, %.1fx the plain loop (%.2f GMAC/s)\n",
+                                 label.c_str(), rate(ours) / 1e9, 100 * rate(ours) / peak, rate(ours) / rate(plain),
+                                 rate(plain) / 1e9);
+                   });
+  for (const char* kernel : {"0", "1", "2"})
+    reporter.Compare(
+        {{"", std::string("Kernel/") + kernel + "/real_time", std::string("Kernel/") + kernel + "/real_time"}},
+        [&](const std::string&, const auto& run, const auto&) {
+          std::printf("  kernel %-8s alone: %.2f GMAC/s, %.1f %% of one core's peak\n", run.report_label.c_str(),
+                      rate(run) / 1e9, 100 * rate(run) / peak);
+        });
+  for (const int threads : {1, 2, 4, 8, omp_get_num_procs()}) {
+    const std::string name = "Build/" + std::to_string(threads) + "/min_time:1.000/real_time";
+    reporter.Compare({{"", name, "Build/1/min_time:1.000/real_time"}},
+                     [&](const std::string&, const auto& run, const auto& one) {
+                       std::printf("  %2d threads: %8.1f ms, %.2f GMAC/s, speed-up %.2f\n", threads,
+                                   run.GetAdjustedRealTime(), rate(run) / 1e9, rate(run) / rate(one));
+                     });
+  }
+  std::printf("  of which serial (reading the data file, NMuons = 1 build): %.3f s\n", SerialSeconds());
+  std::printf("  peak resident memory of one build: %.1f MB above the %.1f MB before it, tables %.1f MB: %.3f x\n",
+              (checks.fPeak - checks.fBaseline) / 1e6, checks.fBaseline / 1e6, checks.fTableBytes / 1e6,
+              (checks.fPeak - checks.fBaseline) / checks.fTableBytes);
   benchmark::Shutdown();
-  Summary(checks);
-  return 0;
+  return checks.fMismatches ? 1 : 0;
 }
