@@ -267,8 +267,8 @@ FirstAbove(const CDFPoint* first, const CDFPoint* end, const double f)
   return first + (!(first->second > f) ? 1 : 0);
 }
 
-// Below this many high points, which lie within a few cache lines, the
-// bisection without branches beats the guided search, whose steps branch.
+// Below this many high points, which lie within a few cache lines, counting
+// beats the guided search, whose steps branch.
 constexpr std::size_t kSearchFrom = 32;
 
 // The same, starting where the point would be if the fractions rose evenly
@@ -342,7 +342,13 @@ FindSegment(const double f, const CDFPoint* const cdf, const std::size_t size, c
   if (sorted && size - kNLowPoints >= kSearchFrom) {
     found = FirstAboveNear(begin + kNLowPoints, end, f);
   } else if (sorted) {
-    found = FirstAbove(begin + kNLowPoints, end, f);
+    // The first point above f follows those not above it, counted: the
+    // loads do not wait for each other as a bisection's would, and no
+    // branch depends on f.
+    std::size_t notAbove = 0;
+    for (const CDFPoint* point = begin + kNLowPoints; point != end; ++point)
+      notAbove += !(point->second > f);
+    found = begin + kNLowPoints + notAbove;
   } else {
     found = begin + kNLowPoints;
     while (found != end && !(found->second > f))

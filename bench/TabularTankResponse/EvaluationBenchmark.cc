@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -175,6 +176,19 @@ main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  // The plain evaluation must give the model's numbers bit for bit, or the
+  // comparison is moot.
+  std::size_t differing = 0;
+  for (const Query& q : Queries()) {
+    const double cdf = Model().CDF(q.fSignal, q.fTheta, q.fR, q.fMuons);
+    const double pdf = Model().PDF(q.fSignal, q.fTheta, q.fR, q.fMuons);
+    const double plainCdf = PlainCDF(Model(), q.fSignal, q.fTheta, q.fR, q.fMuons);
+    const double plainPdf = PlainPDF(Model(), q.fSignal, q.fTheta, q.fR, q.fMuons);
+    differing += std::memcmp(&cdf, &plainCdf, sizeof cdf) != 0;
+    differing += std::memcmp(&pdf, &plainPdf, sizeof pdf) != 0;
+  }
+  std::printf("model and plain evaluation identical on all %zu CDF and PDF calls: %s (%zu differ)\n",
+              2 * Queries().size(), differing ? "NO" : "yes", differing);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::map<std::string, double>& rates = Rates();
@@ -185,5 +199,5 @@ main(int argc, char** argv)
                   rates[std::string("plain ") + name], rates[name] / rates[std::string("plain ") + name]);
   if (rates["folded PDF"] > 0)
     std::printf("  PoissonConvolvedPDF (mean 5 muons): %.3g\n", rates["folded PDF"]);
-  return 0;
+  return differing ? 1 : 0;
 }

@@ -94,8 +94,9 @@ Tiles(const ShiftedCopies& shifted, const double* const h, const std::size_t nh,
   }
 }
 
-// Eight accumulators cover the adders' latency at two additions per cycle;
-// with AVX2's 16 registers that leaves room for the factor and the products.
+// Eight accumulators cover the adders' latency at two additions per cycle
+// and leave room, even among AVX2's 16 registers, for the factor and the
+// products; more rows measured slower.
 __attribute__((target("avx512f"))) void
 ConvolveAVX512(const ShiftedCopies& shifted, const double* h, std::size_t nh, double* out)
 {
