@@ -5,7 +5,7 @@
 // the Python layer costs (conversion, broadcasting, the strided walk, the
 // muon-count checks, the result array). Simple, tabular and interpolated
 // models; the interpolated model's data are generated into a temporary
-// folder by `orvane make-ondrel-inter-data` first.
+// folder by `orvane make-example ondrel-inter` first.
 
 #include <tls/TankResponseFactory.h>
 #include <utl/Reader.h>
@@ -124,7 +124,7 @@ GenerateOndrelInterData()
   if (!mkdtemp(folder.data()))
     throw std::runtime_error("cannot make a temporary folder");
   const std::string command =
-      std::string(ORVANE_EXE) + " make-ondrel-inter-data --output-dir " + folder + " >/dev/null";
+      std::string(ORVANE_EXE) + " make-example ondrel-inter --output-dir " + folder + " >/dev/null";
   if (std::system(command.c_str()) != 0)
     throw std::runtime_error("failed: " + command);
   fs::copy_file(fs::path(ORVANE_EXAMPLES) / "OndrelInterTankResponse" / "OndrelInterTankResponse.xml",
