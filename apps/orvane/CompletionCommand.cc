@@ -138,7 +138,8 @@ AddCompletionCommand(CLI::App& parent, std::ostream& out)
                             "<prefix>/share/bash-completion/completions/)");
   auto shell = std::make_shared<std::string>();
   completion->add_option("shell", *shell, "The shell: bash")->required()->check(CLI::IsMember({"bash"}));
-  completion->callback([&parent, &out] { out << BashCompletion(parent); });
+  // The callback keeps the option's value alive.
+  completion->callback([&parent, &out, shell] { out << BashCompletion(parent); });
   completion->group("Shell");
 }
 

@@ -314,9 +314,11 @@ Run(std::ostream& out, const TankResponseOptions& options)
 
   WarnIfRadians(options.fThetaDegrees);
   const utl::Branch element = FindModelElement(options.fConfig, options.fModel);
-  const tls::VTankResponse& model = WithKnownModels("tank-response", [&element]() -> const tls::VTankResponse& {
-    return tls::TankResponseFactory::GetInstance().GetTankResponse(element);
-  });
+  // A model of its own, not the factory's one instance a process: a caller
+  // that runs command lines one after another gets each its configuration.
+  const std::unique_ptr<tls::VTankResponse> owned =
+      WithKnownModels("tank-response", [&element] { return tls::TankResponseFactory::Create(element); });
+  const tls::VTankResponse& model = *owned;
   const std::string name = element.GetName();
   WarnOutsideRange(model, name, options.fThetaDegrees, options.fRadius);
   const std::vector<Curve> curves = Evaluate(model, name, options, signals);

@@ -113,7 +113,8 @@ TEST(CommandLine, MistakesAreToldInOneLine)
         "3"},
        0,
        "mean ",
-       "(^|\n)orvane: warning: zenith 30 deg is outside the range 60 to 88 deg of TabularTankResponse, which takes the "
+       "^TabularTankResponse convolving\\.+\norvane: warning: zenith 30 deg is outside the range 60 to 88 deg of "
+       "TabularTankResponse, which takes the "
        "values at the nearest edge\n$"},
       {{"muon-profile", "--config", ExampleFile("OndrelMuonProfile.xml"), "--theta", "80", "--phi", "0", "--energy",
         "1e19", "--x", "0", "--y", "1000"},

@@ -162,13 +162,15 @@ TEST(OutputFormat, EverySubcommandPrintsOnlyResultsInEveryFormat)
   }
 }
 
-// The simulator's messages (printed on standard output by the library each
-// time it loads its tables) and the warnings do reach standard error, so
-// the test above is not vacuous. (The models print their progress only when
-// their one instance is built, once per process.)
+// The models' progress, the simulator's messages (printed on standard
+// output by the library) and the warnings do reach standard error, so the
+// test above is not vacuous.
 TEST(OutputFormat, LibraryMessagesGoToStandardError)
 {
-  const auto run = RunOrvane(Commands()[8]);
+  const std::vector<std::vector<std::string>> commands = Commands();
+  EXPECT_NE(RunOrvane(commands[2]).fError.find("TabularTankResponse convolving"), std::string::npos);
+  EXPECT_NE(RunOrvane(commands[3]).fError.find("SkelmarTankResponse convolving"), std::string::npos);
+  const auto run = RunOrvane(commands[8]);
   EXPECT_NE(run.fError.find("Reading "), std::string::npos) << run.fError;
   EXPECT_NE(run.fError.find("outside the simulator's grid"), std::string::npos) << run.fError;
 }

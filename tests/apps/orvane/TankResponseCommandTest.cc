@@ -1,6 +1,6 @@
 // orvane tank-response on the shipped examples: what it prints, on which
-// stream, and the one-line errors. (The models are one instance per process:
-// every case here uses the same configuration of a model.)
+// stream, the one-line errors, several curves, the --root file, and the
+// interpolated model's trigger probability.
 
 #include <RootIO/File.h>
 #include <common/CommandLineRun.h>
@@ -53,11 +53,10 @@ TEST(TankResponseCommand, SimpleModelOutputsAndErrors)
 
 TEST(TankResponseCommand, JsonIsAloneOnStandardOutput)
 {
-  // The tabular model prints its progress while it builds its tables (once
-  // a process: that is this test's when it runs alone, as CTest runs it).
+  // The tabular model prints its progress while it builds its tables.
   const auto run = RunOrvane({"tank-response", "--config", ExampleFile("TabularTankResponse.xml"), "--theta", "70",
                               "--r", "1000", "--muons", "3", "--json"});
-  EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"model\": [^\n]*\n(.*\n)*\\}\n$", ""));
+  EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"model\": [^\n]*\n(.*\n)*\\}\n$", "^TabularTankResponse convolving\\.+\n$"));
 }
 
 // --root: one TH1D a curve and quantity, a bin a --table point, holding
