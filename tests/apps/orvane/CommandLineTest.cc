@@ -148,6 +148,10 @@ TEST(CommandLine, AFailedWriteOfTheResultsIsAnError)
   EXPECT_EQ(run.fStatus, 1);
   EXPECT_EQ(run.fError, "orvane: cannot write the results to standard output: No space left on device\n");
   EXPECT_EQ(RunOrvane({"--help"}, "/dev/full").fStatus, 1);
+  // A file that cannot be written is an error too, and the results are not printed.
+  EXPECT_TRUE(RanAs(RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
+                               "--r", "1000", "--muons", "3", "--table", "0:8:1", "--root", "/dev/full"}),
+                    1, "^$", "^orvane: tank-response: /dev/full, byte [0-9]+: write failed\n$"));
 }
 
 // Former spellings of options are accepted (an unknown option would stop
