@@ -12,6 +12,7 @@ void AddEMComponent(pybind11::module_& module);
 void AddMuonProfile(pybind11::module_& module);
 void AddTankSimulator(pybind11::module_& module);
 void AddRoot(pybind11::module_& module);
+void AddGeometry(pybind11::module_& module);
 
 }  // namespace orvane::python
 
