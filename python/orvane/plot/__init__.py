@@ -59,8 +59,10 @@ def tank_response(model, theta, r, muons=(1, 2, 3), mean_muons=None, signal=None
     `theta` [rad] and distance `r` [m] from the shower axis. `signal`: the
     signals to evaluate at (default: 0 to 4 standard deviations above the
     highest mean)."""
-    ax = _axes(ax)
     muons = [int(n) for n in np.atleast_1d(muons)]
+    if not muons and mean_muons is None:
+        raise ValueError("nothing to draw: give muon numbers or a mean muon number")
+    ax = _axes(ax)
     signal = _signal_grid(model, theta, r, muons, mean_muons) if signal is None else np.asarray(signal, float)
     for n in muons:
         values = model.cdf(signal, theta, r, n) if cdf else model.pdf(signal, theta, r, n)
