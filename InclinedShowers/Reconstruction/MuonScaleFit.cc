@@ -50,7 +50,7 @@ FitMuonScale(const MuonScaleLikelihood& likelihood)
   unsigned long evaluations = 0;
   const auto lnL = [&](const double n19) {
     ++evaluations;
-    return likelihood.LogLikelihood(n19);
+    return likelihood.LogLikelihoodOrExcluded(n19);
   };
 
   const LogScaleMaximum best = FindMaximumOnLogScale(lnL, MuonScaleFit::kN19Min, MuonScaleFit::kN19Max);

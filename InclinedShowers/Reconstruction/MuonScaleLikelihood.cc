@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +24,7 @@ StationName(const std::size_t index, const InclinedStation& station)
 
 MuonScaleLikelihood::MuonScaleLikelihood(const InclinedEvent& event, const VTankResponse& tankResponse,
                                          VMuonProfile& muonProfile, VEMComponent* const em) :
-  fTankResponse(tankResponse), fTheta(event.fTheta), fThreshold(event.fThreshold)
+  fTankResponse(tankResponse), fTheta(event.fTheta)
 {
   event.Validate();
   fStations.reserve(event.fStations.size());
@@ -37,6 +38,8 @@ MuonScaleLikelihood::MuonScaleLikelihood(const InclinedEvent& event, const VTank
     term.fNu = muonProfile.NMuon(dx, dy, event.fTheta, event.fPhi, kReferenceEnergy);
     term.fSignal = station.fSignal;
     term.fTriggered = station.fTriggered;
+    term.fOnePlusR = 1 + term.fEMRatio;
+    term.fMuonicSignal = (term.fTriggered ? station.fSignal : event.fThreshold) / term.fOnePlusR;
     if (!(std::isfinite(term.fNu) && term.fNu >= 0))
       throw std::invalid_argument(StationName(i, station) + ": the muon profile expects " + std::to_string(term.fNu) +
                                   " muons; a fit needs a finite, non-negative number");
@@ -47,8 +50,9 @@ MuonScaleLikelihood::MuonScaleLikelihood(const InclinedEvent& event, const VTank
   }
 }
 
+template <bool kStopWhenExcluded>
 double
-MuonScaleLikelihood::LogLikelihood(const double n19) const
+MuonScaleLikelihood::Sum(const double n19) const
 {
   if (!(n19 >= 0))
     throw std::invalid_argument("muon scale likelihood: N19 = " + std::to_string(n19) +
@@ -57,13 +61,27 @@ MuonScaleLikelihood::LogLikelihood(const double n19) const
   double silent = 0;
   for (const StationTerm& s : fStations) {
     const double mu = n19 * s.fNu;
-    const double onePlusR = 1 + s.fEMRatio;
+    double& sum = s.fTriggered ? triggered : silent;
     if (s.fTriggered)
-      triggered += std::log(fTankResponse.PoissonConvolvedPDF(s.fSignal / onePlusR, fTheta, s.fR, mu) / onePlusR);
+      sum += std::log(fTankResponse.PoissonConvolvedPDF(s.fMuonicSignal, fTheta, s.fR, mu) / s.fOnePlusR);
     else
-      silent += std::log(fTankResponse.PoissonConvolvedCDF(fThreshold / onePlusR, fTheta, s.fR, mu, false));
+      sum += std::log(fTankResponse.PoissonConvolvedCDF(s.fMuonicSignal, fTheta, s.fR, mu, false));
+    if (kStopWhenExcluded && !(sum > -std::numeric_limits<double>::infinity()))
+      return -std::numeric_limits<double>::infinity();
   }
   return triggered + silent;
+}
+
+double
+MuonScaleLikelihood::LogLikelihood(const double n19) const
+{
+  return Sum<false>(n19);
+}
+
+double
+MuonScaleLikelihood::LogLikelihoodOrExcluded(const double n19) const
+{
+  return Sum<true>(n19);
 }
 
 }  // namespace tls

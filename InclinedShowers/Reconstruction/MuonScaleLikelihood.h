@@ -43,6 +43,10 @@ class MuonScaleLikelihood {
     double fNu = 0;       ///< muons expected at N19 = 1
     double fSignal = 0;   ///< S_i [VEM]
     bool fTriggered = false;
+    double fOnePlusR = 1;  ///< 1 + R_i
+    /// The muonic argument of the station's probability: S_i / (1 + R_i)
+    /// when triggered, else T / (1 + R_i) [VEM].
+    double fMuonicSignal = 0;
   };
 
   /// Validates `event` (InclinedEvent::Validate) and asks the models for
@@ -58,13 +62,21 @@ class MuonScaleLikelihood {
   /// a negative or NaN `n19`.
   double LogLikelihood(double n19) const;
 
+  /// ln L, or −inf as soon as one station's probability is 0 or its
+  /// logarithm not a number: the value the fit maximises, for which both
+  /// exclude `n19` alike. Stopping there spares the far scan points, where
+  /// the folds of the stations that exclude them walk all their steps.
+  double LogLikelihoodOrExcluded(double n19) const;
+
   std::size_t GetNStations() const { return fStations.size(); }
   const std::vector<StationTerm>& GetStationTerms() const { return fStations; }
 
  private:
+  template <bool kStopWhenExcluded>
+  double Sum(double n19) const;
+
   const VTankResponse& fTankResponse;
   double fTheta;
-  double fThreshold;
   std::vector<StationTerm> fStations;
 };
 
