@@ -50,7 +50,9 @@ GetModels()
   return models;
 }
 
-// A simulated event at 65°, N19 = 1, cut to its 30 stations nearest the axis.
+// A simulated event at 65°, N19 = 1, seed 2026, cut to its 30 stations with
+// the most muons expected (stable order; python_side_by_side.py cuts the
+// same way).
 const tls::InclinedEvent&
 ThirtyStationEvent()
 {
@@ -58,10 +60,11 @@ ThirtyStationEvent()
     Models& m = GetModels();
     tls::InclinedShowerSimulator simulator(m.fTank, m.fProfile, &m.fEM);
     tls::InclinedEvent e = simulator.Simulate(65 * utl::degree, 0, 1, 3, 1, 2026)[0];
-    const auto r = [&](const tls::InclinedStation& s) {
-      return tls::rPerpendicular(s.fX - e.fCoreX, s.fY - e.fCoreY, e.fTheta, e.fPhi);
+    const auto nu = [&](const tls::InclinedStation& s) {
+      return m.fProfile.NMuon(s.fX - e.fCoreX, s.fY - e.fCoreY, e.fTheta, e.fPhi, 1e19);
     };
-    std::sort(e.fStations.begin(), e.fStations.end(), [&](const auto& a, const auto& b) { return r(a) < r(b); });
+    std::stable_sort(e.fStations.begin(), e.fStations.end(),
+                     [&](const auto& a, const auto& b) { return nu(a) > nu(b); });
     e.fStations.resize(kStations);
     return e;
   }();

@@ -15,6 +15,7 @@
 #include <utl/Units.h>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +33,7 @@ main(int argc, char** argv)
   std::size_t events = 100;
   std::uint64_t seed = 0;
   unsigned threads = 4;
+  bool json = false;
   app.add_option("--tank-response", tankConfig, "tank response configuration")->required();
   app.add_option("--muon-profile", profileConfig, "muon profile configuration")->required();
   app.add_option("--em", emConfig, "EM component configuration (none: no EM signal)");
@@ -42,6 +44,7 @@ main(int argc, char** argv)
   app.add_option("--events", events, "events to simulate");
   app.add_option("--seed", seed, "seed of the random stream");
   app.add_option("--threads", threads, "threads of the fits");
+  app.add_flag("--json", json, "print the summary and the ratios and pulls as one JSON object");
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -75,6 +78,26 @@ main(int argc, char** argv)
       ++statuses[tls::StatusName(f.fStatus)];
 
     const tls::ClosureSummary summary = tls::ClosureSummary::Of(simulated, fits);
+    if (json) {
+      std::vector<double> ratios, pulls;
+      tls::ClosureSummary::Ratios(simulated, fits, ratios, pulls);
+      nlohmann::json out;
+      const auto estimate = [](const tls::ClosureSummary::Estimate& e) { return nlohmann::json{e.fValue, e.fError}; };
+      out["theta_deg"] = thetaDeg;
+      out["phi_deg"] = phiDeg;
+      out["n19_true"] = n19;
+      out["seed"] = seed;
+      out["events"] = summary.fEvents;
+      out["converged"] = summary.fConverged;
+      out["bias"] = estimate(summary.fBias);
+      out["pull_mean"] = estimate(summary.fPullMean);
+      out["pull_width"] = estimate(summary.fPullWidth);
+      out["resolution"] = estimate(summary.fResolution);
+      out["ratios"] = ratios;
+      out["pulls"] = pulls;
+      std::printf("%s\n", out.dump().c_str());
+      return 0;
+    }
     std::printf("theta %g deg, phi %g deg, N19 %g: %zu events, %.1f stations (%.1f triggered) per event\n", thetaDeg,
                 phiDeg, n19, summary.fEvents, double(stations) / events, double(triggered) / events);
     for (const auto& [status, count] : statuses)
