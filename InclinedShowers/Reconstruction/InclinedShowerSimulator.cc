@@ -19,6 +19,9 @@ constexpr double kRowShiftX = 0.5 * InclinedShowerSimulator::kGridSpacing;
 constexpr double kRowStepY = 0.8660254037844386 * InclinedShowerSimulator::kGridSpacing;
 constexpr double kShellWidth = InclinedShowerSimulator::kGridSpacing;
 constexpr double kAlwaysSearched = 3000;
+// Grid stations one search may visit: a zenith within a hair of 90° would
+// stretch the ground ellipse beyond any array.
+constexpr double kMaximumCandidates = 4e6;
 
 double
 GridX(const long i, const long j)
@@ -74,6 +77,14 @@ InclinedShowerSimulator::FindStations(const double coreX, const double coreY, co
     }
     // The ground ellipse r⊥ ≤ outer reaches outer / cos θ from the core.
     const double reach = outer / cosTheta;
+    if ((2 * reach / kGridSpacing + 2) * (2 * reach / kRowStepY + 2) > kMaximumCandidates) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "inclined shower simulation: at zenith %.6g rad the stations within %g km of the axis spread "
+                    "over %g km of ground, more grid stations than can be searched",
+                    theta, outer / 1000, reach / 1000);
+      throw std::runtime_error(text);
+    }
     const long jFirst = static_cast<long>(std::floor((coreY - reach) / kRowStepY));
     const long jLast = static_cast<long>(std::ceil((coreY + reach) / kRowStepY));
     std::size_t added = 0;

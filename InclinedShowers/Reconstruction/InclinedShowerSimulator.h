@@ -50,7 +50,9 @@ class InclinedShowerSimulator {
   /// One event of zenith `theta` [rad] in [0, 90°), azimuth `phi` [rad],
   /// muon scale `n19` > 0 and trigger threshold `threshold` [VEM] > 0,
   /// drawn from `random`. Throws std::invalid_argument for arguments out of
-  /// range.
+  /// range, std::runtime_error when the stations with enough muons reach
+  /// beyond kMaximumDistance or, near 90°, beyond a few million grid
+  /// stations of ground.
   InclinedEvent Simulate(double theta, double phi, double n19, double threshold, RandomStream& random);
 
   /// `events` events from one stream started at `seed`: event k is the

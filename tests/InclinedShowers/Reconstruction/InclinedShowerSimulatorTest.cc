@@ -132,4 +132,12 @@ TEST(InclinedShowerSimulator, AProfileWithoutEdgeIsReported)
   EXPECT_THROW(simulator.Simulate(10 * utl::degree, 0, 1, 3, random), std::runtime_error);
 }
 
+TEST(InclinedShowerSimulator, AZenithNextTo90DegreesIsReportedNotSearchedForever)
+{
+  recotest::FunctionMuonProfile profile(Nu);
+  tls::InclinedShowerSimulator simulator(recotest::SimpleTank(), profile, nullptr);
+  tls::RandomStream random(1);
+  EXPECT_THROW(simulator.Simulate(89.999 * utl::degree, 0, 1, 3, random), std::runtime_error);
+}
+
 }  // namespace
