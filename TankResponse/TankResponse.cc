@@ -1,5 +1,6 @@
 #include <TankResponse/TankResponse.h>
 
+#include <utl/NoDataForModelException.h>
 #include <utl/Units.h>
 
 #include <fcntl.h>
@@ -12,9 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 
 namespace TabulatedTankSimulatorNS {
@@ -184,17 +187,25 @@ HasSortedHighPart(const PeCDF& pCDF)
 
 }  // namespace
 
-TankResponse::TankResponse(const bool flag, std::string dir) : fDataDir(std::move(dir))
+TankResponse::TankResponse(const bool flag, std::string dir) : TankResponse(flag, std::move(dir), eExitOnFailure) {}
+
+std::unique_ptr<TankResponse>
+TankResponse::Load(std::string dir)
+{
+  return std::unique_ptr<TankResponse>(new TankResponse(false, std::move(dir), eThrowOnFailure));
+}
+
+TankResponse::TankResponse(const bool flag, std::string dir, const FailureMode onFailure) : fDataDir(std::move(dir))
 {
   if (!fDataDir.empty())
     fDataDir += "/";
   for (const int itype : {kMuon, kElectron, kGamma})
-    BuildTable(flag, itype);
+    BuildTable(flag, itype, onFailure);
   MarkSortedHighParts();
 }
 
 void
-TankResponse::BuildTable(const bool build, const int itype)
+TankResponse::BuildTable(const bool build, const int itype, const FailureMode onFailure)
 {
   const Grid grid = GetGrid(itype, "TankResponse", __LINE__);
   std::vector<PeCDF>& table = itype == kMuon ? fMuonCDFs : (itype == kElectron ? fElectronCDFs : fGammaCDFs);
@@ -220,6 +231,16 @@ TankResponse::BuildTable(const bool build, const int itype)
     }
   }
   const bool done = build ? WriteCDFFile(&table) : ReadCDFFile(&table, records);
+  if (!done && onFailure == eThrowOnFailure) {
+    const std::string path = CDFFileName(itype);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+      throw std::filesystem::filesystem_error("no table file", path,
+                                              std::make_error_code(std::errc::no_such_file_or_directory));
+    throw utl::NoDataForModelException("cannot read the table file " + path +
+                                       ": unreadable, short, malformed or not the " + GetParticleName(itype) +
+                                       " table of the energy and zenith grids");
+  }
   if (!done) {
     std::puts("Severe problem initializing TankResponse | Failed reading/writing CDF Files  ");
     std::exit(1);

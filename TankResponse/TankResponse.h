@@ -18,6 +18,7 @@
 #include <TankResponse/Constants.h>
 #include <TankResponse/PeCDF.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ class TankResponse {
   /// Ends the process with status 1 when a table file cannot be read or
   /// written.
   TankResponse(bool flag, std::string dir);
+
+  /// Loads the tables as TankResponse(false, dir) does, for callers that
+  /// must not end the process (an interpreter): a table file that does not
+  /// exist throws std::filesystem::filesystem_error (no_such_file_or_directory,
+  /// with its path); one that cannot be read, is short or malformed throws
+  /// utl::NoDataForModelException naming it.
+  static std::unique_ptr<TankResponse> Load(std::string dir);
 
   /// Fills probDecay and dprobDecay of both records of every muon pair from
   /// their entry counts (0 for a pair without entries).
@@ -148,7 +156,9 @@ class TankResponse {
   // The grid and table of a particle; false for an unknown code.
   bool FindGrid(int itype, Grid& grid) const;
   Grid GetGrid(int itype, const char* caller, int line) const;
-  void BuildTable(bool build, int itype);
+  enum FailureMode { eExitOnFailure, eThrowOnFailure };
+  TankResponse(bool flag, std::string dir, FailureMode onFailure);
+  void BuildTable(bool build, int itype, FailureMode onFailure);
   void MarkSortedHighParts();
   double SignalAtFraction(double f, const PeCDF& pCDF, bool sorted) const;
 

@@ -28,35 +28,13 @@ if(Geant4_FOUND)
   # Installed libraries find Geant4's (and its CLHEP) where they were linked
   # from, without a library path set by hand.
   set(CMAKE_INSTALL_RPATH_USE_LINK_PATH ON)
-  # The random engine handed to Geant4 must come from the CLHEP that Geant4
-  # itself was built with: its own copy (G4clhep), or the external CLHEP it
-  # found (which then defines CLHEP::CLHEP already).
-  if(NOT TARGET CLHEP::CLHEP)
-    add_library(CLHEP::CLHEP INTERFACE IMPORTED)
-    if(TARGET Geant4::G4clhep)
-      set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_LINK_LIBRARIES Geant4::G4clhep)
-    else()
-      set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_LINK_LIBRARIES "${Geant4_LIBRARIES}")
-    endif()
-    # Geant4 installs its CLHEP headers among its own; the framework layer
-    # links CLHEP only, not Geant4's targets.
-    set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${Geant4_INCLUDE_DIRS}")
-  endif()
 else()
   set(ORVANE_WITH_GEANT4 OFF)
   message(STATUS "Geant4 not found: the run management builds against the stand-in in g4standin/")
 endif()
 
-# CLHEP ships no CMake package on Debian; clhep-config knows where it is.
-# A real Geant4 brings its own CLHEP, which then takes precedence (Geant4/).
-if(NOT TARGET CLHEP::CLHEP)
-  find_library(CLHEP_LIBRARY NAMES CLHEP REQUIRED)
-  find_path(CLHEP_INCLUDE_DIR CLHEP/Random/Random.h REQUIRED)
-  add_library(CLHEP::CLHEP UNKNOWN IMPORTED)
-  set_target_properties(CLHEP::CLHEP PROPERTIES
-    IMPORTED_LOCATION "${CLHEP_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${CLHEP_INCLUDE_DIR}")
-endif()
+include(cmake/OrvaneImportCLHEP.cmake)
+orvane_import_clhep(ORVANE_WITH_GEANT4)
 
 if(ORVANE_BUILD_TESTS)
   find_package(GTest REQUIRED)
@@ -64,4 +42,26 @@ if(ORVANE_BUILD_TESTS)
 endif()
 if(ORVANE_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
+endif()
+
+# The Python package orvane (python/) is built for Debian's Python 3, the one
+# python3-numpy serves, whatever python3 comes first on PATH; it needs
+# pybind11 and numpy, and is built by default when both are there.
+set(ORVANE_PYTHON_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python 3 the orvane package is built for")
+set(Python_EXECUTABLE "${ORVANE_PYTHON_EXECUTABLE}")
+find_package(Python 3 QUIET COMPONENTS Interpreter Development.Module Development.Embed)
+set(_orvane_python_ready OFF)
+if(Python_FOUND)
+  set(PYBIND11_FINDPYTHON ON)
+  find_package(pybind11 2.10 CONFIG QUIET)
+  execute_process(COMMAND "${Python_EXECUTABLE}" -c "import numpy" RESULT_VARIABLE _orvane_numpy_status
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(pybind11_FOUND AND _orvane_numpy_status EQUAL 0)
+    set(_orvane_python_ready ON)
+  endif()
+endif()
+option(ORVANE_PYTHON "Build the Python package orvane (needs pybind11 and numpy)" ${_orvane_python_ready})
+if(ORVANE_PYTHON AND NOT _orvane_python_ready)
+  message(FATAL_ERROR "ORVANE_PYTHON needs ${ORVANE_PYTHON_EXECUTABLE} with its development files, numpy and pybind11 "
+                      "(python3-dev python3-numpy pybind11-dev)")
 endif()

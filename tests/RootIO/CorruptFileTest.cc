@@ -5,6 +5,7 @@
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Writer.h>
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ ReadBytes(const std::string& path)
 std::string
 TempPath(const std::string& name)
 {
-  return testing::TempDir() + "rootio-corrupt-" + name + "-" + std::to_string(::getpid()) + ".root";
+  return orvane::test::ProcessTemporaryDirectory() + "rootio-corrupt-" + name + ".root";
 }
 
 std::vector<std::uint8_t>

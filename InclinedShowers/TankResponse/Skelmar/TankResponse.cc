@@ -1,5 +1,6 @@
 #include <InclinedShowers/TankResponse/Skelmar/TankResponse.h>
 
+#include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <utl/MathFunctions.h>
 
 #include <cmath>
@@ -18,7 +19,15 @@ TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
   static TankResponse instance(branch);
+  static const tls::InstanceConfiguration builtFrom("SkelmarTankResponse", branch);
+  builtFrom.WarnIfOther(branch);
   return instance;
+}
+
+std::unique_ptr<tls::VTankResponse>
+TankResponse::Create(const utl::Branch& branch)
+{
+  return std::unique_ptr<tls::VTankResponse>(new TankResponse(branch));
 }
 
 TankResponse::TankResponse(const utl::Branch& branch)

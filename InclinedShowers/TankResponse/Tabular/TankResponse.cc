@@ -1,5 +1,6 @@
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 
+#include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
 
 #include <utl/ErrorLogger.h>
@@ -322,7 +323,15 @@ TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
   static TankResponse instance(branch);
+  static const tls::InstanceConfiguration builtFrom("TabularTankResponse", branch);
+  builtFrom.WarnIfOther(branch);
   return instance;
+}
+
+std::unique_ptr<tls::VTankResponse>
+TankResponse::Create(const utl::Branch& branch)
+{
+  return std::unique_ptr<tls::VTankResponse>(new TankResponse(branch));
 }
 
 TankResponse::TankResponse(const utl::Branch& branch)

@@ -1,0 +1,124 @@
+// orvane make-example ondrel-muon-profile (formerly muon-density-map):
+// writes a density-map file for the histogram muon profile
+// ("OndrelMuonProfile"): one TH2D per zenith (every 2°) and mapped
+// azimuth (every 5° from 0° to 180°), named h<1000 zenith + azimuth>, over
+// the shower-plane coordinates x' (perpendicular to the projected geomagnetic
+// field) and y' (along it) in metres. examples/OndrelMuonDensity.root was
+// made with the defaults:
+//
+//   orvane make-example ondrel-muon-profile --output examples/OndrelMuonDensity.root
+//
+// The density [1/m² at 1e19 eV] is a made-up lateral distribution, NOT a fit
+// to air-shower simulations, shaped as inclined showers roughly are:
+//
+//   ρ(x', y') = ρ0(Z) / s · (1 + r_eff / 500 m)^(−β(Z)),
+//   r_eff = √((x'/s)² + y'²),
+//   ρ0(Z) = 30 exp(−(Z − 60°)/12°) m⁻²,  β(Z) = 3 − 0.75 (Z − 60°)/16°,
+//   s = 1 + 0.1 sin α · tan Z,
+//
+// with α the angle between the arrival direction and the geomagnetic field:
+// for the mapped azimuth P (clockwise from magnetic north), the direction is
+// (sin Z sin P, sin Z cos P, cos Z) and the field (0, cos I, −sin I) in a
+// frame of magnetic east, magnetic north and up, with I = −35.09°. The
+// field's pull on the muons stretches the pattern by s along x' and keeps
+// the muon number (the 1/s). Values are stored rounded to single precision,
+// which keeps the file small.
+
+#include "CommandSupport.h"
+#include "Commands.h"
+
+#include <RootIO/Hist2D.h>
+#include <RootIO/Writer.h>
+#include <utl/Units.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+constexpr double kInclinationDeg = -35.09;
+
+struct DensityMapOptions {
+  std::string fOutput;
+  int fZenithMin = 60;
+  int fZenithMax = 76;
+  int fBins = 41;
+  double fHalfWidth = 4100;
+};
+
+// The density law of the file header, at zenith and mapped azimuth [deg].
+double
+Density(const double zenithDeg, const double azimuthDeg, const double x, const double y)
+{
+  const double zenith = zenithDeg * utl::degree;
+  const double azimuth = azimuthDeg * utl::degree;
+  const double inclination = kInclinationDeg * utl::degree;
+  const double cosAlpha =
+      std::sin(zenith) * std::cos(azimuth) * std::cos(inclination) - std::cos(zenith) * std::sin(inclination);
+  const double sinAlpha = std::sqrt(std::fmax(0., 1 - cosAlpha * cosAlpha));
+  const double stretch = 1 + 0.1 * sinAlpha * std::tan(zenith);
+  const double rEff = std::sqrt((x / stretch) * (x / stretch) + y * y);
+  const double rho0 = 30 * std::exp(-(zenithDeg - 60) / 12);
+  const double beta = 3 - 0.75 * (zenithDeg - 60) / 16;
+  return rho0 / stretch * std::pow(1 + rEff / 500, -beta);
+}
+
+void
+Run(const DensityMapOptions& options)
+{
+  if (options.fZenithMin < 60 || options.fZenithMax > 90 || options.fZenithMin > options.fZenithMax ||
+      options.fZenithMin % 2 || options.fZenithMax % 2)
+    throw UsageError("muon-density-map: the zeniths must be even numbers of degrees from 60 to 90, minimum first");
+  if (options.fBins < 2 || options.fBins > 2000)
+    throw UsageError("muon-density-map: --bins must lie between 2 and 2000");
+  if (!(options.fHalfWidth > 0) || !std::isfinite(options.fHalfWidth))
+    throw UsageError("muon-density-map: --half-width must be a positive number of metres");
+
+  rootio::Writer out(options.fOutput, 109);
+  int written = 0;
+  for (int zenith = options.fZenithMin; zenith <= options.fZenithMax; zenith += 2)
+    for (int azimuth = 0; azimuth <= 180; azimuth += 5) {
+      const std::string name = "h" + std::to_string(1000 * zenith + azimuth);
+      const std::string title = "muon density [1/m^2] at 1e19 eV, zenith " + std::to_string(zenith) +
+                                " deg, mapped azimuth " + std::to_string(azimuth) + " deg;x' [m];y' [m]";
+      rootio::Hist2D h(name, title, options.fBins, -options.fHalfWidth, options.fHalfWidth, options.fBins,
+                       -options.fHalfWidth, options.fHalfWidth);
+      for (int ix = 1; ix <= options.fBins; ++ix)
+        for (int iy = 1; iy <= options.fBins; ++iy) {
+          const double x = h.GetXaxis()->GetBinCenter(ix);
+          const double y = h.GetYaxis()->GetBinCenter(iy);
+          h.SetBinContent(ix, iy, static_cast<float>(Density(zenith, azimuth, x, y)));
+        }
+      h.SetEntries(double(options.fBins) * options.fBins);
+      out.Write(h);
+      ++written;
+    }
+  out.Close();
+  std::cout << "wrote " << written << " density maps (zenith " << options.fZenithMin << " to " << options.fZenithMax
+            << " deg, " << options.fBins << " x " << options.fBins << " bins over +-" << options.fHalfWidth << " m) to "
+            << options.fOutput << '\n';
+}
+
+}  // namespace
+
+CLI::App*
+AddOndrelMuonProfileExample(CLI::App& parent, const std::string& name)
+{
+  auto options = std::make_shared<DensityMapOptions>();
+  CLI::App* const command = parent.add_subcommand(
+      name, "Write an example density-map file for the histogram muon profile (OndrelMuonProfile)");
+  command->add_option("--output", options->fOutput, "ROOT file to write")->required();
+  command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg], even, from 60")->capture_default_str();
+  command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg], even, up to 90")
+      ->capture_default_str();
+  command->add_option("--bins", options->fBins, "Bins per axis")->capture_default_str();
+  command->add_option("--half-width", options->fHalfWidth, "Half-width of the maps [m]")->capture_default_str();
+  command->callback([options] { Run(*options); });
+  return command;
+}
+
+}  // namespace orvane

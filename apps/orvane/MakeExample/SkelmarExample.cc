@@ -1,0 +1,161 @@
+// orvane make-example skelmar (formerly skelmar-example): writes the
+// single-muon signal histograms of the Skelmar model ("p60_1" … "p88_1")
+// for a water tank, from its geometry and photoelectron statistics.
+//
+// Physics assumptions, in the order they enter:
+//  - Muons arrive parallel, at zenith θ, uniformly over the area the tank
+//    shows along their direction (any azimuth: the tank is a cylinder). The
+//    projected area is sampled on a fine regular grid (midpoint rule), and
+//    each grid point's straight chord through the water volume (radius
+//    tls::kTankRadius, height tls::kTankHeight) is its track length L.
+//  - The Cherenkov light, and so the mean photoelectron number, is
+//    proportional to L; a vertical muon's mean track (L = H) gives 1 VEM,
+//    which yields `pe-per-vem` photoelectrons on average.
+//  - The photoelectron number is Poisson with mean pe-per-vem·L/H; the
+//    signal is that number divided by pe-per-vem [VEM]. Knock-on electrons,
+//    muon decay, light absorption and PMT resolution are left out.
+//  - Each histogram holds `muons` muons' worth of entries (weights), filled
+//    at the exact signal values so that the stored sums give the
+//    histogram's own mean and RMS.
+//
+// Binning: the axis starts half a bin below 0, so that bin centres sit on
+// multiples of the bin width; a sum of two centres is then a centre again,
+// which the Skelmar table's bin-by-bin convolution takes for granted. With
+// pe-per-vem · bin-width an odd integer (90 · 0.1 = 9 by default) every bin
+// holds the same number of photoelectron counts, placed symmetrically about
+// its centre, so that the bins show no comb pattern of alternating counts.
+
+#include "CommandSupport.h"
+#include "Commands.h"
+
+#include <RootIO/Hist1D.h>
+#include <RootIO/Writer.h>
+#include <tls/TankGeometry.h>
+#include <utl/MathFunctions.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+struct ExampleSettings {
+  std::string fOutput;
+  int fBins = 300;
+  double fBinWidth = 0.1;  // VEM; 300 bins keep nine muons at 88° inside
+  double fPePerVem = 90;
+  double fMuons = 1e5;
+  int fGrid = 600;
+};
+
+constexpr double kDegree = 0.017453292519943295;
+
+// Track lengths of parallel muons at zenith `theta` on a grid over the
+// tank's projected area: histogram of L on [0, lMax) in `nBins` bins,
+// weights in m² of projected area.
+std::vector<double>
+TrackLengthHistogram(const double theta, const int grid, const int nBins, const double lMax)
+{
+  const double radius = tls::kTankRadius;
+  const double halfHeight = tls::kTankHeight / 2;
+  const double sinT = std::sin(theta);
+  const double cosT = std::cos(theta);
+  // Plane coordinates: a along (cos θ, 0, sin θ), b along y; direction
+  // d = (sin θ, 0, −cos θ).
+  const double aMax = radius * cosT + halfHeight * sinT;
+  const double da = 2 * aMax / grid;
+  const double db = 2 * radius / grid;
+  std::vector<double> histogram(nBins, 0.);
+  for (int i = 0; i < grid; ++i) {
+    const double a = -aMax + (i + 0.5) * da;
+    for (int j = 0; j < grid; ++j) {
+      const double b = -radius + (j + 0.5) * db;
+      const double w2 = radius * radius - b * b;
+      if (w2 <= 0)
+        continue;
+      const double w = std::sqrt(w2);
+      // Inside the side wall: |a cos θ + t sin θ| ≤ w; between the lids:
+      // |a sin θ − t cos θ| ≤ H/2.
+      const double t1 = std::max((-w - a * cosT) / sinT, (a * sinT - halfHeight) / cosT);
+      const double t2 = std::min((w - a * cosT) / sinT, (a * sinT + halfHeight) / cosT);
+      const double length = t2 - t1;
+      if (length <= 0)
+        continue;
+      const int bin = std::min(nBins - 1, static_cast<int>(length / lMax * nBins));
+      histogram[bin] += da * db;
+    }
+  }
+  return histogram;
+}
+
+rootio::Hist1D
+SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
+{
+  const double theta = degrees * kDegree;
+  const double lMax = std::hypot(2 * tls::kTankRadius, tls::kTankHeight);
+  const int lBins = 2000;
+  const std::vector<double> tracks = TrackLengthHistogram(theta, settings.fGrid, lBins, lMax);
+  double area = 0;
+  for (const double w : tracks)
+    area += w;
+
+  const std::string name = "p" + std::to_string(degrees) + "_1";
+  rootio::Hist1D histogram(name, "Single-muon signal at " + std::to_string(degrees) + " deg;S [VEM];muons",
+                           settings.fBins, -0.5 * settings.fBinWidth, (settings.fBins - 0.5) * settings.fBinWidth);
+  for (int l = 0; l < lBins; ++l) {
+    if (tracks[l] == 0)
+      continue;
+    const double length = (l + 0.5) * lMax / lBins;
+    const double meanPe = settings.fPePerVem * length / tls::kTankHeight;
+    const double weight = settings.fMuons * tracks[l] / area;
+    // Poisson photoelectron numbers within ±12 σ of the mean carry all of
+    // the weight that a double can hold.
+    const int kMax = static_cast<int>(meanPe + 12 * std::sqrt(meanPe) + 12);
+    for (int k = 0; k <= kMax; ++k) {
+      const double p = utl::PoissonPDF(k, meanPe);
+      if (p * weight > 0)
+        histogram.Fill(k / settings.fPePerVem, p * weight);
+    }
+  }
+  return histogram;
+}
+
+void
+WriteExample(const ExampleSettings& settings)
+{
+  if (settings.fBins < 1 || settings.fGrid < 1 || !(settings.fBinWidth > 0) || !(settings.fPePerVem > 0) ||
+      !(settings.fMuons > 0))
+    throw UsageError("skelmar-example: bins, grid, bin-width, pe-per-vem and muons must be positive");
+  rootio::Writer writer(settings.fOutput, 1);
+  for (int degrees = 60; degrees <= 88; degrees += 2)
+    writer.Write(SingleMuonHistogram(degrees, settings));
+  writer.Close();
+}
+
+}  // namespace
+
+CLI::App*
+AddSkelmarExample(CLI::App& parent, const std::string& name)
+{
+  auto settings = std::make_shared<ExampleSettings>();
+  CLI::App* command = parent.add_subcommand(
+      name,
+      "Write the single-muon signal histograms p60_1 ... p88_1 of the Skelmar model, from the tank geometry and "
+      "Poisson photoelectron statistics");
+  command->add_option("--output,-o", settings->fOutput, "ROOT file to write")->required();
+  command->add_option("--bins", settings->fBins, "signal bins")->capture_default_str();
+  command->add_option("--bin-width", settings->fBinWidth, "width of the signal bins [VEM]")->capture_default_str();
+  command->add_option("--pe-per-vem", settings->fPePerVem, "mean photoelectrons of a vertical muon")
+      ->capture_default_str();
+  command->add_option("--muons", settings->fMuons, "entries (sum of weights) per histogram")->capture_default_str();
+  command->add_option("--grid", settings->fGrid, "grid points per side over the projected tank area")
+      ->capture_default_str();
+  command->callback([settings] { WriteExample(*settings); });
+  return command;
+}
+
+}  // namespace orvane

@@ -1,0 +1,248 @@
+// orvane make-example tabular (formerly tabular-tank-data): writes a data
+// file for the tabular tank response model, the single-muon signal histogram
+// at each node of a grid in zenith angle and distance from the shower axis.
+//
+// Physics assumptions, in order of importance:
+// - The muons of an inclined shower cross the tank parallel to the shower
+//   axis, uniformly over the tank's cross-section seen along that direction
+//   (a water cylinder of radius tls::kTankRadius and height
+//   tls::kTankHeight). The track length is the chord through the water,
+//   integrated with the midpoint rule on a square grid over the projected
+//   area (its mean reproduces V / A⊥ of tls::TankMeanTrackLength).
+// - Muons are relativistic and minimum-ionising: the Cherenkov light, hence
+//   the mean signal, is proportional to the track length; 1 VEM is the
+//   signal of a vertical through-going muon (track length H).
+// - The photomultipliers see a Poisson number of photoelectrons with mean
+//   PE_PER_VEM per VEM; the signal is their charge over PE_PER_VEM. No other
+//   resolution term than a Gaussian single-photoelectron charge spread of
+//   40 %, no knock-on electrons, no muon decay in the water.
+// - The histogram therefore does not depend on the distance: the distance
+//   axis carries the same histogram at every node. (In a real table it would
+//   carry the change of the muon energy spectrum and the electromagnetic
+//   halo with distance.)
+
+#include "CommandSupport.h"
+#include "Commands.h"
+
+#include <tls/TankGeometry.h>
+#include <utl/MathFunctions.h>
+#include <utl/Units.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+// Relative width of the charge of one photoelectron.
+constexpr double kSinglePeResolution = 0.4;
+
+struct TabularDataOptions {
+  std::string fOutput;
+  double fZenithMin = 60;
+  double fZenithMax = 88;
+  double fZenithStep = 2;
+  double fLogRMin = 2;
+  double fLogRMax = 3.4;
+  double fLogRStep = 0.2;
+  unsigned fBins = 200;
+  double fBinWidth = 0.025;
+  double fPePerVem = 95;
+  unsigned fGrid = 600;
+};
+
+// Values lo, lo + step, … up to hi (within a part in 10⁹ of a step).
+std::vector<double>
+Axis(const double lo, const double hi, const double step, const std::string& name)
+{
+  if (!(step > 0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
+    throw UsageError("tabular-tank-data: the " + name + " range needs min ≤ max and a positive step");
+  std::vector<double> values;
+  for (long i = 0;; ++i) {
+    const double value = lo + i * step;
+    if (value > hi + 1e-9 * step)
+      break;
+    values.push_back(value);
+  }
+  return values;
+}
+
+// Chord of the line through the tank centre offset by (a, b) in the plane
+// perpendicular to the direction of zenith theta: the part of the line
+// inside both the infinite cylinder and the water slab.
+double
+ChordLength(const double theta, const double a, const double b)
+{
+  const double R = tls::kTankRadius;
+  const double H = tls::kTankHeight;
+  if (b * b >= R * R)
+    return 0;
+  const double sinT = std::sin(theta);
+  const double cosT = std::cos(theta);
+  // Position along the line t: x = a·cosθ + t·sinθ, y = b, z = H/2 + a·sinθ − t·cosθ.
+  double t0 = -std::numeric_limits<double>::infinity();
+  double t1 = std::numeric_limits<double>::infinity();
+  const double q = std::sqrt(R * R - b * b);
+  if (sinT > 0) {
+    t0 = std::max(t0, (-a * cosT - q) / sinT);
+    t1 = std::min(t1, (-a * cosT + q) / sinT);
+  } else if (std::abs(a * cosT) > q) {
+    return 0;
+  }
+  if (cosT > 0) {
+    t0 = std::max(t0, (a * sinT - H / 2) / cosT);
+    t1 = std::min(t1, (a * sinT + H / 2) / cosT);
+  } else if (std::abs(a * sinT) > H / 2) {
+    return 0;
+  }
+  return std::max(0., t1 - t0);
+}
+
+// Track-length distribution at zenith theta in bins of `dl` [m], from the
+// midpoint rule on n × n points over the bounding box of the projected tank.
+std::vector<double>
+TrackLengths(const double theta, const unsigned n, const double dl, double& meanLength)
+{
+  const double halfA = tls::kTankRadius * std::cos(theta) + tls::kTankHeight / 2 * std::sin(theta);
+  const double halfB = tls::kTankRadius;
+  const double maxLength = std::hypot(2 * tls::kTankRadius, tls::kTankHeight);
+  std::vector<double> lengths(static_cast<std::size_t>(maxLength / dl) + 2, 0.);
+  double sum = 0;
+  double hits = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const double a = -halfA + (i + 0.5) * 2 * halfA / n;
+    for (unsigned j = 0; j < n; ++j) {
+      const double b = -halfB + (j + 0.5) * 2 * halfB / n;
+      const double length = ChordLength(theta, a, b);
+      if (length <= 0)
+        continue;
+      lengths[static_cast<std::size_t>(length / dl)] += 1;
+      sum += length;
+      hits += 1;
+    }
+  }
+  meanLength = sum / hits;
+  for (double& weight : lengths)
+    weight /= hits;
+  return lengths;
+}
+
+// Signal histogram [VEM] of one muon: each track length gives a Poisson
+// number k of photoelectrons around pePerVem·L/H, whose summed charge is
+// Gaussian with mean k and width kSinglePeResolution·√k (in photoelectrons).
+std::vector<double>
+SignalHistogram(const std::vector<double>& lengths, const double dl, const TabularDataOptions& options)
+{
+  const double maxSignal = options.fBins * options.fBinWidth;
+  const auto maxPe = static_cast<std::size_t>(std::ceil((maxSignal + 1) * options.fPePerVem));
+  std::vector<double> photoelectrons(maxPe, 0.);
+  for (std::size_t l = 0; l < lengths.size(); ++l) {
+    if (lengths[l] == 0)
+      continue;
+    const double lambda = options.fPePerVem * (l + 0.5) * dl / tls::kTankHeight;
+    // P(k) = P(k − 1)·λ/k from P(0) = exp(−λ), which stays a normal number
+    // for the λ of a few hundred photoelectrons met here.
+    double poisson = std::exp(-lambda);
+    for (std::size_t k = 0; k < maxPe; ++k) {
+      if (k > 0)
+        poisson *= lambda / k;
+      photoelectrons[k] += lengths[l] * poisson;
+    }
+  }
+
+  std::vector<double> histogram(options.fBins, 0.);
+  histogram[0] += photoelectrons[0];                           // no photoelectron, no charge
+  const double peBin = options.fBinWidth * options.fPePerVem;  // photoelectrons per signal bin
+  for (std::size_t k = 1; k < maxPe; ++k) {
+    const double width = kSinglePeResolution * std::sqrt(double(k));
+    // Charge below 0 is counted in the first bin, above the last bin dropped.
+    double below = 0;
+    for (std::size_t bin = 0; bin < histogram.size(); ++bin) {
+      const double upper = utl::NormalCDF((bin + 1) * peBin, double(k), width);
+      histogram[bin] += photoelectrons[k] * (upper - below);
+      below = upper;
+      if (upper == 1)
+        break;
+    }
+  }
+  return histogram;
+}
+
+void
+Run(const TabularDataOptions& options)
+{
+  if (options.fBins == 0 || !(options.fBinWidth > 0) || !(options.fPePerVem > 0) || options.fGrid < 10)
+    throw UsageError("tabular-tank-data: --bins, --ds and --pe-per-vem must be positive, --grid at least 10");
+  const std::vector<double> zeniths = Axis(options.fZenithMin, options.fZenithMax, options.fZenithStep, "zenith");
+  const std::vector<double> logR = Axis(options.fLogRMin, options.fLogRMax, options.fLogRStep, "log10(r)");
+  if (zeniths.size() < 2 || zeniths.back() >= 90 || zeniths.front() < 0)
+    throw UsageError("tabular-tank-data: the model needs at least two zenith values in [0°, 90°)");
+
+  std::ofstream file(options.fOutput);
+  if (!file)
+    throw UsageError("tabular-tank-data: cannot write " + options.fOutput);
+  file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       << "<!-- Single-muon signal histograms for TabularTankResponse, written by\n"
+       << "     orvane tabular-tank-data: parallel muons crossing the water cylinder\n"
+       << "     (R = " << tls::kTankRadius << " m, H = " << tls::kTankHeight
+       << " m) uniformly over its projected area, signal\n"
+       << "     proportional to the track length (1 VEM for a vertical through-going muon),\n"
+       << "     Poisson photoelectron statistics with " << options.fPePerVem
+       << " photoelectrons per VEM and a 40 % single-photoelectron charge spread.\n"
+       << "     x: zenith [deg]; y: log10(distance from the shower axis / m), which does not\n"
+       << "     change the histogram here; ds: bin width [VEM]; contents: probability per bin. -->\n"
+       << "<TabularTankResponseData>\n";
+  const double dl = 0.001;  // track-length bins of 1 mm
+  for (const double zenith : zeniths) {
+    double meanLength = 0;
+    const std::vector<double> lengths = TrackLengths(zenith * utl::degree, options.fGrid, dl, meanLength);
+    const std::vector<double> histogram = SignalHistogram(lengths, dl, options);
+    std::cerr << "tabular-tank-data: zenith " << zenith << " deg, mean track length " << meanLength << " m (V/A "
+              << tls::TankMeanTrackLength(zenith * utl::degree) << " m)\n";
+    std::ostringstream contents;
+    contents << std::setprecision(6);
+    for (std::size_t i = 0; i < histogram.size(); ++i)
+      contents << (i % 10 ? " " : "\n    ") << histogram[i];
+    for (const double y : logR)
+      file << "  <node x=\"" << zenith << "\" y=\"" << y << "\" ds=\"" << options.fBinWidth << "\">" << contents.str()
+           << "\n  </node>\n";
+  }
+  file << "</TabularTankResponseData>\n";
+  if (!file)
+    throw UsageError("tabular-tank-data: writing " + options.fOutput + " failed");
+}
+
+}  // namespace
+
+CLI::App*
+AddTabularExample(CLI::App& parent, const std::string& name)
+{
+  auto options = std::make_shared<TabularDataOptions>();
+  CLI::App* command = parent.add_subcommand(
+      name, "Write single-muon signal histograms on a zenith and distance grid for TabularTankResponse");
+  command->add_option("-o,--output", options->fOutput, "Data file to write")->required();
+  command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg]")->capture_default_str();
+  command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg]")->capture_default_str();
+  command->add_option("--zenith-step", options->fZenithStep, "Zenith step [deg]")->capture_default_str();
+  command->add_option("--log-r-min", options->fLogRMin, "Lowest log10(r/m)")->capture_default_str();
+  command->add_option("--log-r-max", options->fLogRMax, "Highest log10(r/m)")->capture_default_str();
+  command->add_option("--log-r-step", options->fLogRStep, "Step of log10(r/m)")->capture_default_str();
+  command->add_option("--bins", options->fBins, "Signal bins per histogram")->capture_default_str();
+  command->add_option("--ds", options->fBinWidth, "Signal bin width [VEM]")->capture_default_str();
+  command->add_option("--pe-per-vem", options->fPePerVem, "Photoelectrons per VEM")->capture_default_str();
+  command->add_option("--grid", options->fGrid, "Points per side of the track-length integration")
+      ->capture_default_str();
+  command->callback([options] { Run(*options); });
+  return command;
+}
+
+}  // namespace orvane
