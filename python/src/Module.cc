@@ -32,4 +32,5 @@ PYBIND11_MODULE(_orvane, module)
   orvane::python::AddMuonProfile(module);
   orvane::python::AddTankSimulator(module);
   orvane::python::AddRoot(module);
+  orvane::python::AddReco(module);
 }
