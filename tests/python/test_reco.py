@@ -136,3 +136,34 @@ def test_command_line_errors_are_one_line(tmp_path):
     r = run_cli("simulate", *model_options(), "--theta", 95, "--phi", 0, "--n19", 1)
     assert r.returncode == 1 and r.stdout == ""
     assert r.stderr.strip().splitlines()[-1].startswith("orvane.reco simulate: inclined shower simulation: zenith")
+
+
+def test_without_em_model_and_with_wrong_objects(models):
+    tank, profile, em = models
+    event = three_station_event()
+    assert reco.fit(event, tank, profile).stations == 3
+    assert reco.log_likelihood(event, 1.0, tank, profile) != reco.log_likelihood(event, 1.0, tank, profile, em)
+    with pytest.raises(TypeError, match="orvane.TankResponse"):
+        reco.fit(event, profile, profile, em)
+    with pytest.raises(TypeError, match="orvane.MuonProfile"):
+        reco.log_likelihood(event, 1.0, tank, tank)
+    with pytest.raises(TypeError, match="orvane.EMComponent"):
+        reco.simulate(tank, profile, tank, theta=70 * deg, phi=0.0, n19=1)
+
+
+def test_closure_plot_draws_the_ratios_and_pulls(models):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import orvane.reco.plot
+
+    events = reco.simulate(*models, theta=70 * deg, phi=0.0, n19=1.0, events=20, seed=8)
+    summary = reco.closure(events, reco.fit_events(events, *models, threads=2))
+    assert summary["converged"] == 20 and len(summary["ratios"]) == 20
+    ratio_ax, pull_ax = orvane.reco.plot.closure(summary, label="test")
+    heights, edges = np.histogram(summary["ratios"], bins=orvane.reco.plot.RATIO_BINS, density=True)
+    drawn = ratio_ax.patches[0].get_path().vertices
+    assert drawn[:, 1].max() == pytest.approx(heights.max())
+    assert "test: bias" in ratio_ax.get_legend().get_texts()[0].get_text()
+    assert [t.get_text() for t in pull_ax.get_legend().get_texts()][1] == "N(0, 1)"
+    assert pull_ax.get_xlabel().startswith("pull")
