@@ -94,6 +94,10 @@ def test_reading_bad_lines_names_them(tmp_path):
     path.write_text(json.dumps(good) + "\n" + json.dumps(bad) + "\n")
     with pytest.raises(ValueError, match=r"events.jsonl:2: event: 'threshold_vem' is missing"):
         reco.read_events(path)
+    bad = dict(good, threshold_vem=float("nan"))
+    path.write_text(json.dumps(bad) + "\n")
+    with pytest.raises(ValueError, match=r":1: event: 'threshold_vem' must be a finite number"):
+        reco.read_events(path)
     path.write_text("{not json\n")
     with pytest.raises(ValueError, match=r":1: not a JSON event"):
         reco.read_events(path)

@@ -263,8 +263,9 @@ def _number(d: dict, key: str, what: str) -> float:
     if key not in d:
         raise ValueError(f"{what}: '{key}' is missing")
     v = d[key]
-    if isinstance(v, bool) or not isinstance(v, (int, float)):
-        raise ValueError(f"{what}: '{key}' must be a number, not {v!r}")
+    # JSON has no NaN or infinity (Python's reader takes them all the same).
+    if isinstance(v, bool) or not isinstance(v, (int, float)) or not math.isfinite(v):
+        raise ValueError(f"{what}: '{key}' must be a finite number, not {v!r}")
     return float(v)
 
 
