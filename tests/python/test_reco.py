@@ -134,6 +134,16 @@ def test_command_line_simulate_fit_closure(tmp_path, models):
     assert plot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
 
 
+def test_command_line_standard_output_carries_only_events():
+    # The tabular model prints its progress on standard output while it builds.
+    r = run_cli("simulate", "--tank-response", EXAMPLES / "TabularTankResponse.xml", "--muon-profile",
+                EXAMPLES / "ParametricMuonProfile.xml", "--theta", 65, "--phi", 0, "--n19", 1, "--events", 2)
+    assert r.returncode == 0, r.stderr
+    assert [sorted(json.loads(line)) for line in r.stdout.splitlines()] == [
+        ["core_m", "n19_true", "phi_rad", "stations", "theta_rad", "threshold_vem"]] * 2
+    assert "TabularTankResponse" in r.stderr
+
+
 def test_command_line_errors_are_one_line(tmp_path):
     r = run_cli("fit", *model_options(), tmp_path / "missing.jsonl")
     assert r.returncode == 1 and r.stdout == "" and len(r.stderr.strip().splitlines()) == 1

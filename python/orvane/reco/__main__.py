@@ -6,6 +6,7 @@ exit status 1."""
 import argparse
 import contextlib
 import json
+import os
 import sys
 
 from .. import EMComponent, Error, MuonProfile, TankResponse
@@ -13,10 +14,26 @@ from ..units import deg
 from . import closure, fit_events, read_events, simulate, write_events, write_fits
 
 
+@contextlib.contextmanager
+def _stdout_to_stderr():
+    """Standard output of the C++ side (the tabular model prints its
+    progress there while it builds) goes to standard error meanwhile, so
+    that standard output carries only data."""
+    sys.stdout.flush()
+    saved = os.dup(1)
+    try:
+        os.dup2(2, 1)
+        yield
+    finally:
+        os.dup2(saved, 1)
+        os.close(saved)
+
+
 def _models(args):
-    tank = TankResponse(args.tank_response)
-    profile = MuonProfile(args.muon_profile)
-    em = EMComponent(args.em) if args.em else None
+    with _stdout_to_stderr():
+        tank = TankResponse(args.tank_response)
+        profile = MuonProfile(args.muon_profile)
+        em = EMComponent(args.em) if args.em else None
     return tank, profile, em
 
 
