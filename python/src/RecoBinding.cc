@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,8 +27,6 @@ namespace py = pybind11;
 using namespace pybind11::literals;
 
 namespace {
-
-using EventTuple = py::tuple;
 
 py::tuple
 ToTuple(const tls::InclinedEvent& e)
