@@ -78,6 +78,14 @@ OfStation(double (tls::EMComponent::*query)(double, double, double, double, doub
 
 }  // namespace
 
+const tls::EMComponent&
+EMComponentModel(const py::handle& emComponent)
+{
+  if (!py::isinstance<EMComponent>(emComponent))
+    throw py::type_error("an orvane.EMComponent is needed, not " + std::string(py::str(emComponent.get_type())));
+  return emComponent.cast<const EMComponent&>().GetModel();
+}
+
 void
 AddEMComponent(py::module_& module)
 {
