@@ -45,10 +45,10 @@ def main():
     for muons in (1, 2, 3):
         histograms[f"theta70/pdf_n{muons}"] = {
             "values": model.pdf(signals, 70 * deg, r, muons), "edges": signal_edges,
-            "title": f"{muons} muon(s), zenith 70 deg;signal [VEM];density [1/VEM]"}
+            "title": f"{muons} muon(s), zenith 70 deg;signal [VEM]"}
     histograms["theta70/pdf_poisson"] = {
         "values": model.poisson_pdf(signals, 70 * deg, r, 4.5), "edges": signal_edges,
-        "title": "Poisson mean 4.5 muons, zenith 70 deg;signal [VEM];density [1/VEM]"}
+        "title": "Poisson mean 4.5 muons, zenith 70 deg;signal [VEM]"}
 
     orvane.root.write(arguments.output, histograms)
     print(f"wrote {len(histograms)} histograms of {model.name} to {arguments.output}")

@@ -8,8 +8,10 @@
 
 Classes: TankResponse, EMComponent, MuonProfile (built from a configuration
 file and an optional element name) and TankSimulator (a data folder of
-table files); orvane.root reads and writes ROOT histogram files and
-orvane.units holds the framework's units (m = eV = ns = rad = 1). Every
+table files); orvane.root reads and writes ROOT histogram files,
+orvane.geometry projects stations into the shower plane, orvane.plot draws
+the models with matplotlib, and orvane.units holds the framework's units
+(m = eV = ns = rad = 1). Every
 value is computed by the C++ library; arguments broadcast as numpy does.
 
 Errors are subclasses of orvane.Error named after the library's exceptions
@@ -30,7 +32,7 @@ from ._orvane import (
     XMLParseError,
     __version__,
 )
-from . import root, units
+from . import geometry, root, units
 
 __all__ = [
     "EMComponent",
@@ -44,6 +46,7 @@ __all__ = [
     "TankSimulator",
     "XMLParseError",
     "__version__",
+    "geometry",
     "root",
     "units",
 ]

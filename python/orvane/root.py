@@ -231,7 +231,7 @@ def write(path, mapping, compression="zlib"):
     "variances" (kept as the sums of squared weights) and "title" (ROOT's
     "title;x-axis title;y-axis title"). Values are those of the regular bins
     or of all cells (under- and overflow at both ends); 2-D values are
-    indexed [ix, iy]. A name with "/" puts the histogram into that
+    indexed [ix, iy]. (The y-axis title of a 1-D histogram is not kept.) A name with "/" puts the histogram into that
     directory. `compression`: "zlib" (ROOT's default, level 1), "lzma",
     "lz4", "zstd", "none"/None, or a ROOT setting 100 * algorithm + level.
     """

@@ -5,7 +5,9 @@
 #include "Broadcast.h"
 #include "ConfigElement.h"
 
+#include <InclinedShowers/EMComponent/ZenithClamp.h>
 #include <tls/EMComponent.h>
+#include <tls/ShowerPlaneGeometry.h>
 
 #include <pybind11/stl.h>
 
@@ -76,6 +78,14 @@ OfStation(double (tls::EMComponent::*query)(double, double, double, double, doub
 
 }  // namespace
 
+const tls::EMComponent&
+EMComponentModel(const py::handle& emComponent)
+{
+  if (!py::isinstance<EMComponent>(emComponent))
+    throw py::type_error("an orvane.EMComponent is needed, not " + std::string(py::str(emComponent.get_type())));
+  return emComponent.cast<const EMComponent&>().GetModel();
+}
+
 void
 AddEMComponent(py::module_& module)
 {
@@ -90,6 +100,19 @@ AddEMComponent(py::module_& module)
            "S_em / S_mu of the station.")
       .def("total_signal_fraction", OfStation(&tls::EMComponent::TotalSignalFraction), "x"_a, "y"_a, "theta"_a, "phi"_a,
            "The EM share S_em / (S_em + S_mu) of the station's signal.")
+      .def(
+          "shower_plane_distance",
+          [](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+            const tls::EMComponent& model = e.GetModel();
+            const double thetaMin = model.GetThetaMin();
+            const double thetaMax = model.GetThetaMax();
+            return Evaluate(Arguments{x, y, theta, phi}, [&](const Values& v) {
+              return tls::rPerpendicular(v[0], v[1], tls::ClampZenith(v[2], thetaMin, thetaMax), v[3]);
+            });
+          },
+          "x"_a, "y"_a, "theta"_a, "phi"_a,
+          "The shower-plane distance [m] the model evaluates the station at: its zenith clamped into\n"
+          "theta_range, as `orvane em-ratio` reports it (r_perp).")
       .def("__repr__",
            [](const EMComponent& e) { return "<orvane.EMComponent " + e.GetName() + " from " + e.GetConfig() + ">"; });
 }

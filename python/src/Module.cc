@@ -32,4 +32,7 @@ PYBIND11_MODULE(_orvane, module)
   orvane::python::AddMuonProfile(module);
   orvane::python::AddTankSimulator(module);
   orvane::python::AddRoot(module);
+  py::module_ geometry = module.def_submodule("_geometry", "Shower-plane geometry (orvane.geometry).");
+  orvane::python::AddGeometry(geometry);
+  orvane::python::AddReco(module);
 }

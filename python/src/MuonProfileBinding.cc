@@ -9,6 +9,7 @@
 
 #include <pybind11/stl.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,14 @@ class MuonProfile {
     return broadcast.Finish(result);
   }
 
+  /// `use` with the model, the lock held and the GIL released.
+  void With(const std::function<void(tls::MuonProfile&)>& use)
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> lock(fMutex);
+    use(*fModel);
+  }
+
   std::pair<double, double> GetThetaRange()
   {
     py::gil_scoped_release released;
@@ -95,6 +104,14 @@ OfStation(const MuonProfile::Query query)
 }
 
 }  // namespace
+
+void
+WithMuonProfile(const py::handle& muonProfile, const std::function<void(tls::MuonProfile&)>& use)
+{
+  if (!py::isinstance<MuonProfile>(muonProfile))
+    throw py::type_error("an orvane.MuonProfile is needed, not " + std::string(py::str(muonProfile.get_type())));
+  muonProfile.cast<MuonProfile&>().With(use);
+}
 
 void
 AddMuonProfile(py::module_& module)

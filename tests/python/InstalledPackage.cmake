@@ -26,7 +26,7 @@ endif()
 
 set(ENV{PYTHONPATH} "${site}")
 unset(ENV{LD_LIBRARY_PATH})
-run("${PYTHON}" -c "import orvane, orvane.root, orvane.units as u
+run("${PYTHON}" -c "import orvane, orvane.plot, orvane.root, orvane.units as u
 print(orvane.__file__)
 model = orvane.TankResponse('${SOURCE_DIR}/examples/SimpleTankResponse.xml')
 print('mean', model.mean(70 * u.deg, 1000.0, 3))")

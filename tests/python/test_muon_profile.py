@@ -60,3 +60,19 @@ def test_missing_density_file(tmp_path):
     with pytest.raises(orvane.InvalidConfigurationError, match="unknown MuonProfile class: Nothing"):
         config.write_text("<Nothing/>")
         orvane.MuonProfile(config)
+
+
+def test_threads_sharing_a_profile_take_turns():
+    # Each call is evaluated whole before another thread's: the per-shower
+    # state of one call is never another's.
+    from concurrent.futures import ThreadPoolExecutor
+
+    config = EXAMPLES / "OndrelMuonProfile.xml"
+    shared = orvane.MuonProfile(config)
+    x = np.linspace(-3000, 3000, 2000)
+    showers = [(60 + 2 * k) * deg for k in range(8)]
+    expected = [orvane.MuonProfile(config).energy_muon(x, 500.0, theta, 0.4, 10 * EeV) for theta in showers]
+    with ThreadPoolExecutor(4) as pool:
+        results = list(pool.map(lambda theta: shared.energy_muon(x, 500.0, theta, 0.4, 10 * EeV), showers))
+    for got, want in zip(results, expected):
+        np.testing.assert_array_equal(got, want)

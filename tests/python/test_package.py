@@ -52,3 +52,14 @@ def test_imports_from_any_folder(tmp_path):
 def test_wrong_argument_types_are_type_errors(call):
     with pytest.raises(TypeError):
         call()
+
+
+def test_shower_plane_geometry():
+    from orvane.geometry import psi_perpendicular, r_perpendicular
+    from orvane.units import deg
+
+    x = [1000.0, 0.0, 0.0]
+    y = [0.0, 1000.0, 0.0]
+    assert r_perpendicular(x, y, 60 * deg, 0.0).tolist() == pytest.approx([500, 1000, 0], abs=1e-9)
+    assert psi_perpendicular(x, y, 60 * deg, 0.0).tolist() == pytest.approx([0, math.pi / 2, 0], abs=1e-12)
+    assert r_perpendicular(300.0, 400.0, 0.0, 1.1) == pytest.approx(500, rel=1e-15)

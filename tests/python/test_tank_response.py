@@ -206,3 +206,16 @@ def test_missing_files_are_file_not_found(tmp_path, model, children, missing):
     with pytest.raises(FileNotFoundError) as raised:
         orvane.TankResponse(tmp_path / "absent.xml")
     assert raised.value.filename == str(tmp_path / "absent.xml")
+
+
+def test_threads_evaluate_one_model_side_by_side():
+    # The C++ loops run without the GIL: several threads share one model.
+    from concurrent.futures import ThreadPoolExecutor
+
+    model = model_of(CASES["tabular"][0])
+    signal = np.linspace(0, 10, 20000)
+    expected = [model.pdf(signal, (61 + k) * deg, 900.0, 1 + k % 5) for k in range(8)]
+    with ThreadPoolExecutor(4) as pool:
+        results = list(pool.map(lambda k: model.pdf(signal, (61 + k) * deg, 900.0, 1 + k % 5), range(8)))
+    for got, want in zip(results, expected):
+        np.testing.assert_array_equal(got, want)
