@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <sstream>
 
 namespace orvane {
@@ -103,12 +102,15 @@ ConfigJson(const std::string& configFile, const utl::Branch& element)
 void
 AddFormatOption(CLI::App& command, Format& format)
 {
-  const std::map<std::string, Format> names{{"text", Format::eText}, {"tsv", Format::eTsv}, {"json", Format::eJson}};
   command
-      .add_option("--format", format,
-                  "Output format: text (for people), tsv (a header line naming each column "
-                  "with its unit, then tab-separated values) or json")
-      ->transform(CLI::CheckedTransformer(names))
+      .add_option_function<std::string>(
+          "--format",
+          [&format](const std::string& name) {
+            format = name == "json" ? Format::eJson : name == "tsv" ? Format::eTsv : Format::eText;
+          },
+          "Output format: text (for people), tsv (a header line naming each column with its unit, then "
+          "tab-separated values) or json")
+      ->check(CLI::IsMember({"text", "tsv", "json"}))
       ->option_text("text|tsv|json");
   command.add_flag_callback(
       "--json", [&format] { format = Format::eJson; }, "The same as --format json");
