@@ -1,6 +1,7 @@
 #include <TankResponse/FastMath.h>
 #include <TankResponse/TankResponse.h>
 
+#include <utl/NoDataForModelException.h>
 #include <utl/Units.h>
 
 #include <fcntl.h>
@@ -13,10 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 
 namespace TabulatedTankSimulatorNS {
@@ -389,12 +392,20 @@ HasSortedHighPart(const PeCDF& pCDF)
 
 }  // namespace
 
-TankResponse::TankResponse(const bool flag, std::string dir) : fDataDir(std::move(dir))
+TankResponse::TankResponse(const bool flag, std::string dir) : TankResponse(flag, std::move(dir), eExitOnFailure) {}
+
+std::unique_ptr<TankResponse>
+TankResponse::Load(std::string dir)
+{
+  return std::unique_ptr<TankResponse>(new TankResponse(false, std::move(dir), eThrowOnFailure));
+}
+
+TankResponse::TankResponse(const bool flag, std::string dir, const FailureMode onFailure) : fDataDir(std::move(dir))
 {
   if (!fDataDir.empty())
     fDataDir += "/";
   for (const int itype : {kMuon, kElectron, kGamma})
-    BuildTable(flag, itype);
+    BuildTable(flag, itype, onFailure);
   SetUpSampleNodes();
 }
 
@@ -418,7 +429,7 @@ TankResponse::operator=(const TankResponse& other)
 }
 
 void
-TankResponse::BuildTable(const bool build, const int itype)
+TankResponse::BuildTable(const bool build, const int itype, const FailureMode onFailure)
 {
   const Grid grid = GetGrid(itype, "TankResponse", __LINE__);
   std::vector<PeCDF>& table = itype == kMuon ? fMuonCDFs : (itype == kElectron ? fElectronCDFs : fGammaCDFs);
@@ -444,6 +455,16 @@ TankResponse::BuildTable(const bool build, const int itype)
     }
   }
   const bool done = build ? WriteCDFFile(&table) : ReadCDFFile(&table, records);
+  if (!done && onFailure == eThrowOnFailure) {
+    const std::string path = CDFFileName(itype);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+      throw std::filesystem::filesystem_error("no table file", path,
+                                              std::make_error_code(std::errc::no_such_file_or_directory));
+    throw utl::NoDataForModelException("cannot read the table file " + path +
+                                       ": unreadable, short, malformed or not the " + GetParticleName(itype) +
+                                       " table of the energy and zenith grids");
+  }
   if (!done) {
     std::puts("Severe problem initializing TankResponse | Failed reading/writing CDF Files  ");
     std::exit(1);

@@ -19,6 +19,7 @@
 #include <TankResponse/PeCDF.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,13 @@ class TankResponse {
   TankResponse& operator=(const TankResponse& other);
   TankResponse(TankResponse&&) = default;
   TankResponse& operator=(TankResponse&&) = default;
+
+  /// Loads the tables as TankResponse(false, dir) does, for callers that
+  /// must not end the process (an interpreter): a table file that does not
+  /// exist throws std::filesystem::filesystem_error (no_such_file_or_directory,
+  /// with its path); one that cannot be read, is short or malformed throws
+  /// utl::NoDataForModelException naming it.
+  static std::unique_ptr<TankResponse> Load(std::string dir);
 
   /// Fills probDecay and dprobDecay of both records of every muon pair from
   /// their entry counts (0 for a pair without entries).
@@ -172,7 +180,9 @@ class TankResponse {
   // The grid and table of a particle; false for an unknown code.
   bool FindGrid(int itype, Grid& grid) const;
   Grid GetGrid(int itype, const char* caller, int line) const;
-  void BuildTable(bool build, int itype);
+  enum FailureMode { eExitOnFailure, eThrowOnFailure };
+  TankResponse(bool flag, std::string dir, FailureMode onFailure);
+  void BuildTable(bool build, int itype, FailureMode onFailure);
   void SetUpSampleNodes();
   double SignalAtFraction(double f, const PeCDF& pCDF, bool sorted) const;
 
