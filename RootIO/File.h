@@ -10,7 +10,10 @@
 // Every offset and size read from the file is checked against the file's
 // real size before it is used; a truncated, corrupt or hostile file gives a
 // rootio::Error saying what and where, never a crash or a silently wrong
-// number. Reads use pread, so one File may serve several threads at once.
+// number. Reads use pread, so one File may serve several threads at once;
+// each thread reads records and unpacks payloads into buffers of its own,
+// kept from one record to the next (a buffer that grew past 64 MiB is given
+// back after its record).
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Hist2D.h>

@@ -25,7 +25,11 @@
 /// once.
 ///
 /// The tables are built in one OpenMP parallel region over the nodes, using
-/// the runtime's default team size; the result does not depend on it. After
+/// the runtime's default team size (OMP_DYNAMIC=true lets it shrink the team
+/// on a busy machine), the nodes handed out one at a time, the longest
+/// first; the convolutions run in the widest vector instructions the CPU
+/// has (ORVANE_TABULAR_KERNEL=baseline|avx2|avx512 asks for a narrower
+/// one). The tables do not depend on either choice, bit for bit. After
 /// construction the model is read-only and may be evaluated from several
 /// threads at once.
 
