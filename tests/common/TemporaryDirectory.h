@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,16 @@ class TemporaryDirectory {
   std::filesystem::path fPath;
   pid_t fOwner = getpid();
 };
+
+/// The names in `folder`, for checking what a writer left there.
+inline std::set<std::string>
+EntryNames(const std::filesystem::path& folder)
+{
+  std::set<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 }  // namespace orvane::test
 

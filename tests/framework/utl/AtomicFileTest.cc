@@ -29,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orvane::test::EntryNames;
 using orvane::test::TemporaryDirectory;
 
 std::string
@@ -36,15 +37,6 @@ ReadText(const fs::path& path)
 {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string>
-Entries(const fs::path& folder)
-{
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 // Generation `n` of a file: recognisable at both ends, long enough that a
@@ -103,7 +95,7 @@ TEST(AtomicFile, CommitReplacesTheFileAndLeavesNothingElse)
     out.Commit();
   }
   EXPECT_EQ(ReadText(path), "new 7\n");
-  EXPECT_EQ(Entries(dir.GetPath()), std::set<std::string>{"table.dat"});
+  EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
 }
 
 TEST(AtomicFile, WithoutCommitTheOldFileStaysAndTheTemporaryGoes)
@@ -115,7 +107,7 @@ TEST(AtomicFile, WithoutCommitTheOldFileStaysAndTheTemporaryGoes)
     out.Write("half of the new");
   }
   EXPECT_EQ(ReadText(path), "old\n");
-  EXPECT_EQ(Entries(dir.GetPath()), std::set<std::string>{"table.dat"});
+  EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
 }
 
 TEST(AtomicFile, KeepsTheOldPermissionsAndWritesThroughALink)
@@ -161,7 +153,7 @@ TEST(AtomicFile, FailuresNameThePathAndKeepTheOldFile)
   utl::AtomicFile out((dir.GetPath() / "table.dat").string());
   EXPECT_THROW(out.Commit(), std::system_error);
   EXPECT_TRUE(fs::is_directory(dir.GetPath() / "table.dat"));
-  EXPECT_EQ(Entries(dir.GetPath()), std::set<std::string>{"table.dat"});
+  EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
 }
 
 // Under a file-size limit (ulimit -f) with SIGXFSZ ignored, the write fails
@@ -191,7 +183,7 @@ TEST(AtomicFile, FileSizeLimitIsAnErrorAndKeepsTheOldFile)
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(ReadText(path), "old\n");
-  EXPECT_EQ(Entries(dir.GetPath()), std::set<std::string>{"table.dat"});
+  EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
 }
 
 TEST(AtomicFile, KillAtAnyMomentLeavesAWholeGenerationAndTheNextWriterTidiesUp)
@@ -211,7 +203,7 @@ TEST(AtomicFile, KillAtAnyMomentLeavesAWholeGenerationAndTheNextWriterTidiesUp)
     ASSERT_TRUE(IsWhole(ReadText(path))) << "kill " << k;
   }
   utl::AtomicFile next(path);
-  EXPECT_EQ(Entries(dir.GetPath()).size(), 2u);  // the file and the new temporary only
+  EXPECT_EQ(EntryNames(dir.GetPath()).size(), 2u);  // the file and the new temporary only
 }
 
 TEST(AtomicFile, TemporariesOfLivingWritersStay)
@@ -225,7 +217,7 @@ TEST(AtomicFile, TemporariesOfLivingWritersStay)
   dir.Write(".other.dat.tmp-" + std::to_string(DeadPid()) + "-abcdef", "another file's");
   utl::AtomicFile out(path);
   out.Commit();
-  const std::set<std::string> names = Entries(dir.GetPath());
+  const std::set<std::string> names = EntryNames(dir.GetPath());
   EXPECT_EQ(names.count(dead), 0u);
   EXPECT_EQ(names.count(living), 1u);
   EXPECT_EQ(names.size(), 3u);
@@ -270,7 +262,7 @@ TEST(ReplaceFolder, PutsTheNewSetInPlaceAndKeepsOtherEntries)
   WriteSet(target.string(), 2);
   EXPECT_EQ(SetGeneration(target), 2);
   EXPECT_EQ(ReadText(target / "README"), "kept");
-  EXPECT_EQ(Entries(dir.GetPath()), std::set<std::string>{"cdffiles-2010"});
+  EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"cdffiles-2010"});
 }
 
 TEST(ReplaceFolder, ALinkedFolderIsReplacedBehindItsLink)
@@ -300,7 +292,7 @@ TEST(ReplaceFolder, KillAtAnyMomentLeavesAWholeSetAndTheNextWriterTidiesUp)
     ASSERT_GE(SetGeneration(target), 0) << "kill " << k;
   }
   const std::string fresh = utl::MakeFolderBeside(target.string());
-  EXPECT_EQ(Entries(dir.GetPath()), (std::set<std::string>{"cdffiles-2010", fs::path(fresh).filename().string()}));
+  EXPECT_EQ(EntryNames(dir.GetPath()), (std::set<std::string>{"cdffiles-2010", fs::path(fresh).filename().string()}));
 }
 
 // Where a file system cannot exchange two names, the old folder is moved
@@ -315,7 +307,7 @@ TEST(ReplaceFolder, AnOldFolderLeftAsideIsMovedBack)
   fs::rename(target, aside);
   utl::RemoveFolder(utl::MakeFolderBeside(target.string()));
   EXPECT_EQ(SetGeneration(target), 4);
-  EXPECT_EQ(Entries(dir.GetPath()), std::set<std::string>{"cdffiles-2010"});
+  EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"cdffiles-2010"});
 }
 
 }  // namespace
