@@ -297,6 +297,25 @@ class NodeBuilder {
   const double fDS;
 };
 
+// The values the evaluation reads (all but each level's last element) must
+// be finite: a table that holds anything else would answer NaN.
+void
+RequireFiniteTables(const std::vector<double>* const levels, const std::size_t nMuons, const std::size_t bins,
+                    const std::string& location)
+{
+  for (std::size_t m = 0; m < nMuons; ++m) {
+    const std::vector<double>& v = levels[m];
+    const std::size_t used = (m + 1) * bins;
+    for (std::size_t k = 0; k < used; ++k)
+      if (!std::isfinite(v[k])) {
+        std::ostringstream what;
+        what << "the table of " << m + 1 << " muons holds " << v[k] << " at signal bin " << k
+             << ": the bin contents are too large, or too far apart in size, for the double range";
+        ThrowBadEntry(location, what.str());
+      }
+  }
+}
+
 // Bytes of the tables of one node, or the largest size_t if that overflows.
 std::size_t
 NodeTableBytes(const std::size_t n, const std::size_t nMuons)
@@ -498,6 +517,7 @@ TankResponse::TankResponse(const utl::Branch& branch)
         std::fflush(stdout);
         const auto [ix, iy] = cells[e];
         NodeBuilder(entries[e].fPDF, fDS).Build(&fCdf[ix][iy][0], nMuons, fMean[ix][iy], fSigma[ix][iy]);
+        RequireFiniteTables(&fCdf[ix][iy][0], nMuons, entries[e].fPDF.size(), locations[e]);
       }
     } catch (...) {
       failures.at(thread) = std::current_exception();
