@@ -28,35 +28,13 @@ if(Geant4_FOUND)
   # Installed libraries find Geant4's (and its CLHEP) where they were linked
   # from, without a library path set by hand.
   set(CMAKE_INSTALL_RPATH_USE_LINK_PATH ON)
-  # The random engine handed to Geant4 must come from the CLHEP that Geant4
-  # itself was built with: its own copy (G4clhep), or the external CLHEP it
-  # found (which then defines CLHEP::CLHEP already).
-  if(NOT TARGET CLHEP::CLHEP)
-    add_library(CLHEP::CLHEP INTERFACE IMPORTED)
-    if(TARGET Geant4::G4clhep)
-      set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_LINK_LIBRARIES Geant4::G4clhep)
-    else()
-      set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_LINK_LIBRARIES "${Geant4_LIBRARIES}")
-    endif()
-    # Geant4 installs its CLHEP headers among its own; the framework layer
-    # links CLHEP only, not Geant4's targets.
-    set_target_properties(CLHEP::CLHEP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${Geant4_INCLUDE_DIRS}")
-  endif()
 else()
   set(ORVANE_WITH_GEANT4 OFF)
   message(STATUS "Geant4 not found: the run management builds against the stand-in in g4standin/")
 endif()
 
-# CLHEP ships no CMake package on Debian; clhep-config knows where it is.
-# A real Geant4 brings its own CLHEP, which then takes precedence (Geant4/).
-if(NOT TARGET CLHEP::CLHEP)
-  find_library(CLHEP_LIBRARY NAMES CLHEP REQUIRED)
-  find_path(CLHEP_INCLUDE_DIR CLHEP/Random/Random.h REQUIRED)
-  add_library(CLHEP::CLHEP UNKNOWN IMPORTED)
-  set_target_properties(CLHEP::CLHEP PROPERTIES
-    IMPORTED_LOCATION "${CLHEP_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${CLHEP_INCLUDE_DIR}")
-endif()
+include(cmake/OrvaneImportCLHEP.cmake)
+orvane_import_clhep(ORVANE_WITH_GEANT4)
 
 if(ORVANE_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -24,26 +24,45 @@ function(orvane_set_warnings target)
   endif()
 endfunction()
 
-# orvane_public_headers(BASE <dir> FILES <h>...)
+# orvane_public_headers(BASE <dir> [GEANT4] FILES <h>...)
 # Installs headers under include/OrvaneTools/ keeping their path relative to
-# BASE, and lists them in the umbrella header OrvaneTools.h.
+# BASE, and lists them in the umbrella header OrvaneTools.h. GEANT4 marks
+# headers that include Geant4's: in a stand-in build the umbrella includes
+# them only for modules that link the stand-in (OrvaneTools::G4StandIn).
 function(orvane_public_headers)
-  cmake_parse_arguments(ARG "" "BASE" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "GEANT4" "BASE" "FILES" ${ARGN})
+  set(list ORVANE_UMBRELLA_HEADERS)
+  if(ARG_GEANT4)
+    set(list ORVANE_UMBRELLA_GEANT4_HEADERS)
+  endif()
   foreach(header IN LISTS ARG_FILES)
     get_filename_component(absolute "${header}" ABSOLUTE)
     file(RELATIVE_PATH relative "${ARG_BASE}" "${absolute}")
     get_filename_component(subdir "${relative}" DIRECTORY)
     install(FILES "${absolute}" DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}/${subdir}" COMPONENT Development)
-    set_property(GLOBAL APPEND PROPERTY ORVANE_UMBRELLA_HEADERS "${relative}")
+    set_property(GLOBAL APPEND PROPERTY ${list} "${relative}")
   endforeach()
 endfunction()
 
 function(orvane_write_umbrella_header)
   get_property(headers GLOBAL PROPERTY ORVANE_UMBRELLA_HEADERS)
+  get_property(geant4_headers GLOBAL PROPERTY ORVANE_UMBRELLA_GEANT4_HEADERS)
   set(lines "")
   foreach(header IN LISTS headers)
     string(APPEND lines "#include <${header}>\n")
   endforeach()
+  set(geant4_lines "")
+  foreach(header IN LISTS geant4_headers)
+    string(APPEND geant4_lines "#include <${header}>\n")
+  endforeach()
+  if(NOT ORVANE_WITH_GEANT4)
+    string(CONCAT geant4_lines
+           "\n// Built against the Geant4 stand-in: the run management's headers come with\n"
+           "// the stand-in's target (OrvaneTools::G4StandIn), so that the stand-in never\n"
+           "// shadows a real Geant4 that a module uses.\n"
+           "#ifdef ORVANE_G4STANDIN\n${geant4_lines}#endif\n")
+  endif()
+  string(APPEND lines "${geant4_lines}")
   set(ORVANE_UMBRELLA_INCLUDES "${lines}")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/OrvaneTools.h.in"
                  "${ORVANE_GENERATED_INCLUDE_DIR}/OrvaneTools.h" @ONLY)

@@ -19,18 +19,28 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/OrvaneToolsConfigVersion
   COMPATIBILITY SameMinorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/OrvaneToolsConfig.cmake"
               "${PROJECT_BINARY_DIR}/OrvaneToolsConfigVersion.cmake"
+              "${PROJECT_SOURCE_DIR}/cmake/OrvaneImportCLHEP.cmake"
         DESTINATION ${ORVANE_INSTALL_CMAKEDIR} COMPONENT Development)
 
-# pkg-config knows the stand-in build only; with a real Geant4 use the CMake
-# package, which finds Geant4 itself.
+# pkg-config: the libraries with the run path of the installed ones, so that
+# a module linked by hand runs without LD_LIBRARY_PATH. In a stand-in build
+# the Geant4 stand-in has a file of its own (OrvaneToolsG4StandIn), so that
+# its headers never stand in front of a real Geant4 a module uses; with a
+# real Geant4 use the CMake package, which finds Geant4 itself.
 if(ORVANE_WITH_GEANT4)
   # CLHEP is Geant4's own then: a -lCLHEP would bring in a second copy.
-  set(ORVANE_PC_EXTRA_CFLAGS "")
   set(ORVANE_PC_EXTRA_LIBS "")
 else()
-  set(ORVANE_PC_EXTRA_CFLAGS " -I\${includedir}/g4standin")
-  set(ORVANE_PC_EXTRA_LIBS " -lOrvaneG4StandIn -lCLHEP")
+  set(ORVANE_PC_EXTRA_LIBS " -lCLHEP")
+  configure_file(cmake/OrvaneToolsG4StandIn.pc.in "${PROJECT_BINARY_DIR}/OrvaneToolsG4StandIn.pc" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/OrvaneToolsG4StandIn.pc"
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 endif()
 configure_file(cmake/OrvaneTools.pc.in "${PROJECT_BINARY_DIR}/OrvaneTools.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/OrvaneTools.pc"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+# The example configurations and data, so that the tool's examples run from
+# an installed prefix (orvane --help names the folder).
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneTools/examples COMPONENT Runtime
+        PATTERN ".gitignore" EXCLUDE)

@@ -37,7 +37,12 @@ class MuonProfile {
   double NMuon(double xpos, double ypos, double theta, double phi, double energy);
   /// The model's muon zenith [rad].
   double ThetaMuon(double xpos, double ypos, double theta, double phi, double energy);
-  /// The model's muon energy [eV].
+  /// The model's muon energy [eV]. With the histogram model ("OndrelMuonProfile")
+  /// it does not depend on its own zenith, azimuth and energy: it follows
+  /// the zenith of the shower of the last NMuon call (or of the model's
+  /// first profile before any), so the same arguments can give another
+  /// energy after an NMuon call for another shower. Call NMuon first for
+  /// the shower whose muon energy is wanted.
   double EnergyMuon(double xpos, double ypos, double theta, double phi, double energy);
 
   /// The model's zenith range [rad].

@@ -1,7 +1,5 @@
 #include "CommandSupport.h"
 
-#include "CommandRegistry.h"
-
 #include <utl/Reader.h>
 
 #include <unistd.h>

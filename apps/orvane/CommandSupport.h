@@ -1,16 +1,25 @@
 #ifndef ORVANE_COMMANDSUPPORT_H
 #define ORVANE_COMMANDSUPPORT_H
 
-// Pieces several orvane subcommands share: finding a model element in a
-// configuration file, signal grids, and number formatting.
+// Pieces several orvane subcommands share: the user-error exception,
+// finding a model element in a configuration file, signal grids, and number
+// formatting.
 
 #include <utl/Branch.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace orvane {
+
+/// A mistake of the user's (a missing or contradictory option, a value out
+/// of range): the command line prints its message as one line and exits 1.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 /// The element `name` of the configuration file: the top element if it has
 /// that name, else the first element of that name below it. An empty name

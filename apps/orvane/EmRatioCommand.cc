@@ -12,7 +12,8 @@
 // shower-plane azimuth stays that of the given station. JSON has no
 // infinities: a non-finite ratio (a station at the core) is written as null.
 
-#include "CommandRegistry.h"
+#include "CommandSupport.h"
+#include "Commands.h"
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>
 #include <tls/EMComponent.h>
@@ -204,6 +205,8 @@ RunEmRatio(const EmRatioOptions& options)
     std::cout << text.str() << std::flush;
 }
 
+}  // namespace
+
 void
 AddEmRatioCommand(CLI::App& application)
 {
@@ -228,9 +231,5 @@ AddEmRatioCommand(CLI::App& application)
   command->add_flag("--json", options->fJson, "print JSON instead of text");
   command->callback([options] { RunEmRatio(*options); });
 }
-
-const CommandRegistration kRegistration{"em-ratio", &AddEmRatioCommand};
-
-}  // namespace
 
 }  // namespace orvane

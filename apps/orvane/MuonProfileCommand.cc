@@ -2,8 +2,8 @@
 // muon profile model gives at one station, or the muon number on a square
 // grid of stations around the core.
 
-#include "CommandRegistry.h"
 #include "CommandSupport.h"
+#include "Commands.h"
 
 #include <tls/MuonProfile.h>
 #include <tls/ShowerPlaneGeometry.h>
@@ -161,6 +161,8 @@ Run(const MuonProfileOptions& options)
     PrintStation(profile, element.GetName(), options);
 }
 
+}  // namespace
+
 void
 AddMuonProfileCommand(CLI::App& application)
 {
@@ -186,9 +188,5 @@ AddMuonProfileCommand(CLI::App& application)
   command->add_flag("--json", options->fJson, "Print JSON instead of text");
   command->callback([options] { Run(*options); });
 }
-
-const CommandRegistration kRegistration{"muon-profile", &AddMuonProfileCommand};
-
-}  // namespace
 
 }  // namespace orvane

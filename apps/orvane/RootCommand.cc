@@ -3,7 +3,8 @@
 //   orvane root ls FILE [--json]         keys (subdirectories as dir/name), StreamerInfo last
 //   orvane root dump FILE NAME [--json]  axes, stored sums, mean, RMS and every cell of a histogram
 
-#include "CommandRegistry.h"
+#include "CommandSupport.h"
+#include "Commands.h"
 
 #include <RootIO/File.h>
 
@@ -19,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace orvane {
 
 namespace {
 
@@ -122,13 +125,13 @@ Dump(const std::string& path, const std::string& name, bool json)
   const auto file = rootio::File::Open(path);
   const std::optional<rootio::Key> key = file->FindKey(name);
   if (!key)
-    throw orvane::UsageError("no key '" + name + "' in " + path);
+    throw UsageError("no key '" + name + "' in " + path);
   const std::string& cls = key->fClassName;
   const bool is1D = cls == "TH1D" || cls == "TH1F";
   const bool is2D = cls == "TH2D" || cls == "TH2F";
   if (!is1D && !is2D)
-    throw orvane::UsageError("key '" + name + "' in " + path + " is of class " + cls +
-                             ", not a histogram (TH1D, TH1F, TH2D, TH2F)");
+    throw UsageError("key '" + name + "' in " + path + " is of class " + cls +
+                     ", not a histogram (TH1D, TH1F, TH2D, TH2F)");
   std::unique_ptr<rootio::Hist1D> h1;
   std::unique_ptr<rootio::Hist2D> h2;
   const rootio::Histogram* h;
@@ -188,6 +191,8 @@ Dump(const std::string& path, const std::string& name, bool json)
   }
 }
 
+}  // namespace
+
 void
 AddRootCommand(CLI::App& application)
 {
@@ -212,6 +217,4 @@ AddRootCommand(CLI::App& application)
   dump->callback([dumpPath, dumpName, dumpJson] { Dump(*dumpPath, *dumpName, *dumpJson); });
 }
 
-const orvane::CommandRegistration kRegistration{"root", &AddRootCommand};
-
-}  // namespace
+}  // namespace orvane

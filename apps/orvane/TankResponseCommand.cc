@@ -1,8 +1,8 @@
 // orvane tank-response: PDF, CDF, mean and spread of any tank response
 // model for a fixed muon number, or folded over a Poisson muon number.
 
-#include "CommandRegistry.h"
 #include "CommandSupport.h"
+#include "Commands.h"
 
 #include <tls/TankResponseFactory.h>
 #include <utl/Units.h>
@@ -129,6 +129,8 @@ Run(const TankResponseOptions& options)
   }
 }
 
+}  // namespace
+
 void
 AddTankResponseCommand(CLI::App& application)
 {
@@ -153,9 +155,5 @@ AddTankResponseCommand(CLI::App& application)
   command->add_flag("--json", options->fJson, "Print JSON instead of text");
   command->callback([options] { Run(*options); });
 }
-
-const CommandRegistration kRegistration{"tank-response", &AddTankResponseCommand};
-
-}  // namespace
 
 }  // namespace orvane

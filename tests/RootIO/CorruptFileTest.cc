@@ -32,7 +32,7 @@ ReadBytes(const std::string& path)
 std::string
 TempPath(const std::string& name)
 {
-  return testing::TempDir() + "rootio-corrupt-" + name + "-" + std::to_string(::getpid()) + ".root";
+  return orvane::test::ProcessTemporaryDirectory() + "rootio-corrupt-" + name + ".root";
 }
 
 std::vector<std::uint8_t>

@@ -4,6 +4,7 @@
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Writer.h>
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 std::string
 TempPath(const std::string& name)
 {
-  return testing::TempDir() + "rootio-" + name + "-" + std::to_string(::getpid()) + ".root";
+  return orvane::test::ProcessTemporaryDirectory() + "rootio-" + name + ".root";
 }
 
 rootio::Hist1D

@@ -51,6 +51,17 @@ class TemporaryDirectory {
   pid_t fOwner = getpid();
 };
 
+/// A folder of this test process's own, made on first use and removed when
+/// the process ends: test processes that ctest runs side by side never share
+/// a file name. Ends with "/".
+inline const std::string&
+ProcessTemporaryDirectory()
+{
+  static const TemporaryDirectory folder;
+  static const std::string path = folder.GetPath().string() + "/";
+  return path;
+}
+
 /// The names in `folder`, for checking what a writer left there.
 inline std::set<std::string>
 EntryNames(const std::filesystem::path& folder)

@@ -1,5 +1,6 @@
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 
+#include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
@@ -80,6 +81,8 @@ TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
   static TankResponse instance(branch);
+  static const tls::InstanceConfiguration builtFrom("OndrelInterTankResponse", branch);
+  builtFrom.WarnIfOther(branch);
   return instance;
 }
 

@@ -1,5 +1,6 @@
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
 
+#include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <tls/TankGeometry.h>
 #include <utl/InvalidConfigurationException.h>
 #include <utl/MathFunctions.h>
@@ -37,6 +38,8 @@ TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
   static TankResponse instance(branch);
+  static const tls::InstanceConfiguration builtFrom("SimpleTankResponse", branch);
+  builtFrom.WarnIfOther(branch);
   return instance;
 }
 

@@ -1,5 +1,6 @@
 #include <InclinedShowers/TankResponse/Skelmar/TankResponse.h>
 
+#include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <utl/MathFunctions.h>
 
 #include <cmath>
@@ -18,6 +19,8 @@ TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
   static TankResponse instance(branch);
+  static const tls::InstanceConfiguration builtFrom("SkelmarTankResponse", branch);
+  builtFrom.WarnIfOther(branch);
   return instance;
 }
 

@@ -1,5 +1,6 @@
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 
+#include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
 
 #include <utl/ErrorLogger.h>
@@ -341,6 +342,8 @@ TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
   static TankResponse instance(branch);
+  static const tls::InstanceConfiguration builtFrom("TabularTankResponse", branch);
+  builtFrom.WarnIfOther(branch);
   return instance;
 }
 

@@ -1,6 +1,7 @@
-// Reads density-map files of orvane muon-density-map with JSROOT, an
-// independent ROOT reader, and checks every map against the density law
-// written out again here (apps/orvane/MuonDensityMapCommand.cc states it):
+// Reads density-map files of orvane make-example ondrel-muon-profile with
+// JSROOT, an independent ROOT reader, and checks every map against the
+// density law written out again here
+// (apps/orvane/MakeExample/OndrelMuonProfileExample.cc states it):
 // names, class, axes, and each cell to single precision.
 // Usage: node DensityMapJsrootCheck.mjs <folder holding node_modules/jsroot> <file.root>...
 

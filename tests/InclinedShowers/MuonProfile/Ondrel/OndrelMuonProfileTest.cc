@@ -7,6 +7,7 @@
 
 #include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
 #include <RootIO/Writer.h>
+#include <common/TemporaryDirectory.h>
 #include <tls/MuonProfile.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <tls/TankGeometry.h>
@@ -85,7 +86,7 @@ std::string
 TempPath(const std::string& name)
 {
   static TempFiles files;
-  files.fPaths.push_back(::testing::TempDir() + "ondrel_" + std::to_string(::getpid()) + "_" + name);
+  files.fPaths.push_back(orvane::test::ProcessTemporaryDirectory() + "ondrel_" + name);
   return files.fPaths.back();
 }
 

@@ -2,6 +2,7 @@
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
+#include <common/TemporaryDirectory.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
@@ -91,11 +92,9 @@ std::string
 UniqueFolder()
 {
   static std::atomic<int> count{0};
-  std::ostringstream name;
-  name << "ondrel-inter-" << ::getpid() << '-' << count++;
-  const auto folder = std::filesystem::temp_directory_path() / name.str();
+  const std::string folder = orvane::test::ProcessTemporaryDirectory() + "ondrel-inter-" + std::to_string(count++);
   std::filesystem::create_directories(folder);
-  return folder.string();
+  return folder;
 }
 
 void

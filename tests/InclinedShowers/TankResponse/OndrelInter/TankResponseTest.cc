@@ -31,12 +31,19 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // One data set and the model in both modes, shared by the tests of a process.
 class OndrelInterModel : public testing::Test {
  protected:
+  // A set-up that throws would make gtest skip the tests; failing each test
+  // instead keeps a broken fixture from passing as "skipped".
   static void SetUpTestSuite()
   {
-    fgData = new fx::DataSet;
-    fgModel = TestAccess::Build(fgData->GetBranch(false));
-    fgSimModel = TestAccess::Build(fgData->GetBranch(true));
+    try {
+      fgData = new fx::DataSet;
+      fgModel = TestAccess::Build(fgData->GetBranch(false));
+      fgSimModel = TestAccess::Build(fgData->GetBranch(true));
+    } catch (const std::exception& e) {
+      fgSetUpError = e.what();
+    }
   }
+  void SetUp() override { ASSERT_TRUE(fgModel && fgSimModel) << "fixture set-up failed: " << fgSetUpError; }
   static void TearDownTestSuite()
   {
     fgModel.reset();
@@ -47,11 +54,13 @@ class OndrelInterModel : public testing::Test {
   const TankResponse& SimModel() const { return *fgSimModel; }
 
   static fx::DataSet* fgData;
+  static std::string fgSetUpError;
   static std::shared_ptr<const TankResponse> fgModel;
   static std::shared_ptr<const TankResponse> fgSimModel;
 };
 
 fx::DataSet* OndrelInterModel::fgData = nullptr;
+std::string OndrelInterModel::fgSetUpError;
 std::shared_ptr<const TankResponse> OndrelInterModel::fgModel;
 std::shared_ptr<const TankResponse> OndrelInterModel::fgSimModel;
 

@@ -2,6 +2,7 @@
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TempPath(const std::string& name)
   for (char& c : test)
     if (c == '/')
       c = '_';
-  return ::testing::TempDir() + "skelmar-" + std::to_string(getpid()) + "-" + test + "-" + name;
+  return orvane::test::ProcessTemporaryDirectory() + "skelmar-" + test + "-" + name;
 }
 
 void

@@ -2,6 +2,7 @@
 // minimised: each must give a configuration error that names the problem.
 
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
+#include <common/TemporaryDirectory.h>
 
 #include <utl/ErrorLogger.h>
 #include <utl/InvalidConfigurationException.h>
@@ -64,7 +65,7 @@ class TabularMalformedFile : public ::testing::TestWithParam<MalformedFile> {};
 std::string
 ErrorOf(const std::string& name, const std::string& data)
 {
-  const std::string path = ::testing::TempDir() + "/tabular_malformed_" + name + ".xml";
+  const std::string path = orvane::test::ProcessTemporaryDirectory() + "tabular_malformed_" + name + ".xml";
   std::ofstream(path) << data;
   const std::string config = "<TabularTankResponse><NMuons> 3 </NMuons><DataFile>" + path +
                              "</DataFile><PDFSmoothing> 1 </PDFSmoothing></TabularTankResponse>";

@@ -1,4 +1,5 @@
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
+#include <common/TemporaryDirectory.h>
 
 #include "PlainLevels.h"
 #include "TankResponseAccess.h"
@@ -59,7 +60,7 @@ WriteFile(const std::string& name, const std::string& text)
   // Suite set-ups run outside any test.
   std::string test = info ? info->name() : ::testing::UnitTest::GetInstance()->current_test_suite()->name();
   std::replace(test.begin(), test.end(), '/', '_');
-  const std::string path = ::testing::TempDir() + "/tabular_" + test + "_" + name;
+  const std::string path = orvane::test::ProcessTemporaryDirectory() + "tabular_" + test + "_" + name;
   std::ofstream file(path);
   file << text;
   if (!file)
@@ -373,7 +374,17 @@ TEST(TabularTankResponse, MissingDataFileOrChildPassesTheTreeErrorOn)
 
 class SmallGridModel : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { fgModel = Build(SmallGrid(), 2).release(); }
+  // A set-up that throws would make gtest skip the tests; failing each test
+  // instead keeps a broken fixture from passing as "skipped".
+  static void SetUpTestSuite()
+  {
+    try {
+      fgModel = Build(SmallGrid(), 2).release();
+    } catch (const std::exception& e) {
+      fgSetUpError = e.what();
+    }
+  }
+  void SetUp() override { ASSERT_NE(fgModel, nullptr) << "fixture set-up failed: " << fgSetUpError; }
   static void TearDownTestSuite() { Access::Destroy(fgModel); }
 
   static double Cell(const std::size_t ix, const std::size_t iy, const double s, const unsigned long n)
@@ -384,6 +395,7 @@ class SmallGridModel : public ::testing::Test {
   }
 
   static TankResponse* fgModel;
+  static std::string fgSetUpError;
   static constexpr double kX0 = 0;
   static constexpr double kX1 = 10 * utl::degree;
   static constexpr double kR0 = 10;
@@ -391,6 +403,7 @@ class SmallGridModel : public ::testing::Test {
 };
 
 TankResponse* SmallGridModel::fgModel = nullptr;
+std::string SmallGridModel::fgSetUpError;
 
 TEST_F(SmallGridModel, AtGridNodesEqualsTheCellValues)
 {

@@ -1,5 +1,9 @@
-#include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
+// orvane make-example tabular: the generator writes the shipped example data
+// file, and the model built on its output has the physics it assumes.
 
+#include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
+#include <common/CommandLineRun.h>
+#include <common/TemporaryDirectory.h>
 #include <tls/TankGeometry.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
@@ -7,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,17 +28,18 @@ Slurp(const std::string& path)
 }
 
 void
-Generate(const std::string& path, const std::string& options)
+Generate(const std::string& path, const std::vector<std::string>& options)
 {
-  const std::string command =
-      std::string(ORVANE_BINARY) + " tabular-tank-data -o " + path + " " + options + " 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> arguments{"make-example", "tabular", "-o", path};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const auto run = orvane::test::RunOrvane(arguments);
+  ASSERT_EQ(run.fStatus, 0) << run.fError;
 }
 
 TEST(TabularTankResponseExampleData, GeneratorWritesTheShippedExampleData)
 {
-  const std::string path = ::testing::TempDir() + "/tabular_example_data.xml";
-  Generate(path, "");
+  const std::string path = orvane::test::ProcessTemporaryDirectory() + "tabular_example_data.xml";
+  Generate(path, {});
   const std::string shipped = Slurp(std::string(ORVANE_SOURCE_DIR) + "/examples/TabularTankResponse.data.xml");
   ASSERT_FALSE(shipped.empty());
   EXPECT_TRUE(Slurp(path) == shipped) << "regenerate examples/TabularTankResponse.data.xml";
@@ -45,8 +50,9 @@ TEST(TabularTankResponseExampleData, GeneratorWritesTheShippedExampleData)
 // statistics of 95 photoelectrons with a 40 % single-photoelectron spread.
 TEST(TabularTankResponseExampleData, SingleMuonSignalFollowsTheTrackLength)
 {
-  const std::string data = ::testing::TempDir() + "/tabular_track_length_data.xml";
-  Generate(data, "--zenith-min 0 --zenith-max 80 --zenith-step 20 --log-r-min 3 --log-r-max 3 --grid 300");
+  const std::string data = orvane::test::ProcessTemporaryDirectory() + "tabular_track_length_data.xml";
+  Generate(data, {"--zenith-min", "0", "--zenith-max", "80", "--zenith-step", "20", "--log-r-min", "3", "--log-r-max",
+                  "3", "--grid", "300"});
   const utl::Branch configuration =
       utl::Reader::FromString("<TabularTankResponse><NMuons>1</NMuons><DataFile>" + data +
                               "</DataFile><PDFSmoothing>1</PDFSmoothing></TabularTankResponse>")

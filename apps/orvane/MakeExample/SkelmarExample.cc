@@ -1,6 +1,6 @@
-// orvane skelmar-example: writes the single-muon signal histograms of the
-// Skelmar model ("p60_1" … "p88_1") for a water tank, from its geometry and
-// photoelectron statistics.
+// orvane make-example skelmar (formerly skelmar-example): writes the
+// single-muon signal histograms of the Skelmar model ("p60_1" … "p88_1")
+// for a water tank, from its geometry and photoelectron statistics.
 //
 // Physics assumptions, in the order they enter:
 //  - Muons arrive parallel, at zenith θ, uniformly over the area the tank
@@ -25,7 +25,8 @@
 // holds the same number of photoelectron counts, placed symmetrically about
 // its centre, so that the bins show no comb pattern of alternating counts.
 
-#include "CommandRegistry.h"
+#include "CommandSupport.h"
+#include "Commands.h"
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
@@ -37,6 +38,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace orvane {
 
 namespace {
 
@@ -126,19 +129,21 @@ WriteExample(const ExampleSettings& settings)
 {
   if (settings.fBins < 1 || settings.fGrid < 1 || !(settings.fBinWidth > 0) || !(settings.fPePerVem > 0) ||
       !(settings.fMuons > 0))
-    throw orvane::UsageError("skelmar-example: bins, grid, bin-width, pe-per-vem and muons must be positive");
+    throw UsageError("skelmar-example: bins, grid, bin-width, pe-per-vem and muons must be positive");
   rootio::Writer writer(settings.fOutput, 1);
   for (int degrees = 60; degrees <= 88; degrees += 2)
     writer.Write(SingleMuonHistogram(degrees, settings));
   writer.Close();
 }
 
-void
-AddSkelmarExampleCommand(CLI::App& application)
+}  // namespace
+
+CLI::App*
+AddSkelmarExample(CLI::App& parent, const std::string& name)
 {
   auto settings = std::make_shared<ExampleSettings>();
-  CLI::App* command = application.add_subcommand(
-      "skelmar-example",
+  CLI::App* command = parent.add_subcommand(
+      name,
       "Write the single-muon signal histograms p60_1 ... p88_1 of the Skelmar model, from the tank geometry and "
       "Poisson photoelectron statistics");
   command->add_option("--output,-o", settings->fOutput, "ROOT file to write")->required();
@@ -150,8 +155,7 @@ AddSkelmarExampleCommand(CLI::App& application)
   command->add_option("--grid", settings->fGrid, "grid points per side over the projected tank area")
       ->capture_default_str();
   command->callback([settings] { WriteExample(*settings); });
+  return command;
 }
 
-const orvane::CommandRegistration kRegistration{"skelmar-example", &AddSkelmarExampleCommand};
-
-}  // namespace
+}  // namespace orvane

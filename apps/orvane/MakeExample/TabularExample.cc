@@ -1,6 +1,6 @@
-// orvane tabular-tank-data: writes a data file for the tabular tank response
-// model, the single-muon signal histogram at each node of a grid in zenith
-// angle and distance from the shower axis.
+// orvane make-example tabular (formerly tabular-tank-data): writes a data
+// file for the tabular tank response model, the single-muon signal histogram
+// at each node of a grid in zenith angle and distance from the shower axis.
 //
 // Physics assumptions, in order of importance:
 // - The muons of an inclined shower cross the tank parallel to the shower
@@ -21,7 +21,8 @@
 //   carry the change of the muon energy spectrum and the electromagnetic
 //   halo with distance.)
 
-#include "CommandRegistry.h"
+#include "CommandSupport.h"
+#include "Commands.h"
 
 #include <tls/TankGeometry.h>
 #include <utl/MathFunctions.h>
@@ -220,12 +221,14 @@ Run(const TabularDataOptions& options)
     throw UsageError("tabular-tank-data: writing " + options.fOutput + " failed");
 }
 
-void
-AddTabularTankDataCommand(CLI::App& application)
+}  // namespace
+
+CLI::App*
+AddTabularExample(CLI::App& parent, const std::string& name)
 {
   auto options = std::make_shared<TabularDataOptions>();
-  CLI::App* command = application.add_subcommand(
-      "tabular-tank-data", "Write single-muon signal histograms on a zenith and distance grid for TabularTankResponse");
+  CLI::App* command = parent.add_subcommand(
+      name, "Write single-muon signal histograms on a zenith and distance grid for TabularTankResponse");
   command->add_option("-o,--output", options->fOutput, "Data file to write")->required();
   command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg]")->capture_default_str();
   command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg]")->capture_default_str();
@@ -239,10 +242,7 @@ AddTabularTankDataCommand(CLI::App& application)
   command->add_option("--grid", options->fGrid, "Points per side of the track-length integration")
       ->capture_default_str();
   command->callback([options] { Run(*options); });
+  return command;
 }
-
-const CommandRegistration kRegistration{"tabular-tank-data", &AddTabularTankDataCommand};
-
-}  // namespace
 
 }  // namespace orvane

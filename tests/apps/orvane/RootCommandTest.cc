@@ -3,13 +3,13 @@
 // and names that are absent or not histograms fail with a message.
 
 #include <RootIO/File.h>
+#include <common/CommandLineRun.h>
 #include <common/RealRootFiles.h>
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,21 +23,12 @@ struct RunResult {
   std::string fOutput;
 };
 
+// Standard output and error together.
 RunResult
-Orvane(const std::string& arguments)
+Orvane(const std::vector<std::string>& arguments)
 {
-  const std::string command = std::string(ORVANE_TOOL) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  RunResult run{-1, ""};
-  if (!pipe)
-    return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    run.fOutput.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const orvane::test::CommandLineRun run = orvane::test::RunOrvane(arguments);
+  return {run.fStatus, run.fOut + run.fError};
 }
 
 const nlohmann::json&
@@ -49,7 +40,7 @@ Expected()
 TEST(RootCommand, LsJsonListsTheKeysJsrootReads)
 {
   for (const auto& [file, expected] : Expected().items()) {
-    const RunResult run = Orvane("root ls --json " + kDir + file);
+    const RunResult run = Orvane({"root", "ls", "--json", kDir + file});
     ASSERT_EQ(run.fStatus, 0) << run.fOutput;
     const nlohmann::json listed = nlohmann::json::parse(run.fOutput);
     ASSERT_EQ(listed.size(), expected["keys"].size()) << file;
@@ -68,7 +59,7 @@ TEST(RootCommand, DumpJsonGivesEveryStoredValueExactly)
       if (!key.contains("contents"))
         continue;
       const std::string name = key["name"].get<std::string>();
-      const RunResult run = Orvane("root dump --json " + kDir + file + " '" + name + "'");
+      const RunResult run = Orvane({"root", "dump", "--json", kDir + file, name});
       ASSERT_EQ(run.fStatus, 0) << run.fOutput;
       const nlohmann::json dumped = nlohmann::json::parse(run.fOutput);
       const std::string where = file + " " + name;
@@ -110,27 +101,25 @@ TEST(RootCommand, DumpJsonGivesEveryStoredValueExactly)
   }
 }
 
-struct Failure {
-  const char* fArguments;
-  const char* fMessage;
-};
-
 TEST(RootCommand, AbsentNamesAndOtherClassesFailWithAMessage)
 {
+  struct Failure {
+    std::vector<std::string> fArguments;  // *.root: a file in the folder of the real files
+    const char* fMessage;
+  };
   const Failure cases[] = {
-      {"root dump uproot-hepdata-example.root nothere", "no key 'nothere'"},
-      {"root dump --json uproot-hepdata-example.root ntuple", "is of class TNtuple, not a histogram"},
-      {"root dump uproot-HZZ-lz4.root events", "is of class TTree"},
-      {"root ls no-such-file.root", "cannot open"},
+      {{"root", "dump", "uproot-hepdata-example.root", "nothere"}, "no key 'nothere'"},
+      {{"root", "dump", "--json", "uproot-hepdata-example.root", "ntuple"}, "is of class TNtuple, not a histogram"},
+      {{"root", "dump", "uproot-HZZ-lz4.root", "events"}, "is of class TTree"},
+      {{"root", "ls", "no-such-file.root"}, "cannot open"},
   };
   for (const Failure& c : cases) {
-    std::string arguments = c.fArguments;
-    // Put the folder in front of the file argument (the first *.root word).
-    const std::size_t at = arguments.find(".root");
-    const std::size_t start = arguments.rfind(' ', at) + 1;
-    arguments.insert(start, kDir);
+    std::vector<std::string> arguments = c.fArguments;
+    for (std::string& argument : arguments)
+      if (argument.size() > 5 && argument.compare(argument.size() - 5, 5, ".root") == 0)
+        argument = kDir + argument;
     const RunResult run = Orvane(arguments);
-    EXPECT_EQ(run.fStatus, 1) << c.fArguments << ": " << run.fOutput;
+    EXPECT_EQ(run.fStatus, 1) << c.fMessage << ": " << run.fOutput;
     EXPECT_NE(run.fOutput.find("orvane: "), std::string::npos) << run.fOutput;
     EXPECT_NE(run.fOutput.find(c.fMessage), std::string::npos) << run.fOutput;
   }
@@ -212,10 +201,10 @@ TEST(RootCommand, LsOfADirectoryListedUnderItselfEnds)
   b.U32(1);
   b.Key("TDirectory", "d", dirKeylen + dirRecord, dirRecord, 1, dirKey);
   ASSERT_EQ(b.fData.size(), topList + topBytes);
-  const std::string path = testing::TempDir() + "self-listing-directory.root";
+  const std::string path = orvane::test::ProcessTemporaryDirectory() + "self-listing-directory.root";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.fData.data()), b.fData.size());
 
-  const RunResult run = Orvane("root ls --json " + path);
+  const RunResult run = Orvane({"root", "ls", "--json", path});
   ASSERT_EQ(run.fStatus, 0) << run.fOutput;
   const nlohmann::json listed = nlohmann::json::parse(run.fOutput);
   ASSERT_EQ(listed.size(), 3u) << run.fOutput;

@@ -1,11 +1,12 @@
-// orvane muon-density-map: writes a density-map file for the histogram muon
-// profile ("OndrelMuonProfile"): one TH2D per zenith (every 2°) and mapped
+// orvane make-example ondrel-muon-profile (formerly muon-density-map):
+// writes a density-map file for the histogram muon profile
+// ("OndrelMuonProfile"): one TH2D per zenith (every 2°) and mapped
 // azimuth (every 5° from 0° to 180°), named h<1000 zenith + azimuth>, over
 // the shower-plane coordinates x' (perpendicular to the projected geomagnetic
 // field) and y' (along it) in metres. examples/OndrelMuonDensity.root was
 // made with the defaults:
 //
-//   orvane muon-density-map --output examples/OndrelMuonDensity.root
+//   orvane make-example ondrel-muon-profile --output examples/OndrelMuonDensity.root
 //
 // The density [1/m² at 1e19 eV] is a made-up lateral distribution, NOT a fit
 // to air-shower simulations, shaped as inclined showers roughly are:
@@ -23,7 +24,8 @@
 // the muon number (the 1/s). Values are stored rounded to single precision,
 // which keeps the file small.
 
-#include "CommandRegistry.h"
+#include "CommandSupport.h"
+#include "Commands.h"
 
 #include <RootIO/Hist2D.h>
 #include <RootIO/Writer.h>
@@ -101,12 +103,14 @@ Run(const DensityMapOptions& options)
             << options.fOutput << '\n';
 }
 
-void
-AddMuonDensityMapCommand(CLI::App& application)
+}  // namespace
+
+CLI::App*
+AddOndrelMuonProfileExample(CLI::App& parent, const std::string& name)
 {
   auto options = std::make_shared<DensityMapOptions>();
-  CLI::App* const command = application.add_subcommand(
-      "muon-density-map", "Write an example density-map file for the histogram muon profile (OndrelMuonProfile)");
+  CLI::App* const command = parent.add_subcommand(
+      name, "Write an example density-map file for the histogram muon profile (OndrelMuonProfile)");
   command->add_option("--output", options->fOutput, "ROOT file to write")->required();
   command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg], even, from 60")->capture_default_str();
   command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg], even, up to 90")
@@ -114,10 +118,7 @@ AddMuonDensityMapCommand(CLI::App& application)
   command->add_option("--bins", options->fBins, "Bins per axis")->capture_default_str();
   command->add_option("--half-width", options->fHalfWidth, "Half-width of the maps [m]")->capture_default_str();
   command->callback([options] { Run(*options); });
+  return command;
 }
-
-const CommandRegistration kRegistration{"muon-density-map", &AddMuonDensityMapCommand};
-
-}  // namespace
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
-// orvane make-ondrel-inter-data: writes the data files of the interpolated
-// tank response model ("OndrelInterTankResponse"):
+// orvane make-example ondrel-inter (formerly make-ondrel-inter-data): writes
+// the data files of the interpolated tank response model
+// ("OndrelInterTankResponse"):
 //
 //   ondrel-inter-signals.root     thPmt_<θ>_<rr>_0 and thConv_<θ>_<rr>_0_<n>
 //                                 for θ = 60°, 62°, …, 88°, rr = 0 … 7 and
@@ -22,7 +23,8 @@
 // degrees; row 15 is 90°) and n = 1 … 30 muons is the probability that the
 // trigger curve s^a / (s^a + b) of that set does not fire.
 
-#include "CommandRegistry.h"
+#include "CommandSupport.h"
+#include "Commands.h"
 
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <RootIO/Hist1D.h>
@@ -40,6 +42,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace orvane {
 
 namespace {
 
@@ -224,9 +228,9 @@ void
 Generate(const Settings& settings)
 {
   if (!(settings.binWidth > 0) || !(settings.photoelectronsPerVEM > 0) || settings.samplesPerAxis < 10)
-    throw orvane::UsageError("--bin-width and --photoelectrons must be positive and --samples at least 10");
+    throw UsageError("--bin-width and --photoelectrons must be positive and --samples at least 10");
   if (settings.trigger.size() != 2 || settings.triggerSim.size() != 2)
-    throw orvane::UsageError("--trigger and --trigger-sim take two values, a and b");
+    throw UsageError("--trigger and --trigger-sim take two values, a and b");
   std::filesystem::create_directories(settings.outputDir);
   const std::string rootPath = settings.outputDir + "/ondrel-inter-signals.root";
   rootio::Writer writer(rootPath, rootio::Writer::kZlib);
@@ -265,12 +269,14 @@ Generate(const Settings& settings)
   std::cout << "wrote " << rootPath << " and the two silent-tank tables" << std::endl;
 }
 
-void
-AddCommand(CLI::App& application)
+}  // namespace
+
+CLI::App*
+AddOndrelInterExample(CLI::App& parent, const std::string& name)
 {
   auto settings = std::make_shared<Settings>();
-  CLI::App* command = application.add_subcommand(
-      "make-ondrel-inter-data", "write the example data files of the interpolated tank response model");
+  CLI::App* command =
+      parent.add_subcommand(name, "write the example data files of the interpolated tank response model");
   command->add_option("--output-dir", settings->outputDir, "folder of the three files")->capture_default_str();
   command->add_option("--bin-width", settings->binWidth, "histogram bin width [VEM]")->capture_default_str();
   command->add_option("--photoelectrons", settings->photoelectronsPerVEM, "photoelectrons per VEM")
@@ -284,8 +290,7 @@ AddCommand(CLI::App& application)
       ->expected(2)
       ->capture_default_str();
   command->callback([settings] { Generate(*settings); });
+  return command;
 }
 
-const orvane::CommandRegistration kRegistration{"make-ondrel-inter-data", &AddCommand};
-
-}  // namespace
+}  // namespace orvane

@@ -1,5 +1,6 @@
-// Runs the built orvane tool on the example configurations.
+// orvane em-ratio on the example configurations, against the library.
 
+#include <common/CommandLineRun.h>
 #include <tls/EMComponent.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
@@ -7,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,26 +21,18 @@ struct Result {
 
 // Standard error is dropped unless `withErrors`: the models log there.
 Result
-RunEmRatio(const std::string& arguments, const bool withErrors = false)
+RunEmRatio(const std::vector<std::string>& arguments, const bool withErrors = false)
 {
-  const std::string command =
-      std::string(ORVANE_BINARY) + " em-ratio " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return {-1, ""};
-  std::string out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  std::vector<std::string> all{"em-ratio"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  const orvane::test::CommandLineRun run = orvane::test::RunOrvane(all);
+  return {run.fStatus, withErrors ? run.fOut + run.fError : run.fOut};
 }
 
 std::string
 Example(const std::string& name)
 {
-  return std::string(ORVANE_SOURCE_DIR) + "/examples/EMComponent/" + name;
+  return orvane::test::ExampleFile("EMComponent/" + name);
 }
 
 double
@@ -51,8 +44,8 @@ LibraryRatio(const std::string& xml, const double thetaDeg, const double phiDeg,
 
 TEST(EmRatioCommand, JsonGivesTheModelsRatioAndShare)
 {
-  const Result r =
-      RunEmRatio("--config " + Example("EMComponentZor.xml") + " --theta 65 --phi 0 --x 0 --y 1000 --json");
+  const Result r = RunEmRatio(
+      {"--config", Example("EMComponentZor.xml"), "--theta", "65", "--phi", "0", "--x", "0", "--y", "1000", "--json"});
   ASSERT_EQ(r.fStatus, 0) << r.fOut;
   const nlohmann::json j = nlohmann::json::parse(r.fOut);
   EXPECT_EQ(j.at("model"), "EMComponentZor");
@@ -75,24 +68,24 @@ TEST(EmRatioCommand, ModelOptionPicksTheElementByName)
                         {"SimpleEMComponent", "<SimpleEMComponent/>"},
                         {"ZeroEMComponent", "<ZeroEMComponent/>"}};
   for (const Case& c : cases) {
-    const Result r = RunEmRatio("--config " + Example("EMComponents.xml") + " --model " + c.fModel +
-                                " --theta 72 --phi -40 --x -300 --y 650 --json");
+    const Result r = RunEmRatio({"--config", Example("EMComponents.xml"), "--model", c.fModel, "--theta", "72", "--phi",
+                                 "-40", "--x", "-300", "--y", "650", "--json"});
     ASSERT_EQ(r.fStatus, 0) << r.fOut;
     const nlohmann::json j = nlohmann::json::parse(r.fOut);
     EXPECT_EQ(j.at("model"), c.fModel);
     EXPECT_DOUBLE_EQ(j.at("ratio").get<double>(), LibraryRatio(c.fXml, 72, -40, -300, 650)) << c.fModel;
   }
   // Without --model, the first EM model element in document order.
-  const Result first =
-      RunEmRatio("--config " + Example("EMComponents.xml") + " --theta 72 --phi 0 --x 0 --y 500 --json");
+  const Result first = RunEmRatio(
+      {"--config", Example("EMComponents.xml"), "--theta", "72", "--phi", "0", "--x", "0", "--y", "500", "--json"});
   ASSERT_EQ(first.fStatus, 0);
   EXPECT_EQ(nlohmann::json::parse(first.fOut).at("model"), "EMComponentZor");
 }
 
 TEST(EmRatioCommand, GridRunsLogSpacedAlongTheStationsDirection)
 {
-  const Result r = RunEmRatio("--config " + Example("SimpleEMComponent.xml") +
-                              " --theta 75 --phi 20 --x 300 --y 400 --grid 10 1000 3 --json");
+  const Result r = RunEmRatio({"--config", Example("SimpleEMComponent.xml"), "--theta", "75", "--phi", "20", "--x",
+                               "300", "--y", "400", "--grid", "10", "1000", "3", "--json"});
   ASSERT_EQ(r.fStatus, 0) << r.fOut;
   const nlohmann::json points = nlohmann::json::parse(r.fOut).at("points");
   ASSERT_EQ(points.size(), 3u);
@@ -110,23 +103,31 @@ TEST(EmRatioCommand, GridRunsLogSpacedAlongTheStationsDirection)
 TEST(EmRatioCommand, BadRequestsFailWithOneLineMessages)
 {
   struct Case {
-    std::string fArguments;
+    std::vector<std::string> fArguments;
     std::string fMessage;
   };
-  const std::string common = " --theta 70 --phi 0 --x 0 --y 1000";
+  const std::vector<std::string> station{"--theta", "70", "--phi", "0", "--x", "0", "--y", "1000"};
+  const auto with = [&station](const std::string& config, std::vector<std::string> more) {
+    std::vector<std::string> arguments{"--config", Example(config)};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    if (std::find(more.begin(), more.end(), "--theta") == more.end())
+      arguments.insert(arguments.end(), station.begin(), station.end());
+    return arguments;
+  };
   const Case cases[] = {
-      {"--config " + Example("EMComponents.xml") + " --model InclinedShowerReconstruction" + common,
+      {with("EMComponents.xml", {"--model", "InclinedShowerReconstruction"}),
        "orvane: unknown EMComponent class: InclinedShowerReconstruction"},
-      {"--config " + Example("EMComponents.xml") + " --model NoSuchModel" + common, "no element named \"NoSuchModel\""},
-      {"--config " + Example("ZeroEMComponent.xml") + " --theta nan --phi 0 --x 0 --y 1", "--theta must be a finite"},
-      {"--config " + Example("ZeroEMComponent.xml") + " --theta 70 --phi 0 --x 0 --y 0 --grid 1 10 3",
+      {with("EMComponents.xml", {"--model", "NoSuchModel"}), "no element named \"NoSuchModel\""},
+      {with("ZeroEMComponent.xml", {"--theta", "nan", "--phi", "0", "--x", "0", "--y", "1"}),
+       "--theta must be a finite"},
+      {with("ZeroEMComponent.xml", {"--theta", "70", "--phi", "0", "--x", "0", "--y", "0", "--grid", "1", "10", "3"}),
        "must not be the core"},
-      {"--config " + Example("ZeroEMComponent.xml") + common + " --grid 100 10 3", "0 < RMIN <= RMAX"},
-      {"--config " + Example("ZeroEMComponent.xml") + common + " --grid 10 100 0", "whole number of points"},
+      {with("ZeroEMComponent.xml", {"--grid", "100", "10", "3"}), "0 < RMIN <= RMAX"},
+      {with("ZeroEMComponent.xml", {"--grid", "10", "100", "0"}), "whole number of points"},
   };
   for (const Case& c : cases) {
     const Result r = RunEmRatio(c.fArguments, true);
-    EXPECT_EQ(r.fStatus, 1) << c.fArguments;
+    EXPECT_EQ(r.fStatus, 1) << c.fMessage;
     EXPECT_NE(r.fOut.find(c.fMessage), std::string::npos) << r.fOut;
   }
 }
