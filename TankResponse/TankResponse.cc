@@ -478,7 +478,9 @@ TankResponse::SetUpCDFs(PeCDF& pCDF) const
   const double nc = pCDF.nentriesCut;
   if (n > 0) {
     pCDF.mean = pCDF.mean / n;
-    pCDF.rms = std::sqrt((pCDF.rms / n - pCDF.mean * pCDF.mean) * (n - 1) / n);
+    // Equal counts whose squares round (fractions, or counts past 2^26)
+    // leave a variance a rounding step below 0, whose root is NaN.
+    pCDF.rms = std::sqrt(std::max(0.0, (pCDF.rms / n - pCDF.mean * pCDF.mean) * (n - 1) / n));
   } else {
     pCDF.mean = 0;
     pCDF.rms = 0;

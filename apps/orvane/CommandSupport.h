@@ -2,10 +2,14 @@
 #define ORVANE_COMMANDSUPPORT_H
 
 // Pieces several orvane subcommands share: the user-error exception,
-// finding a model element in a configuration file, signal grids, and number
-// formatting.
+// finding a model element in a configuration file, signal grids, number
+// formatting and the check of counts.
 
 #include <utl/Branch.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
 
 #include <functional>
 #include <stdexcept>
@@ -19,6 +23,13 @@ namespace orvane {
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// A failure the command has already reported on standard error: the
+/// command line exits 1 without a further line.
+class ReportedError : public std::runtime_error {
+ public:
+  ReportedError() : std::runtime_error("reported") {}
 };
 
 /// The element `name` of the configuration file: the top element if it has
@@ -36,6 +47,18 @@ void WithStandardOutputOnStandardError(const std::function<void()>& work);
 
 /// A double with enough digits to read back the same value.
 std::string FormatNumber(double value);
+
+/// The check of a count option: the text must be a whole number from
+/// `least` to `most`, written with digits only, so that "-3" cannot wrap
+/// around to a huge unsigned number and "2.5" or "1e15" are not cut down
+/// to a count nobody asked for. Its description, which --help shows, states
+/// the range; `bound` says what the upper limit protects (memory, time).
+CLI::Validator Count(std::uint64_t least, std::uint64_t most, const std::string& bound = "");
+
+/// Ignores SIGXFSZ, so that a write beyond the file-size limit (ulimit -f)
+/// fails with an error that is reported, instead of killing the process
+/// without a word.
+void ReportFileSizeLimit();
 
 }  // namespace orvane
 

@@ -146,7 +146,8 @@ AddTankResponseCommand(CLI::App& application)
                       "Element name of the model in the file (default: the top element), e.g. SimpleTankResponse");
   command->add_option("--theta", options->fThetaDegrees, "Shower zenith angle [deg]")->required();
   command->add_option("--r", options->fRadius, "Distance of the tank from the shower axis [m]")->required();
-  auto* const muons = command->add_option("--muons", options->fMuons, "Exact number of muons crossing the tank");
+  auto* const muons = command->add_option("--muons", options->fMuons, "Exact number of muons crossing the tank")
+                          ->check(Count(0, 1000000000));
   auto* const meanMuons =
       command->add_option("--mean-muons", options->fMeanMuons, "Mean of a Poisson-distributed muon number");
   muons->excludes(meanMuons);

@@ -301,7 +301,16 @@ ReplaceFolder(const std::string& fresh, const std::string& target)
       }
     }
   }
-  SyncFolder(fresh);
+  // One sync of the file system for every file of the set and their names:
+  // far cheaper than syncing hundreds of files one by one.
+  const int descriptor = ::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0 || ::syncfs(descriptor) != 0) {
+    const int error = errno;
+    if (descriptor >= 0)
+      ::close(descriptor);
+    Fail(error, "cannot sync the new folder " + fresh);
+  }
+  ::close(descriptor);
 
   if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) == 0) {
     SyncFolder(folder);

@@ -69,8 +69,9 @@ class AtomicFile {
 /// Throws std::system_error if the folder cannot be made.
 std::string MakeFolderBeside(const std::string& target);
 
-/// Puts the complete folder `fresh` (made by MakeFolderBeside and filled) in
-/// the place of `target` in one step and removes the old folder: no reader
+/// Puts the complete folder `fresh` (made by MakeFolderBeside and filled;
+/// its files need not be synced one by one, the file system is synced
+/// first) in the place of `target` in one step and removes the old folder: no reader
 /// ever sees a mix of old and new files. Entries of the old folder that
 /// `fresh` does not have are kept (linked, or copied). A `target` that does
 /// not exist yet is simply created; a symbolic link is followed. Throws

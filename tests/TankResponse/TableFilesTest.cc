@@ -151,6 +151,24 @@ TEST(SetUpCDFs, EmptyRecordKeepsItsCutProbability)
     EXPECT_EQ(point.second, 0.0);
 }
 
+// Found by fuzzing: three entries of 0.1 photoelectrons, or of the largest
+// int, sum to squares that round so that the variance lies a rounding step
+// below zero; its root was NaN, which the written table could not load.
+TEST(SetUpCDFs, EqualCountsGiveZeroSpreadNotNaN)
+{
+  for (const double count : {0.1, 2147483647.0}) {
+    PeCDF r;
+    for (int k = 0; k < 3; ++k) {
+      r.mean += count;
+      r.rms += count * count;
+      r.nentries += 1;
+    }
+    r.prob.emplace_back(static_cast<int>(count), 3.0);
+    Sim().SetUpCDFs(r);
+    EXPECT_EQ(r.rms, 0) << count;
+  }
+}
+
 // A simulator whose data directory is a scratch folder with the shared
 // table files, so that Geant4 files can be put there.
 struct Scratch {

@@ -6,13 +6,12 @@
 #include "SimulatorData.h"
 #include "TableFiles.h"
 
+#include <common/ChildProcess.h>
+
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -123,36 +122,14 @@ TEST(TableSet, KillDuringBuildsLeavesAWholeOldOrNewSet)
   for (const fs::path& data : {full, muonsOnly})
     fs::create_directory_symlink(shared, data / "cdffiles-2010");
 
-  const auto start = std::chrono::steady_clock::now();
-  Quietly(true, muonsOnly.string());
-  const TableSet second = ReadSet(shared);
-  Quietly(true, full.string());
-  const TableSet first = ReadSet(shared);
-  ASSERT_FALSE(first == second);
-  const double buildMicroseconds =
-      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / 2;
-
-  const int kills = 60;
-  for (int k = 0; k < kills; ++k) {
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (!std::freopen("/dev/null", "w", stdout))
-        ::_exit(2);
-      for (int n = 0;; ++n)
-        TankResponse(true, (n % 2 ? full : muonsOnly).string());
-    }
-    // Moments spread over two builds, the second of them partly.
-    ::usleep(static_cast<useconds_t>(buildMicroseconds * 2.2 * (k + 0.5) / kills));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    const TableSet now = ReadSet(shared);
-    ASSERT_TRUE(now == first || now == second) << "kill " << k;
-  }
+  orvane::test::ExpectOldOrNewAfterKills<TableSet>(
+      [&](const int version) {
+        Quietly(true, (version ? muonsOnly : full).string());
+        return 0;
+      },
+      [&] { return ReadSet(shared); }, 60);
   // The next build tidies up what the killed ones left beside the folder.
   Quietly(true, full.string());
-  EXPECT_EQ(ReadSet(shared), first);
   EXPECT_EQ(EntryNames(shared.parent_path()), std::set<std::string>{"cdffiles-2010"});
   EXPECT_EQ(EntryNames(shared), (std::set<std::string>{"electron.dat", "gamma.dat", "muon.dat"}));
 }

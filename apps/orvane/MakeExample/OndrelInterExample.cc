@@ -30,16 +30,17 @@
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
 #include <tls/TankGeometry.h>
+#include <utl/AtomicFile.h>
 #include <utl/MathFunctions.h>
 #include <utl/Units.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -224,23 +225,42 @@ NoTriggerProbability(const Settings& settings, const std::vector<double>& mass, 
   return p;
 }
 
+// A trigger curve s^a / (s^a + b) that is a probability.
+bool
+IsTriggerCurve(const std::vector<double>& pars)
+{
+  return pars.size() == 2 && std::isfinite(pars[0]) && std::isfinite(pars[1]) && pars[1] >= 0;
+}
+
+// The tracks of the sampling grid, samples² per zenith, bound the time.
+constexpr int kMaxSamples = 10000;
+constexpr double kMaxPhotoelectrons = 1e6;
+
 void
 Generate(const Settings& settings)
 {
-  if (!(settings.binWidth > 0) || !(settings.photoelectronsPerVEM > 0) || settings.samplesPerAxis < 10)
-    throw UsageError("--bin-width and --photoelectrons must be positive and --samples at least 10");
-  if (settings.trigger.size() != 2 || settings.triggerSim.size() != 2)
-    throw UsageError("--trigger and --trigger-sim take two values, a and b");
+  if (!(settings.binWidth > 0) || !std::isfinite(settings.binWidth))
+    throw UsageError("--bin-width must be a positive number of VEM");
+  if (!(settings.photoelectronsPerVEM > 0 && settings.photoelectronsPerVEM <= kMaxPhotoelectrons))
+    throw UsageError("--photoelectrons must be a positive number up to " + FormatNumber(kMaxPhotoelectrons));
+  if (!IsTriggerCurve(settings.trigger) || !IsTriggerCurve(settings.triggerSim))
+    throw UsageError("--trigger and --trigger-sim take two finite values, a and b ≥ 0");
   std::filesystem::create_directories(settings.outputDir);
+  // Each file is written beside its place and renamed when all three are
+  // complete, one right after the other.
   const std::string rootPath = settings.outputDir + "/ondrel-inter-signals.root";
   rootio::Writer writer(rootPath, rootio::Writer::kZlib);
-  std::ofstream silent[2] = {std::ofstream(settings.outputDir + "/ondrel-inter-silent.txt"),
-                             std::ofstream(settings.outputDir + "/ondrel-inter-silent-sim.txt")};
-  for (auto& out : silent) {
-    if (!out)
-      throw std::runtime_error("cannot write the silent-tank files in " + settings.outputDir);
+  utl::AtomicFile silentFiles[2] = {utl::AtomicFile(settings.outputDir + "/ondrel-inter-silent.txt"),
+                                    utl::AtomicFile(settings.outputDir + "/ondrel-inter-silent-sim.txt")};
+  std::ostringstream silent[2];
+  for (auto& out : silent)
     out << std::setprecision(10);
-  }
+  const auto noTrigger = [&](const std::vector<double>& folded, const std::vector<double>& pars) {
+    const double p = NoTriggerProbability(settings, folded, pars);
+    if (!std::isfinite(p))
+      throw std::runtime_error("the silent-tank probability comes out as " + FormatNumber(p) + "; no file was changed");
+    return p;
+  };
 
   for (int p = 0; p < 16; ++p) {
     const int thetaDeg = 60 + 2 * p;
@@ -258,15 +278,16 @@ Generate(const Settings& settings)
           writer.Write(histogram);
         }
       }
-      silent[0] << thetaDeg << ' ' << nmu << ' ' << NoTriggerProbability(settings, folded, settings.trigger) << '\n';
-      silent[1] << thetaDeg << ' ' << nmu << ' ' << NoTriggerProbability(settings, folded, settings.triggerSim) << '\n';
+      silent[0] << thetaDeg << ' ' << nmu << ' ' << noTrigger(folded, settings.trigger) << '\n';
+      silent[1] << thetaDeg << ' ' << nmu << ' ' << noTrigger(folded, settings.triggerSim) << '\n';
     }
   }
+  for (int set = 0; set < 2; ++set)
+    silentFiles[set].Write(silent[set].str());
   writer.Close();
-  for (auto& out : silent)
-    if (!out.flush())
-      throw std::runtime_error("writing the silent-tank files in " + settings.outputDir + " failed");
-  std::cout << "wrote " << rootPath << " and the two silent-tank tables" << std::endl;
+  for (utl::AtomicFile& file : silentFiles)
+    file.Commit();
+  std::cerr << "wrote " << rootPath << " and the two silent-tank tables" << std::endl;
 }
 
 }  // namespace
@@ -279,10 +300,11 @@ AddOndrelInterExample(CLI::App& parent, const std::string& name)
       parent.add_subcommand(name, "write the example data files of the interpolated tank response model");
   command->add_option("--output-dir", settings->outputDir, "folder of the three files")->capture_default_str();
   command->add_option("--bin-width", settings->binWidth, "histogram bin width [VEM]")->capture_default_str();
-  command->add_option("--photoelectrons", settings->photoelectronsPerVEM, "photoelectrons per VEM")
+  command->add_option("--photoelectrons", settings->photoelectronsPerVEM, "photoelectrons per VEM, at most 1e6")
       ->capture_default_str();
   command->add_option("--samples", settings->samplesPerAxis, "tracks per side of the sampling grid")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Count(10, kMaxSamples, "time"));
   command->add_option("--trigger", settings->trigger, "trigger curve a b of the data set")
       ->expected(2)
       ->capture_default_str();

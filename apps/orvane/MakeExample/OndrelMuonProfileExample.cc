@@ -98,7 +98,7 @@ Run(const DensityMapOptions& options)
       ++written;
     }
   out.Close();
-  std::cout << "wrote " << written << " density maps (zenith " << options.fZenithMin << " to " << options.fZenithMax
+  std::cerr << "wrote " << written << " density maps (zenith " << options.fZenithMin << " to " << options.fZenithMax
             << " deg, " << options.fBins << " x " << options.fBins << " bins over +-" << options.fHalfWidth << " m) to "
             << options.fOutput << '\n';
 }
@@ -115,7 +115,7 @@ AddOndrelMuonProfileExample(CLI::App& parent, const std::string& name)
   command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg], even, from 60")->capture_default_str();
   command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg], even, up to 90")
       ->capture_default_str();
-  command->add_option("--bins", options->fBins, "Bins per axis")->capture_default_str();
+  command->add_option("--bins", options->fBins, "Bins per axis, 2 to 2000")->capture_default_str();
   command->add_option("--half-width", options->fHalfWidth, "Half-width of the maps [m]")->capture_default_str();
   command->callback([options] { Run(*options); });
   return command;

@@ -54,6 +54,13 @@ struct ExampleSettings {
 
 constexpr double kDegree = 0.017453292519943295;
 
+// Bounds of what may be asked for: the histograms' memory and the time of
+// the track grid (grid² chords per angle) and of the photoelectron sums.
+constexpr int kMaxBins = 100000;
+constexpr int kMaxGrid = 10000;
+constexpr double kMaxPePerVem = 1e6;
+constexpr double kMaxMuons = 1e12;
+
 // Track lengths of parallel muons at zenith `theta` on a grid over the
 // tank's projected area: histogram of L on [0, lMax) in `nBins` bins,
 // weights in m² of projected area.
@@ -127,9 +134,14 @@ SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
 void
 WriteExample(const ExampleSettings& settings)
 {
-  if (settings.fBins < 1 || settings.fGrid < 1 || !(settings.fBinWidth > 0) || !(settings.fPePerVem > 0) ||
-      !(settings.fMuons > 0))
-    throw UsageError("skelmar-example: bins, grid, bin-width, pe-per-vem and muons must be positive");
+  // Counts are checked by their options; the numbers here, before the file
+  // is touched.
+  if (!(settings.fBinWidth > 0) || !std::isfinite(settings.fBinWidth * settings.fBins))
+    throw UsageError("skelmar-example: --bin-width must be a positive number of VEM");
+  if (!(settings.fPePerVem > 0 && settings.fPePerVem <= kMaxPePerVem))
+    throw UsageError("skelmar-example: --pe-per-vem must be a positive number up to " + FormatNumber(kMaxPePerVem));
+  if (!(settings.fMuons > 0 && settings.fMuons <= kMaxMuons))
+    throw UsageError("skelmar-example: --muons must be a positive number up to " + FormatNumber(kMaxMuons));
   rootio::Writer writer(settings.fOutput, 1);
   for (int degrees = 60; degrees <= 88; degrees += 2)
     writer.Write(SingleMuonHistogram(degrees, settings));
@@ -147,13 +159,17 @@ AddSkelmarExample(CLI::App& parent, const std::string& name)
       "Write the single-muon signal histograms p60_1 ... p88_1 of the Skelmar model, from the tank geometry and "
       "Poisson photoelectron statistics");
   command->add_option("--output,-o", settings->fOutput, "ROOT file to write")->required();
-  command->add_option("--bins", settings->fBins, "signal bins")->capture_default_str();
+  command->add_option("--bins", settings->fBins, "signal bins")
+      ->capture_default_str()
+      ->check(Count(1, kMaxBins, "memory"));
   command->add_option("--bin-width", settings->fBinWidth, "width of the signal bins [VEM]")->capture_default_str();
-  command->add_option("--pe-per-vem", settings->fPePerVem, "mean photoelectrons of a vertical muon")
+  command->add_option("--pe-per-vem", settings->fPePerVem, "mean photoelectrons of a vertical muon, at most 1e6")
       ->capture_default_str();
-  command->add_option("--muons", settings->fMuons, "entries (sum of weights) per histogram")->capture_default_str();
+  command->add_option("--muons", settings->fMuons, "entries (sum of weights) per histogram, at most 1e12")
+      ->capture_default_str();
   command->add_option("--grid", settings->fGrid, "grid points per side over the projected tank area")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Count(1, kMaxGrid, "time"));
   command->callback([settings] { WriteExample(*settings); });
   return command;
 }

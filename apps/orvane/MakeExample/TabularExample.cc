@@ -25,13 +25,13 @@
 #include "Commands.h"
 
 #include <tls/TankGeometry.h>
+#include <utl/AtomicFile.h>
 #include <utl/MathFunctions.h>
 #include <utl/Units.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -60,12 +60,24 @@ struct TabularDataOptions {
   unsigned fGrid = 600;
 };
 
+// Bounds of what may be asked for: values per axis, values in the file
+// (about 12 bytes each), photoelectron numbers summed per histogram.
+constexpr double kMaxAxisValues = 1000;
+constexpr double kMaxValues = 1e8;
+constexpr double kMaxPhotoelectrons = 1e7;
+
 // Values lo, lo + step, … up to hi (within a part in 10⁹ of a step).
 std::vector<double>
 Axis(const double lo, const double hi, const double step, const std::string& name)
 {
   if (!(step > 0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
     throw UsageError("tabular-tank-data: the " + name + " range needs min ≤ max and a positive step");
+  // Counted before any is made: a tiny step would fill the memory.
+  const double count = std::floor((hi - lo) / step + 1e-9) + 1;
+  if (!(count <= kMaxAxisValues))
+    throw UsageError("tabular-tank-data: the " + name + " range " + FormatNumber(lo) + " to " + FormatNumber(hi) +
+                     " in steps of " + FormatNumber(step) + " has " + FormatNumber(count) + " values, more than " +
+                     FormatNumber(kMaxAxisValues));
   std::vector<double> values;
   for (long i = 0;; ++i) {
     const double value = lo + i * step;
@@ -180,16 +192,27 @@ SignalHistogram(const std::vector<double>& lengths, const double dl, const Tabul
 void
 Run(const TabularDataOptions& options)
 {
-  if (options.fBins == 0 || !(options.fBinWidth > 0) || !(options.fPePerVem > 0) || options.fGrid < 10)
-    throw UsageError("tabular-tank-data: --bins, --ds and --pe-per-vem must be positive, --grid at least 10");
+  if (!(options.fBinWidth > 0) || !std::isfinite(options.fBinWidth) || !(options.fPePerVem > 0) ||
+      !std::isfinite(options.fPePerVem))
+    throw UsageError("tabular-tank-data: --ds and --pe-per-vem must be positive numbers");
   const std::vector<double> zeniths = Axis(options.fZenithMin, options.fZenithMax, options.fZenithStep, "zenith");
   const std::vector<double> logR = Axis(options.fLogRMin, options.fLogRMax, options.fLogRStep, "log10(r)");
   if (zeniths.size() < 2 || zeniths.back() >= 90 || zeniths.front() < 0)
     throw UsageError("tabular-tank-data: the model needs at least two zenith values in [0°, 90°)");
+  const double values = double(zeniths.size()) * logR.size() * options.fBins;
+  if (values > kMaxValues)
+    throw UsageError("tabular-tank-data: " + std::to_string(zeniths.size()) + " x " + std::to_string(logR.size()) +
+                     " nodes of " + std::to_string(options.fBins) + " bins make " + FormatNumber(values) +
+                     " values, more than " + FormatNumber(kMaxValues) + " (about 1.2 GB of text)");
+  const double photoelectrons = (options.fBins * options.fBinWidth + 1) * options.fPePerVem;
+  if (!(photoelectrons <= kMaxPhotoelectrons))
+    throw UsageError("tabular-tank-data: --bins x --ds x --pe-per-vem reach " + FormatNumber(photoelectrons) +
+                     " photoelectrons, more than " + FormatNumber(kMaxPhotoelectrons));
 
-  std::ofstream file(options.fOutput);
-  if (!file)
-    throw UsageError("tabular-tank-data: cannot write " + options.fOutput);
+  // Written beside its place and renamed at the end: a failure or a kill
+  // keeps an old file whole.
+  utl::AtomicFile out(options.fOutput);
+  std::ostringstream file;
   file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<!-- Single-muon signal histograms for TabularTankResponse, written by\n"
        << "     orvane tabular-tank-data: parallel muons crossing the water cylinder\n"
@@ -215,10 +238,12 @@ Run(const TabularDataOptions& options)
     for (const double y : logR)
       file << "  <node x=\"" << zenith << "\" y=\"" << y << "\" ds=\"" << options.fBinWidth << "\">" << contents.str()
            << "\n  </node>\n";
+    out.Write(file.str());
+    file.str("");
   }
   file << "</TabularTankResponseData>\n";
-  if (!file)
-    throw UsageError("tabular-tank-data: writing " + options.fOutput + " failed");
+  out.Write(file.str());
+  out.Commit();
 }
 
 }  // namespace
@@ -232,15 +257,20 @@ AddTabularExample(CLI::App& parent, const std::string& name)
   command->add_option("-o,--output", options->fOutput, "Data file to write")->required();
   command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg]")->capture_default_str();
   command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg]")->capture_default_str();
-  command->add_option("--zenith-step", options->fZenithStep, "Zenith step [deg]")->capture_default_str();
+  command->add_option("--zenith-step", options->fZenithStep, "Zenith step [deg]; at most 1000 zeniths")
+      ->capture_default_str();
   command->add_option("--log-r-min", options->fLogRMin, "Lowest log10(r/m)")->capture_default_str();
   command->add_option("--log-r-max", options->fLogRMax, "Highest log10(r/m)")->capture_default_str();
-  command->add_option("--log-r-step", options->fLogRStep, "Step of log10(r/m)")->capture_default_str();
-  command->add_option("--bins", options->fBins, "Signal bins per histogram")->capture_default_str();
+  command->add_option("--log-r-step", options->fLogRStep, "Step of log10(r/m); at most 1000 distances")
+      ->capture_default_str();
+  command->add_option("--bins", options->fBins, "Signal bins per histogram")
+      ->capture_default_str()
+      ->check(Count(1, 100000, "memory"));
   command->add_option("--ds", options->fBinWidth, "Signal bin width [VEM]")->capture_default_str();
   command->add_option("--pe-per-vem", options->fPePerVem, "Photoelectrons per VEM")->capture_default_str();
   command->add_option("--grid", options->fGrid, "Points per side of the track-length integration")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Count(10, 10000, "time"));
   command->callback([options] { Run(*options); });
   return command;
 }

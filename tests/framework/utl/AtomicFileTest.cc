@@ -4,6 +4,7 @@
 
 #include <utl/AtomicFile.h>
 
+#include <common/ChildProcess.h>
 #include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
@@ -28,16 +29,12 @@
 
 namespace {
 
+using orvane::test::ReadFile;
+
 namespace fs = std::filesystem;
 using orvane::test::EntryNames;
+using orvane::test::KillDuring;
 using orvane::test::TemporaryDirectory;
-
-std::string
-ReadText(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Generation `n` of a file: recognisable at both ends, long enough that a
 // kill often lands inside its writing.
@@ -69,21 +66,6 @@ DeadPid()
   return child;
 }
 
-// Runs `work` in a child for `delay` microseconds, then kills it.
-void
-KillDuring(const std::function<void()>& work, const useconds_t delay)
-{
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    work();
-    ::_exit(0);
-  }
-  ::usleep(delay);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-}
-
 TEST(AtomicFile, CommitReplacesTheFileAndLeavesNothingElse)
 {
   TemporaryDirectory dir;
@@ -91,10 +73,10 @@ TEST(AtomicFile, CommitReplacesTheFileAndLeavesNothingElse)
   {
     utl::AtomicFile out(path);
     std::fprintf(out.GetStream(), "new %d\n", 7);
-    EXPECT_EQ(ReadText(path), "old\n");  // nothing visible before the commit
+    EXPECT_EQ(ReadFile(path), "old\n");  // nothing visible before the commit
     out.Commit();
   }
-  EXPECT_EQ(ReadText(path), "new 7\n");
+  EXPECT_EQ(ReadFile(path), "new 7\n");
   EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
 }
 
@@ -106,7 +88,7 @@ TEST(AtomicFile, WithoutCommitTheOldFileStaysAndTheTemporaryGoes)
     utl::AtomicFile out(path);
     out.Write("half of the new");
   }
-  EXPECT_EQ(ReadText(path), "old\n");
+  EXPECT_EQ(ReadFile(path), "old\n");
   EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
 }
 
@@ -121,7 +103,7 @@ TEST(AtomicFile, KeepsTheOldPermissionsAndWritesThroughALink)
   out.Write("new\n");
   out.Commit();
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadText(path), "new\n");
+  EXPECT_EQ(ReadFile(path), "new\n");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -182,7 +164,7 @@ TEST(AtomicFile, FileSizeLimitIsAnErrorAndKeepsTheOldFile)
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
-  EXPECT_EQ(ReadText(path), "old\n");
+  EXPECT_EQ(ReadFile(path), "old\n");
   EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
 }
 
@@ -200,7 +182,7 @@ TEST(AtomicFile, KillAtAnyMomentLeavesAWholeGenerationAndTheNextWriterTidiesUp)
           }
         },
         static_cast<useconds_t>(37 * ((k * 7919) % 600)));
-    ASSERT_TRUE(IsWhole(ReadText(path))) << "kill " << k;
+    ASSERT_TRUE(IsWhole(ReadFile(path))) << "kill " << k;
   }
   utl::AtomicFile next(path);
   EXPECT_EQ(EntryNames(dir.GetPath()).size(), 2u);  // the file and the new temporary only
@@ -243,7 +225,7 @@ SetGeneration(const fs::path& target)
 {
   int n = -1;
   for (const char* name : {"muon.dat", "electron.dat", "gamma.dat"}) {
-    const std::string text = ReadText(target / name);
+    const std::string text = ReadFile(target / name);
     int m = -2;
     if (!IsWhole(text) || std::sscanf(text.c_str(), "generation %d", &m) != 1 || (n >= 0 && m != n))
       return -1;
@@ -261,7 +243,7 @@ TEST(ReplaceFolder, PutsTheNewSetInPlaceAndKeepsOtherEntries)
   std::ofstream(target / "README") << "kept";
   WriteSet(target.string(), 2);
   EXPECT_EQ(SetGeneration(target), 2);
-  EXPECT_EQ(ReadText(target / "README"), "kept");
+  EXPECT_EQ(ReadFile(target / "README"), "kept");
   EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"cdffiles-2010"});
 }
 

@@ -12,16 +12,9 @@
 
 namespace {
 
-using orvane::test::RunOrvane;
+using orvane::test::ReadFile;
 
-std::string
-Slurp(const std::string& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using orvane::test::RunOrvane;
 
 TEST(TankSimulatorExample, RemakesTheCommittedExampleTables)
 {
@@ -36,9 +29,9 @@ TEST(TankSimulatorExample, RemakesTheCommittedExampleTables)
     EXPECT_EQ((built.fOut + built.fError).find(problem), std::string::npos) << built.fOut << built.fError;
   const std::string committed = std::string(ORVANE_SOURCE_DIR) + "/examples/TabulatedTankSimulator/cdffiles-2010/";
   for (const char* name : {"muon.dat", "electron.dat", "gamma.dat"}) {
-    const std::string table = Slurp(data + "/cdffiles-2010/" + name);
+    const std::string table = ReadFile(data + "/cdffiles-2010/" + name);
     ASSERT_FALSE(table.empty()) << name;
-    EXPECT_TRUE(table == Slurp(committed + name)) << name << " differs from the committed example table";
+    EXPECT_TRUE(table == ReadFile(committed + name)) << name << " differs from the committed example table";
   }
 }
 
