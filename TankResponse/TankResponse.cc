@@ -1,6 +1,7 @@
 #include <TankResponse/TankResponse.h>
 
 #include <utl/AtomicFile.h>
+#include <utl/NoDataForModelException.h>
 #include <utl/RegularFile.h>
 #include <utl/Units.h>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -201,16 +203,30 @@ TableFolder(const std::string& dataDir)
 
 }  // namespace
 
-TankResponse::TankResponse(const bool flag, std::string dir) : TankResponse(flag, std::move(dir), TablesCheck()) {}
+TankResponse::TankResponse(const bool flag, std::string dir) :
+  TankResponse(flag, std::move(dir), eExitOnFailure, TablesCheck())
+{}
 
-TankResponse::TankResponse(const bool flag, std::string dir, const TablesCheck& mayReplace) : fDataDir(std::move(dir))
+TankResponse::TankResponse(const bool flag, std::string dir, const TablesCheck& mayReplace) :
+  TankResponse(flag, std::move(dir), eExitOnFailure, mayReplace)
+{}
+
+std::unique_ptr<TankResponse>
+TankResponse::Load(std::string dir)
+{
+  return std::unique_ptr<TankResponse>(new TankResponse(false, std::move(dir), eThrowOnFailure, TablesCheck()));
+}
+
+TankResponse::TankResponse(const bool flag, std::string dir, const FailureMode onFailure,
+                           const TablesCheck& mayReplace) :
+  fDataDir(std::move(dir))
 {
   if (!fDataDir.empty())
     fDataDir += "/";
   if (flag)
     StageTables();
   for (const int itype : {kMuon, kElectron, kGamma})
-    BuildTable(flag, itype);
+    BuildTable(flag, itype, onFailure);
   MarkSortedHighParts();
   if (flag)
     ReplaceTables(mayReplace);
@@ -267,7 +283,7 @@ TankResponse::ReplaceTables(const TablesCheck& mayReplace)
 }
 
 void
-TankResponse::BuildTable(const bool build, const int itype)
+TankResponse::BuildTable(const bool build, const int itype, const FailureMode onFailure)
 {
   const Grid grid = GetGrid(itype, "TankResponse", __LINE__);
   std::vector<PeCDF>& table = itype == kMuon ? fMuonCDFs : (itype == kElectron ? fElectronCDFs : fGammaCDFs);
@@ -293,8 +309,19 @@ TankResponse::BuildTable(const bool build, const int itype)
     }
   }
   const bool done = build ? WriteCDFFile(&table) : ReadCDFFile(&table, records);
-  if (!done) {
+  if (!done)
     DiscardStagedTables();
+  if (!done && onFailure == eThrowOnFailure) {
+    const std::string path = CDFFileName(itype);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+      throw std::filesystem::filesystem_error("no table file", path,
+                                              std::make_error_code(std::errc::no_such_file_or_directory));
+    throw utl::NoDataForModelException("cannot read the table file " + path +
+                                       ": unreadable, short, malformed or not the " + GetParticleName(itype) +
+                                       " table of the energy and zenith grids");
+  }
+  if (!done) {
     std::puts("Severe problem initializing TankResponse | Failed reading/writing CDF Files  ");
     std::exit(1);
   }

@@ -19,6 +19,7 @@
 #include <TankResponse/PeCDF.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ class TankResponse {
   /// The same, with `mayReplace` consulted in build mode before the new
   /// tables replace the old ones (not called in load mode).
   TankResponse(bool flag, std::string dir, const TablesCheck& mayReplace);
+
+  /// Loads the tables as TankResponse(false, dir) does, for callers that
+  /// must not end the process (an interpreter): a table file that does not
+  /// exist throws std::filesystem::filesystem_error (no_such_file_or_directory,
+  /// with its path); one that cannot be read, is short or malformed throws
+  /// utl::NoDataForModelException naming it.
+  static std::unique_ptr<TankResponse> Load(std::string dir);
 
   /// Fills probDecay and dprobDecay of both records of every muon pair from
   /// their entry counts (0 for a pair without entries).
@@ -167,7 +175,9 @@ class TankResponse {
   // The grid and table of a particle; false for an unknown code.
   bool FindGrid(int itype, Grid& grid) const;
   Grid GetGrid(int itype, const char* caller, int line) const;
-  void BuildTable(bool build, int itype);
+  enum FailureMode { eExitOnFailure, eThrowOnFailure };
+  TankResponse(bool flag, std::string dir, FailureMode onFailure, const TablesCheck& mayReplace);
+  void BuildTable(bool build, int itype, FailureMode onFailure);
   // Build mode: the fresh folder the set is written into, and its exchange
   // with the old one.
   void StageTables();

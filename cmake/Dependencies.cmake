@@ -43,3 +43,25 @@ endif()
 if(ORVANE_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+
+# The Python package orvane (python/) is built for Debian's Python 3, the one
+# python3-numpy serves, whatever python3 comes first on PATH; it needs
+# pybind11 and numpy, and is built by default when both are there.
+set(ORVANE_PYTHON_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "Python 3 the orvane package is built for")
+set(Python_EXECUTABLE "${ORVANE_PYTHON_EXECUTABLE}")
+find_package(Python 3 QUIET COMPONENTS Interpreter Development.Module Development.Embed)
+set(_orvane_python_ready OFF)
+if(Python_FOUND)
+  set(PYBIND11_FINDPYTHON ON)
+  find_package(pybind11 2.10 CONFIG QUIET)
+  execute_process(COMMAND "${Python_EXECUTABLE}" -c "import numpy" RESULT_VARIABLE _orvane_numpy_status
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(pybind11_FOUND AND _orvane_numpy_status EQUAL 0)
+    set(_orvane_python_ready ON)
+  endif()
+endif()
+option(ORVANE_PYTHON "Build the Python package orvane (needs pybind11 and numpy)" ${_orvane_python_ready})
+if(ORVANE_PYTHON AND NOT _orvane_python_ready)
+  message(FATAL_ERROR "ORVANE_PYTHON needs ${ORVANE_PYTHON_EXECUTABLE} with its development files, numpy and pybind11 "
+                      "(python3-dev python3-numpy pybind11-dev)")
+endif()

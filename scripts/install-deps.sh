@@ -10,6 +10,7 @@ packages=(
   libeigen3-dev libcli11-dev nlohmann-json3-dev
   libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
 )
 
 # The JSROOT cross-check needs node and npm; keep an existing installation

@@ -8,6 +8,8 @@
 #include <utl/Branch.h>
 #include <utl/Singleton.h>
 
+#include <memory>
+
 namespace tls {
 
 class TankResponseFactory : public utl::Singleton<TankResponseFactory> {
@@ -19,6 +21,12 @@ class TankResponseFactory : public utl::Singleton<TankResponseFactory> {
   /// utl::NonExistentComponentException "unknown TankResponse class: <name>"
   /// for any other name; a model's construction errors pass through.
   VTankResponse& GetTankResponse(utl::Branch branch);
+
+  /// A new model of its own, named by `branch.GetName()` as for
+  /// GetTankResponse (same names, same exceptions), through the model
+  /// class's Create: for programs that need two configurations of one model
+  /// side by side. The caller owns it; the factory's instances are untouched.
+  static std::unique_ptr<VTankResponse> Create(const utl::Branch& branch);
 
  private:
   TankResponseFactory() = default;

@@ -10,7 +10,8 @@
 // GetInstance(utl::Branch): a function-local static built from the first
 // branch it is given (later branches are ignored; a constructor that throws
 // leaves no instance, and the next call tries again). TankResponseFactory
-// picks the model by the element's name.
+// picks the model by the element's name. A static Create(utl::Branch) of
+// each class builds an independent model the caller owns instead.
 
 namespace tls {
 

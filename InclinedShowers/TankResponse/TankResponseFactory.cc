@@ -7,6 +7,7 @@
 #include <utl/NonExistentComponentException.h>
 
 #include <string>
+#include <utility>
 
 namespace tls {
 
@@ -22,6 +23,23 @@ TankResponseFactory::GetTankResponse(const utl::Branch branch)
     return OndrelInterTankResponseNS::TankResponse::GetInstance(branch);
   if (name == "SkelmarTankResponse")
     return SkelmarTankResponseNS::TankResponse::GetInstance(branch);
+  throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
+}
+
+std::unique_ptr<VTankResponse>
+TankResponseFactory::Create(const utl::Branch& branch)
+{
+  using Creator = std::unique_ptr<VTankResponse> (*)(const utl::Branch&);
+  // In the order GetTankResponse compares the names.
+  static const std::pair<const char*, Creator> kModels[] = {
+      {"SimpleTankResponse", &SimpleTankResponseNS::TankResponse::Create},
+      {"TabularTankResponse", &TabularTankResponseNS::TankResponse::Create},
+      {"OndrelInterTankResponse", &OndrelInterTankResponseNS::TankResponse::Create},
+      {"SkelmarTankResponse", &SkelmarTankResponseNS::TankResponse::Create}};
+  const std::string name = branch.GetName();
+  for (const auto& [modelName, create] : kModels)
+    if (name == modelName)
+      return create(branch);
   throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
 }
 

@@ -7,16 +7,15 @@
 #include "Commands.h"
 
 #include <RootIO/File.h>
+#include <RootIO/KeyList.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,37 +23,6 @@
 namespace orvane {
 
 namespace {
-
-struct ListedKey {
-  std::string fPath;
-  rootio::Key fKey;
-};
-
-void
-CollectKeys(const rootio::File& file, const std::string& directory, std::vector<ListedKey>& out, int depth,
-            std::set<std::int64_t>& listed)
-{
-  // Directories nested deeper than this are a corrupt file pointing at itself.
-  if (depth > 64)
-    throw std::runtime_error(file.GetName() + ": directories nested more than 64 deep at " + directory);
-  const std::vector<rootio::Key> keys = file.GetListOfKeys(directory);
-  // GetListOfKeys of "dir" opens the highest cycle of that name (the first of equals).
-  std::map<std::string, std::size_t> opened;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const auto [it, added] = opened.emplace(keys[i].fName, i);
-    if (!added && keys[i].fCycle > keys[it->second].fCycle)
-      it->second = i;
-  }
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const rootio::Key& key = keys[i];
-    const std::string path = directory.empty() ? key.fName : directory + "/" + key.fName;
-    out.push_back({path, key});
-    // Each directory record is listed once, so that a corrupt file naming one
-    // directory under many keys cannot make the listing grow exponentially.
-    if (key.IsDirectory() && opened[key.fName] == i && listed.insert(key.fSeekKey).second)
-      CollectKeys(file, path, out, depth + 1, listed);
-  }
-}
 
 // Shortest text that reads back to the same double.
 std::string
@@ -73,14 +41,12 @@ void
 List(const std::string& path, bool json)
 {
   const auto file = rootio::File::Open(path);
-  std::vector<ListedKey> keys;
-  std::set<std::int64_t> listed;
-  CollectKeys(*file, "", keys, 0, listed);
+  std::vector<rootio::ListedKey> keys = rootio::ListAllKeys(*file);
   if (file->HasStreamerInfo())
     keys.push_back({"StreamerInfo", file->GetStreamerInfoKey()});
   if (json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const ListedKey& k : keys) {
+    for (const rootio::ListedKey& k : keys) {
       nlohmann::ordered_json entry;
       entry["name"] = k.fPath;
       entry["cycle"] = k.fKey.fCycle;
@@ -91,7 +57,7 @@ List(const std::string& path, bool json)
     return;
   }
   std::printf("%-32s %5s  %-16s %10s %10s  %s\n", "name", "cycle", "class", "bytes", "objlen", "title");
-  for (const ListedKey& k : keys)
+  for (const rootio::ListedKey& k : keys)
     std::printf("%-32s %5d  %-16s %10d %10d  %s\n", k.fPath.c_str(), k.fKey.fCycle, k.fKey.fClassName.c_str(),
                 k.fKey.fNbytes, k.fKey.fObjlen, k.fKey.fTitle.c_str());
 }

@@ -435,8 +435,11 @@ TEST(ClassVersions, CorruptObjectInsideTheFunctionListDoesNotBreakTheHistogram)
   r.fPayload[count] = 0x40;
   r.fPayload[count + 1] = 0x7f;
   const auto file = rootio::File::OpenBuffer(MakeFile({r}), "overrun");
-  // The list's own byte count is intact, so the histogram still reads.
-  EXPECT_NO_THROW(file->Get<rootio::Hist1D>("h"));
+  // The list's own byte count is intact, so the histogram still reads whole.
+  const auto h = file->Get<rootio::Hist1D>("h");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->GetContents(), (std::vector<double>{0.5, 1, 2, 3.5, 0.25}));
+  EXPECT_EQ(h->GetEntries(), 7.0);
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include "SimulatorData.h"
 #include "TableFiles.h"
 
+#include <utl/NoDataForModelException.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace tanksim_test {
 namespace {
@@ -50,6 +54,42 @@ TEST_F(Construction, LoadWithABrokenLaterTableExitsAfterReadingTheEarlierOnes)
   EXPECT_EXIT_ONE_PRINTING(TankResponse(false, d), "Reading " + d + "/cdffiles-2010/muon.dat file \nReading " + d +
                                                        "/cdffiles-2010/electron.dat file \nReading " + d +
                                                        "/cdffiles-2010/gamma.dat file \n" + kSevere);
+}
+
+// Load reports what the constructor would exit for, and the process goes on.
+TEST_F(Construction, LoadThrowsInsteadOfExiting)
+{
+  Shared();  // built first: it captures the standard output itself
+  TempDir missing;
+  testing::internal::CaptureStdout();
+  try {
+    TankResponse::Load(missing.GetPath().string());
+    ADD_FAILURE() << "no exception for a folder without tables";
+  } catch (const fs::filesystem_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(error.path1(), missing.GetPath() / "cdffiles-2010/muon.dat");
+  }
+
+  TempDir truncated;
+  CopyTables(truncated.GetPath());
+  const std::string text = ReadText(TablePath(truncated.GetPath(), 1));
+  WriteText(TablePath(truncated.GetPath(), 1), text.substr(0, text.size() / 2));
+  try {
+    TankResponse::Load(truncated.GetPath().string());
+    ADD_FAILURE() << "no exception for a truncated electron table";
+  } catch (const utl::NoDataForModelException& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("cannot read the table file " + truncated.GetPath().string() + "/cdffiles-2010/electron.dat"),
+              std::string::npos)
+        << error.what();
+  }
+  testing::internal::GetCapturedStdout();
+
+  const auto loaded = Quietly(false, Shared().dir.GetPath().string());
+  testing::internal::CaptureStdout();
+  const auto viaLoad = TankResponse::Load(Shared().dir.GetPath().string());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(viaLoad->GetTable(0).at(40).cdf, loaded->GetTable(0).at(40).cdf);
 }
 
 TEST_F(Construction, EmptyDirectoryMeansTheWorkingDirectory)

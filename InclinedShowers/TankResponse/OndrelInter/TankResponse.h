@@ -33,6 +33,7 @@
 #include <utl/Spline/Interpolator2D.h>
 #include <utl/Spline/VectorInterpolator2D.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ class TankResponse : public tls::VTankResponse {
   /// list of fewer than two values. Unreadable silent-tank files are no
   /// error: their missing entries count as 0 (and a warning is logged).
   static TankResponse& GetInstance(utl::Branch branch);
+  /// A interpolated model of its own, built from `branch` as GetInstance builds
+  /// the shared one (same output and exceptions) and owned by the caller:
+  /// two configurations give two independent models.
+  static std::unique_ptr<tls::VTankResponse> Create(const utl::Branch& branch);
 
   /// For 1 to 8 muons: the interpolated trace bin holding `signal` [VEM]
   /// (signals beyond the last bin read the last one) times the trigger

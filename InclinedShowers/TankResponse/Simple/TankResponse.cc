@@ -43,6 +43,12 @@ TankResponse::GetInstance(const utl::Branch branch)
   return instance;
 }
 
+std::unique_ptr<tls::VTankResponse>
+TankResponse::Create(const utl::Branch& branch)
+{
+  return std::unique_ptr<tls::VTankResponse>(new TankResponse(branch));
+}
+
 TankResponse::TankResponse(const utl::Branch& branch) :
   fVerticalTankTrackLength(tls::TankMeanTrackLength(0)),
   fParMean(ReadParameters(branch, "ParameterMean", kMeanParameters)),

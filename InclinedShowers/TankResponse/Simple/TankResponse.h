@@ -15,6 +15,7 @@
 #include <tls/VTankResponse.h>
 #include <utl/Branch.h>
 
+#include <memory>
 #include <vector>
 
 namespace SimpleTankResponseNS {
@@ -25,6 +26,10 @@ class TankResponse : public tls::VTankResponse {
   /// passed in. Throws utl::InvalidConfigurationException when a parameter
   /// list has fewer values than the formulas use.
   static TankResponse& GetInstance(utl::Branch branch);
+  /// A simple model of its own, built from `branch` as GetInstance builds
+  /// the shared one (same output and exceptions) and owned by the caller:
+  /// two configurations give two independent models.
+  static std::unique_ptr<tls::VTankResponse> Create(const utl::Branch& branch);
 
   /// Gaussian density of `signal` [VEM] for `muons` muons at `theta` [rad];
   /// `theta` is not clamped to the model's range. For `muons` = 0 or a

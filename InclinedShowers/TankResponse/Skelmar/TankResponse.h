@@ -16,6 +16,8 @@
 #include <tls/VTankResponse.h>
 #include <utl/Branch.h>
 
+#include <memory>
+
 namespace SkelmarTankResponseNS {
 
 class TankResponse : public tls::VTankResponse {
@@ -25,6 +27,10 @@ class TankResponse : public tls::VTankResponse {
   /// line on standard output). Throws utl::NoDataForModelException when the
   /// file or a histogram is missing or unusable; then no instance is kept.
   static TankResponse& GetInstance(utl::Branch branch);
+  /// A Skelmar model of its own, built from `branch` as GetInstance builds
+  /// the shared one (same output and exceptions) and owned by the caller:
+  /// two configurations give two independent models.
+  static std::unique_ptr<tls::VTankResponse> Create(const utl::Branch& branch);
 
   /// Density of `signal` [VEM] for `nmuon` muons at `theta` [rad] (clamped
   /// to 60°…88° by the table): for no muons a unit mass at 0 (1 at exactly

@@ -347,6 +347,12 @@ TankResponse::GetInstance(const utl::Branch branch)
   return instance;
 }
 
+std::unique_ptr<tls::VTankResponse>
+TankResponse::Create(const utl::Branch& branch)
+{
+  return std::unique_ptr<tls::VTankResponse>(new TankResponse(branch));
+}
+
 TankResponse::TankResponse(const utl::Branch& branch)
 {
   const utl::Branch nMuonsBranch = branch.GetChild("NMuons");

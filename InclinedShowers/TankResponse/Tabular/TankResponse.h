@@ -35,6 +35,7 @@
 #include <boost/multi_array.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace TabularTankResponseNS {
@@ -54,6 +55,10 @@ class TankResponse final : public tls::VTankResponse {
   /// or non-numeric attribute "x", "y" or "ds"; the configuration tree's
   /// exceptions for missing children and unreadable files.
   static TankResponse& GetInstance(utl::Branch branch);
+  /// A tabular model of its own, built from `branch` as GetInstance builds
+  /// the shared one (same output and exceptions) and owned by the caller:
+  /// two configurations give two independent models.
+  static std::unique_ptr<tls::VTankResponse> Create(const utl::Branch& branch);
 
   /// Density of `signal` [VEM] for `nmuons` muons at zenith `theta` [rad]
   /// and distance `r` [m]: for nmuons ≤ NMuons (0 included) the finite

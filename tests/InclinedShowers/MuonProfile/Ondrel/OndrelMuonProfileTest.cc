@@ -318,8 +318,8 @@ TEST(OndrelMuonProfile, RejectsZenithRangesOffTheGrid)
     }
   }
   // Within 0.0005° of the first grid line is on it, and so is 90° at either end.
-  EXPECT_NO_THROW(Model(GridFile(), "59.9996 80"));
-  EXPECT_NO_THROW(Model(GridFile(), "60 90.0004"));
+  EXPECT_EQ(Access::HistogramNames(Model(GridFile(), "59.9996 80"))[0], "h60085");
+  EXPECT_EQ(Model(GridFile(), "60 90.0004").GetThetaMax(), 90.0004 * degree);
   // Radians rounded to four places: 60.0001° to 90.0002°.
   const std::string radians =
       "<OndrelMuonProfile><nMuModel><exponent>0.9</exponent><scale>1</scale></nMuModel>"
@@ -327,8 +327,9 @@ TEST(OndrelMuonProfile, RejectsZenithRangesOffTheGrid)
       GridFile() + "</directory></OndrelMuonProfile>";
   std::ostringstream log;
   utl::ErrorLogger::GetInstance().SetStream(&log);  // the maps above 80° are missing
-  EXPECT_NO_THROW(OndrelMuonProfile(utl::Reader::FromString(radians).GetTopBranch()));
+  const OndrelMuonProfile fromRadians(utl::Reader::FromString(radians).GetTopBranch());
   utl::ErrorLogger::GetInstance().SetStream(nullptr);
+  EXPECT_EQ(Access::HistogramNames(fromRadians)[0], "h60085");
 }
 
 TEST(OndrelMuonProfile, UnreadableFileThrowsWithItsPath)
@@ -460,7 +461,7 @@ TEST(OndrelMuonProfile, NonFiniteDirectionsThrowInsteadOfFormingANameFromGarbage
     EXPECT_THROW(model.NMuon(100, 0, theta, phi, 1e19), utl::NoDataForModelException) << theta << " " << phi;
   // An infinite zenith is clamped for the maps (the result, with the zenith
   // as given, is not finite).
-  EXPECT_NO_THROW(model.NMuon(100, 0, INFINITY, 0, 1e19));
+  EXPECT_FALSE(std::isfinite(model.NMuon(100, 0, INFINITY, 0, 1e19)));
   EXPECT_EQ(Access::HistogramNames(model)[0], "h80085");
 }
 

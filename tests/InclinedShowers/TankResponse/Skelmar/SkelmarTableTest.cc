@@ -394,7 +394,8 @@ TEST(SkelmarTable, DensityQueriesRejectMuonNumbersWithoutTable)
     EXPECT_THROW(table.CDF(1, 1.2, n), utl::NonExistentComponentException) << n;
     EXPECT_THROW(table.Moment(1.2, n, 1), utl::NonExistentComponentException) << n;
   }
-  EXPECT_NO_THROW(table.GetFittedMean(1.2, 50));
+  // Beyond the tables the fitted laws answer: the mean is a line through 0.
+  EXPECT_DOUBLE_EQ(table.GetFittedMean(1.2, 50), 50 * table.GetFittedMean(1.2, 1));
 }
 
 TEST(SkelmarTable, FileThatIsNotRootIsReportedAsNotOpened)

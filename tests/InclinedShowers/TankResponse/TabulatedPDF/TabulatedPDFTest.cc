@@ -273,13 +273,16 @@ TEST(TabulatedPDF, MedianIsHalfQuantile)
 
 TEST(TabulatedPDF, DegenerateStepAndNaNStayInsideTable)
 {
-  // A zero step or a NaN abscissa gives floating-point results, no stray read.
+  // A zero step or a NaN abscissa gives floating-point results, no stray
+  // read: with every point at x0 the cell of any x is the first one, so the
+  // moment is x0, and the running sums (all 0) leave no area to integrate
+  // or invert.
   const TabulatedPDF flat = Raw(1, 0, {1, 2, 3});
   EXPECT_EQ(flat.Density(1), 1);
   EXPECT_EQ(flat.Density(1.5), 0);
-  EXPECT_NO_THROW(flat.Moment(1, -kHuge, kHuge));
-  EXPECT_NO_THROW(flat.Integral(-kHuge, kHuge));
-  EXPECT_NO_THROW(flat.Quantile(0.5));
+  EXPECT_EQ(flat.Moment(1, -kHuge, kHuge), 1);
+  EXPECT_TRUE(std::isnan(flat.Integral(-kHuge, kHuge)));
+  EXPECT_TRUE(std::isnan(flat.Quantile(0.5)));
   const TabulatedPDF table = Ramp();
   EXPECT_TRUE(std::isnan(table.Density(std::nan(""))));
   EXPECT_TRUE(std::isnan(table.Integral(std::nan(""), 2)));

@@ -1,0 +1,79 @@
+#ifndef TLS_INCLINEDSHOWERSIMULATOR_H
+#define TLS_INCLINEDSHOWERSIMULATOR_H
+
+// Inclined events of a given muon scale N19, drawn from the same models the
+// likelihood uses, for closure studies of the muon-scale fit.
+//
+// The array is a triangular grid of 1500 m spacing with a station at the
+// origin, rows along x: station (i, j) stands at i (1500, 0) + j (750,
+// 750 √3) m. One event:
+//   1. the core, uniform in the grid triangle (0, 0), (1500, 0),
+//      (750, 750 √3) m (two uniform numbers, folded into the triangle);
+//   2. every station with nu_i N19 ≥ 0.01 takes part, nu_i being the muon
+//      profile's NMuon at 1e19 eV, the station's (dx, dy) from the core;
+//      stations in row order (j, then i, increasing);
+//   3. per station in that order: n_i ~ Poisson(N19 nu_i) (one uniform
+//      number, PoissonQuantile); S_mu = 0 for n_i = 0, else the tank
+//      response's signal quantile of n_i muons at r_i = rPerpendicular
+//      (one more uniform number, SignalQuantile); S_i = (1 + R_i) S_mu with
+//      R_i the EM model's SignalRatio (0 without one); triggered when
+//      S_i ≥ T.
+// The stations that take part are found shell by shell in shower-plane
+// distance (1500 m wide) until a shell beyond 3 km adds none; the muon
+// profile falls with distance, so none further out could take part.
+//
+// Uses the muon profile, which caches the last shower: one simulator per
+// thread, and not at the same time as another user of that profile.
+
+#include <InclinedShowers/Reconstruction/InclinedEvent.h>
+#include <InclinedShowers/Reconstruction/RandomStream.h>
+#include <tls/VEMComponent.h>
+#include <tls/VMuonProfile.h>
+#include <tls/VTankResponse.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tls {
+
+class InclinedShowerSimulator {
+ public:
+  static constexpr double kGridSpacing = 1500;   ///< m
+  static constexpr double kMinimumMuons = 0.01;  ///< nu_i N19 a station needs to take part
+  /// Beyond this shower-plane distance [m] a profile that still gives
+  /// kMinimumMuons is taken to be broken (std::runtime_error).
+  static constexpr double kMaximumDistance = 200e3;
+
+  /// The models must outlive the simulator; `em` may be null (no EM signal).
+  InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile, VEMComponent* em);
+
+  /// One event of zenith `theta` [rad] in [0, 90°), azimuth `phi` [rad],
+  /// muon scale `n19` > 0 and trigger threshold `threshold` [VEM] > 0,
+  /// drawn from `random`. Throws std::invalid_argument for arguments out of
+  /// range, std::runtime_error when the stations with enough muons reach
+  /// beyond kMaximumDistance or, near 90°, beyond a few million grid
+  /// stations of ground.
+  InclinedEvent Simulate(double theta, double phi, double n19, double threshold, RandomStream& random);
+
+  /// `events` events from one stream started at `seed`: event k is the
+  /// same whatever the number of events after it.
+  std::vector<InclinedEvent> Simulate(double theta, double phi, double n19, double threshold, std::size_t events,
+                                      std::uint64_t seed);
+
+ private:
+  struct Candidate {
+    long fI;
+    long fJ;
+    double fNu;
+  };
+  /// The stations of the event around the core, in row order.
+  std::vector<Candidate> FindStations(double coreX, double coreY, double theta, double phi, double n19);
+
+  const VTankResponse& fTankResponse;
+  VMuonProfile& fMuonProfile;
+  VEMComponent* fEM;
+};
+
+}  // namespace tls
+
+#endif

@@ -1,0 +1,151 @@
+#include <InclinedShowers/Reconstruction/LogScaleSearch.h>
+
+#include <boost/math/tools/minima.hpp>
+#include <boost/math/tools/toms748_solve.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tls {
+
+namespace {
+
+constexpr std::uintmax_t kMaxSteps = 200;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Stands for an excluded value in the searches: Brent's parabola and the
+// root finder's interpolation turn an infinite value into NaN, a very large
+// finite one only into a step that their safeguards replace.
+constexpr double kExcluded = 1e100;
+
+// Spacing of the scan that brackets the maximum: fine enough to land inside
+// the finite region of even a sharply peaked likelihood (where the
+// densities of the far tails underflow to 0).
+constexpr double kScanStepDecades = 0.25;
+
+// brent_find_minima on [uLo, uHi] stops when the point lies within
+// 2 (tol |u| + tol/4) of the optimum, tol = 2^(1 − bits); Boost allows at
+// most half the mantissa's bits.
+int
+BrentBits(const double uLo, const double uHi)
+{
+  const double largest = std::max(std::fabs(uLo), std::fabs(uHi));
+  const double tolerance = 0.5 * kMaximumRelativeTolerance / (largest + 0.25);
+  const int bits = 1 - static_cast<int>(std::floor(std::log2(tolerance)));
+  return std::min(bits, std::numeric_limits<double>::digits / 2);
+}
+
+// f on the u = ln x scale, with the values that carry no probability (−inf,
+// and NaN, the logarithm of a density that rounding took below 0) mapped
+// to −inf, and +inf, which no density gives, recorded.
+class LogScaleFunction {
+ public:
+  explicit LogScaleFunction(const std::function<double(double)>& f) : fF(f) {}
+  double operator()(const double u)
+  {
+    ++fEvaluations;
+    const double v = fF(std::exp(u));
+    if (v == kInfinity)
+      fSawInfinity = true;
+    return std::isfinite(v) ? v : -kInfinity;
+  }
+  unsigned long fEvaluations = 0;
+  bool fSawInfinity = false;
+
+ private:
+  const std::function<double(double)>& fF;
+};
+
+}  // namespace
+
+LogScaleMaximum
+FindMaximumOnLogScale(const std::function<double(double)>& f, const double lo, const double hi)
+{
+  LogScaleFunction value(f);
+  LogScaleMaximum result;
+  const auto finish = [&] {
+    result.fEvaluations = value.fEvaluations;
+    result.fSawInfinity = value.fSawInfinity;
+    return result;
+  };
+
+  // The scan: the best grid point and its neighbours bracket the maximum.
+  const double uLo = std::log(lo);
+  const double uHi = std::log(hi);
+  const int intervals = std::max(2, static_cast<int>(std::ceil(std::log10(hi / lo) / kScanStepDecades)));
+  std::vector<double> grid(intervals + 1);
+  int best = 0;
+  double bestValue = -kInfinity;
+  for (int i = 0; i <= intervals; ++i) {
+    grid[i] = i == intervals ? uHi : uLo + (uHi - uLo) * i / intervals;
+    const double v = value(grid[i]);
+    if (v > bestValue) {
+      bestValue = v;
+      best = i;
+    }
+  }
+  result.fX = std::exp(grid[best]);
+  result.fValue = bestValue;
+  if (bestValue == -kInfinity) {
+    result.fConverged = true;  // nothing to refine: the caller sees the −inf
+    return finish();
+  }
+
+  // Brent's method inside the bracket. Where f is excluded the objective
+  // rises with the distance from the best grid point, so that Brent's ties
+  // on such a plateau still lead back towards the finite region.
+  const double uBest = grid[best];
+  const auto objective = [&](const double u) {
+    const double v = value(u);
+    return std::isfinite(v) ? -v : kExcluded * (1 + std::fabs(u - uBest));
+  };
+  const double a = grid[std::max(best - 1, 0)];
+  const double b = grid[std::min(best + 1, intervals)];
+  std::uintmax_t steps = kMaxSteps;
+  const std::pair<double, double> refined =
+      boost::math::tools::brent_find_minima(objective, a, b, BrentBits(a, b), steps);
+  result.fConverged = steps < kMaxSteps;
+  if (refined.second < kExcluded && -refined.second >= bestValue) {
+    result.fX = std::exp(refined.first);
+    result.fValue = -refined.second;
+  }
+  return finish();
+}
+
+double
+FindLevelCrossingOnLogScale(const std::function<double(double)>& f, const double level, const double inside,
+                            const double outside)
+{
+  LogScaleFunction value(f);
+  const auto excess = [&](const double u) {
+    const double v = value(u);
+    return std::isfinite(v) ? v - level : -kExcluded;
+  };
+  const double uInside = std::log(inside);
+  const double uOutside = std::log(outside);
+  const double atInside = excess(uInside);
+  const double atOutside = excess(uOutside);
+  if (!(atInside >= 0) || !(atOutside < 0))
+    return std::numeric_limits<double>::quiet_NaN();
+  if (atInside == 0)
+    return inside;
+
+  // The tolerance is absolute in u, that is relative in x, and stays
+  // meaningful where the crossing lies at u = 0.
+  const auto closeEnough = [](const double a, const double b) {
+    return std::fabs(a - b) <= kCrossingRelativeTolerance;
+  };
+  std::uintmax_t steps = kMaxSteps;
+  const bool insideFirst = uInside < uOutside;
+  const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
+      excess, insideFirst ? uInside : uOutside, insideFirst ? uOutside : uInside, insideFirst ? atInside : atOutside,
+      insideFirst ? atOutside : atInside, closeEnough, steps);
+  if (value.fSawInfinity || steps >= kMaxSteps)
+    return std::numeric_limits<double>::quiet_NaN();
+  return std::exp(0.5 * (bracket.first + bracket.second));
+}
+
+}  // namespace tls

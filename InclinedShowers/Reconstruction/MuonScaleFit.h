@@ -1,0 +1,81 @@
+#ifndef TLS_MUONSCALEFIT_H
+#define TLS_MUONSCALEFIT_H
+
+// The maximum-likelihood muon scale of an inclined event: the N19 in
+// [1e-3, 1e3] that maximises MuonScaleLikelihood (Brent's method on
+// ln N19, to 1e-6 relative), and its error σ, the mean of the two
+// half-widths of the interval where ln L ≥ ln L_max − 1/2 (each end found
+// to 1e-10 relative by TOMS Algorithm 748).
+//
+// A fit whose maximum lies at a bound of the range, whose interval does
+// not close within the range, or whose likelihood is nowhere finite,
+// reports it (fConverged false, fStatus says why) rather than passing off
+// its numbers as a measurement. Values of ln L that are NaN (a station
+// density that rounding took below 0, as finite differences of a tabulated
+// CDF can far in a tail) count as excluded, like −inf.
+
+#include <InclinedShowers/Reconstruction/InclinedEvent.h>
+#include <InclinedShowers/Reconstruction/MuonScaleLikelihood.h>
+#include <tls/VEMComponent.h>
+#include <tls/VMuonProfile.h>
+#include <tls/VTankResponse.h>
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace tls {
+
+struct MuonScaleFit {
+  /// The range searched.
+  static constexpr double kN19Min = 1e-3;
+  static constexpr double kN19Max = 1e3;
+
+  enum EStatus {
+    eConverged = 0,
+    eAtLowerBound,  ///< ln L is largest at N19 = 1e-3 (no muons seen, say)
+    eAtUpperBound,  ///< ln L is largest at N19 = 1e3
+    eNoInterval,    ///< ln L does not fall by 1/2 within the range on one side
+    eNotFinite,     ///< ln L is +inf somewhere, or nowhere finite
+    eNoConvergence  ///< the maximum search ran out of steps
+  };
+
+  static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  /// The best point found (also when not converged, for diagnosis).
+  double fN19 = kNaN;
+  /// (fLowerHalfWidth + fUpperHalfWidth) / 2; NaN without an interval.
+  double fSigma = kNaN;
+  double fLowerHalfWidth = kNaN;  ///< N19 − the lower end of the interval
+  double fUpperHalfWidth = kNaN;  ///< the upper end − N19
+  double fLogLikelihood = kNaN;   ///< ln L at fN19
+  std::size_t fStations = 0;      ///< stations in the likelihood, triggered or not
+  bool fConverged = false;
+  EStatus fStatus = eNoConvergence;
+  unsigned long fEvaluations = 0;  ///< likelihood evaluations spent
+};
+
+/// A word for the status ("converged", "at lower bound", ...).
+const char* StatusName(MuonScaleFit::EStatus status);
+
+/// Fits one event whose likelihood is built already. Thread-safe where the
+/// likelihood's tank response is.
+MuonScaleFit FitMuonScale(const MuonScaleLikelihood& likelihood);
+
+/// Builds the likelihood of `event` and fits it (the muon profile is used by
+/// the calling thread only).
+MuonScaleFit FitMuonScale(const InclinedEvent& event, const VTankResponse& tankResponse, VMuonProfile& muonProfile,
+                          VEMComponent* em);
+
+/// Fits `events`, results in the same order. The likelihoods are built one
+/// after the other on the calling thread, so the muon profile (which caches
+/// the last shower and serves one thread at a time) is never shared; only
+/// the fits, which call the tank response's const operations, run on
+/// `threads` threads of their own (0: one per hardware thread). The tank
+/// response must allow concurrent evaluation (every shipped model does).
+/// Errors of an event (std::invalid_argument) name its index.
+std::vector<MuonScaleFit> FitMuonScales(const std::vector<InclinedEvent>& events, const VTankResponse& tankResponse,
+                                        VMuonProfile& muonProfile, VEMComponent* em, unsigned threads = 0);
+
+}  // namespace tls
+
+#endif

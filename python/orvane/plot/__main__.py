@@ -1,0 +1,179 @@
+"""python3 -m orvane.plot SUBCOMMAND ... -o FILE: the plots of orvane.plot from
+the command line, with the options of the orvane tool's subcommands (angles
+in degrees, distances in m, particle energies in GeV, shower energies in eV).
+
+    python3 -m orvane.plot tank-response --config examples/SimpleTankResponse.xml --theta 70 --r 1000 \\
+        --muons 1 2 3 --mean-muons 2.5 -o signal.png
+    python3 -m orvane.plot em-ratio --config examples/EMComponent/EMComponentZor.xml --theta 60 70 80 -o em.svg
+    python3 -m orvane.plot muon-map --config examples/OndrelMuonProfile.xml --theta 66 --phi 30 --energy 3e19 -o map.pdf
+    python3 -m orvane.plot pe --data examples/TabulatedTankSimulator --particle muon --energy 3 --theta 60 -o pe.png
+    python3 -m orvane.plot root examples/skelmar-single-muon.root p60_1 -o h.png
+
+The format follows the file name (.png, .pdf, .svg); no display is needed.
+A mistake is one line on standard error and a non-zero exit status.
+"""
+
+import argparse
+import math
+import os
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+
+import matplotlib.figure  # noqa: E402  (after the backend is chosen)
+
+import orvane  # noqa: E402
+import orvane.plot as plot  # noqa: E402
+from orvane.units import GeV, deg  # noqa: E402
+
+FORMATS = (".png", ".pdf", ".svg")
+PROGRAM = "python3 -m orvane.plot"
+
+
+class _Parser(argparse.ArgumentParser):
+    """Errors as one line, as the orvane tool prints them."""
+
+    def error(self, message):
+        sys.stderr.write(f"orvane.plot: {message} (see {PROGRAM} --help)\n")
+        sys.exit(2)
+
+
+class UsageError(Exception):
+    pass
+
+
+def _range(text, option):
+    """FROM:TO:STEP as the orvane tool reads it: FROM + i·STEP up to TO."""
+    try:
+        start, stop, step = (float(part) for part in text.split(":"))
+    except ValueError:
+        raise UsageError(f'{option}: expected FROM:TO:STEP, found "{text}"') from None
+    if not step > 0 or stop < start:
+        raise UsageError(f'{option}: need FROM <= TO and STEP > 0 in "{text}"')
+    count = int((stop - start) / step * (1 + 1e-12)) + 1
+    if count > 1_000_000:
+        raise UsageError(f'{option}: "{text}" has more than a million points')
+    return [start + i * step for i in range(count)]
+
+
+def _parser():
+    parser = _Parser(prog=PROGRAM, description=__doc__.split("\n\n")[0],
+                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    commands = parser.add_subparsers(dest="command", required=True, metavar="SUBCOMMAND", parser_class=_Parser)
+
+    def command(name, help):
+        sub = commands.add_parser(name, help=help, description=help)
+        sub.add_argument("-o", "--output", required=True, help="figure file: .png, .pdf or .svg")
+        sub.add_argument("--dpi", type=float, default=150, help="resolution of a PNG [dots per inch] (default 150)")
+        return sub
+
+    def model(sub, what):
+        sub.add_argument("--config", required=True, help=f"XML configuration file holding the {what} element")
+        sub.add_argument("--model", help="element name of the model in the file (default: as the orvane tool)")
+
+    sub = command("tank-response", "Signal PDF (or CDF) for n muons and the Poisson fold")
+    model(sub, "tank response model")
+    sub.add_argument("--theta", type=float, required=True, help="shower zenith [deg]")
+    sub.add_argument("--r", type=float, required=True, help="distance of the tank from the shower axis [m]")
+    sub.add_argument("--muons", type=int, nargs="*", default=[1, 2, 3], help="muon numbers (default 1 2 3)")
+    sub.add_argument("--mean-muons", type=float, help="also the fold over a Poisson muon number of this mean")
+    sub.add_argument("--table", help="signal grid FROM:TO:STEP [VEM] (default: up to 4 spreads past the means)")
+    sub.add_argument("--cdf", action="store_true", help="the CDF instead of the PDF")
+
+    sub = command("em-ratio", "S_em/S_mu along the shower-plane distance, one line per zenith")
+    model(sub, "EM component")
+    sub.add_argument("--theta", type=float, nargs="+", required=True, help="shower zeniths [deg]")
+    sub.add_argument("--phi", type=float, default=0, help="shower azimuth [deg], from east towards north (default 0)")
+    sub.add_argument("--x", type=float, default=0, help="the stations lie towards this point east of the core [m]")
+    sub.add_argument("--y", type=float, default=1000, help="... and north of the core [m] (default 0, 1000)")
+    sub.add_argument("--grid", type=float, nargs=3, metavar=("RMIN", "RMAX", "N"), default=[100, 4000, 60],
+                     help="N stations from RMIN to RMAX [m] shower-plane distance, log-spaced (default 100 4000 60)")
+
+    sub = command("muon-map", "Muon number in the tank on a ground grid around the core")
+    model(sub, "muon profile")
+    sub.add_argument("--theta", type=float, required=True, help="shower zenith [deg]")
+    sub.add_argument("--phi", type=float, required=True, help="shower azimuth [deg], from east towards north")
+    sub.add_argument("--energy", type=float, required=True, help="shower energy [eV]")
+    sub.add_argument("--extent", type=float, default=4000, help="the grid runs from -EXTENT to EXTENT [m] (default 4000)")
+    sub.add_argument("--bins", type=int, default=81, help="stations per side (default 81)")
+
+    sub = command("pe", "Photoelectron spectrum from the tabulated tank simulator")
+    sub.add_argument("--data", required=True, help="data directory holding cdffiles-2010/ (table files)")
+    sub.add_argument("--particle", required=True, choices=["muon", "electron", "gamma"])
+    sub.add_argument("--energy", type=float, required=True, help="kinetic energy [GeV]")
+    sub.add_argument("--theta", type=float, required=True, help="zenith [deg]")
+    sub.add_argument("--samples", type=int, default=10000, help="samples drawn (default 10000)")
+    sub.add_argument("--seed", type=int, default=1, help="seed of the random stream (default 1)")
+
+    sub = command("root", "One histogram of a ROOT file")
+    sub.add_argument("file", help="ROOT file")
+    sub.add_argument("name", help="key of the histogram: name, dir/name, name;cycle")
+    sub.add_argument("--errors", action="store_true", help="error bars from the variances (1-D)")
+    sub.add_argument("--log", action="store_true", help="logarithmic value axis (1-D) or colour scale (2-D)")
+    return parser
+
+
+
+
+def _draw(options, ax):
+    if options.command == "tank-response":
+        model = orvane.TankResponse(options.config, options.model)
+        signal = _range(options.table, "--table") if options.table else None
+        if not options.muons and options.mean_muons is None:
+            raise UsageError("tank-response: give --muons N ... or --mean-muons MU")
+        return plot.tank_response(model, options.theta * deg, options.r, muons=options.muons,
+                                  mean_muons=options.mean_muons, signal=signal, cdf=options.cdf, ax=ax)
+    if options.command == "em-ratio":
+        rmin, rmax, count = options.grid
+        if not (0 < rmin <= rmax) or count < 1 or count != int(count):
+            raise UsageError("--grid needs 0 < RMIN <= RMAX and a whole number N >= 1")
+        model = orvane.EMComponent(options.config, options.model)
+        return plot.em_ratio(model, [t * deg for t in options.theta], options.phi * deg, rmin, rmax, ax=ax,
+                             station=(options.x, options.y), points=int(count))
+    if options.command == "muon-map":
+        if not options.energy > 0:
+            raise UsageError("muon-map: --energy must be a positive number of eV")
+        if options.bins < 2 or not options.extent > 0:
+            raise UsageError("muon-map: need --bins of 2 or more and a positive --extent")
+        profile = orvane.MuonProfile(options.config, options.model)
+        return plot.muon_map(profile, options.theta * deg, options.phi * deg, options.energy,
+                             extent=options.extent, bins=options.bins, ax=ax)
+    if options.command == "pe":
+        if options.samples < 1:
+            raise UsageError("pe: --samples must be at least 1")
+        simulator = orvane.TankSimulator(options.data, seed=options.seed)
+        # Degrees converted as the orvane tool converts them (x * pi / 180).
+        return plot.pe_spectrum(simulator, options.particle, options.energy * GeV, options.theta * math.pi / 180,
+                                samples=options.samples, ax=ax)
+    with orvane.root.open(options.file) as f:
+        return plot.histogram(f[options.name], ax=ax, errors=options.errors, log=options.log)
+
+
+def make_figure(arguments):
+    """The figure the command line `arguments` describe, and the parsed
+    options; raises UsageError, orvane.Error, OSError or ValueError."""
+    options = _parser().parse_args(arguments)
+    if os.path.splitext(options.output)[1].lower() not in FORMATS:
+        raise UsageError(f"-o: the file name must end in {', '.join(FORMATS)}")
+    # The map's square box and its colour bar fill the figure's height.
+    size = (6.4, 5.0) if options.command == "muon-map" else (6.4, 4.4)
+    figure = matplotlib.figure.Figure(figsize=size, layout="constrained")
+    _draw(options, figure.add_subplot())
+    return figure, options
+
+
+def main(arguments=None):
+    try:
+        figure, options = make_figure(sys.argv[1:] if arguments is None else arguments)
+        figure.savefig(options.output, dpi=options.dpi)
+    except (UsageError, orvane.Error, OSError, ValueError, KeyError) as error:
+        message = error.args[0] if isinstance(error, KeyError) and error.args else error
+        sys.stderr.write(f"orvane.plot: {message}\n")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,153 @@
+"""python3 -m orvane.reco simulate|fit|closure: inclined events, their
+muon-scale fits and the closure of the two. Data go to standard output (or
+-o FILE), messages and errors to standard error; an error is one line and
+exit status 1."""
+
+import argparse
+import contextlib
+import json
+import os
+import sys
+
+from .. import EMComponent, Error, MuonProfile, TankResponse
+from ..units import deg
+from . import closure, fit_events, read_events, simulate, write_events, write_fits
+
+
+@contextlib.contextmanager
+def _stdout_to_stderr():
+    """Standard output of the C++ side (the tabular model prints its
+    progress there while it builds) goes to standard error meanwhile, so
+    that standard output carries only data."""
+    sys.stdout.flush()
+    saved = os.dup(1)
+    try:
+        os.dup2(2, 1)
+        yield
+    finally:
+        os.dup2(saved, 1)
+        os.close(saved)
+
+
+def _models(args):
+    with _stdout_to_stderr():
+        tank = TankResponse(args.tank_response)
+        profile = MuonProfile(args.muon_profile)
+        em = EMComponent(args.em) if args.em else None
+    return tank, profile, em
+
+
+def _add_models(p):
+    p.add_argument("--tank-response", required=True, metavar="CFG", help="tank response configuration")
+    p.add_argument("--muon-profile", required=True, metavar="CFG", help="muon profile configuration")
+    p.add_argument("--em", metavar="CFG", help="EM component configuration (none: no EM signal)")
+
+
+def _add_shower(p):
+    p.add_argument("--theta", type=float, required=True, metavar="DEG", help="zenith [deg]")
+    p.add_argument("--phi", type=float, required=True, metavar="DEG", help="azimuth [deg], from east towards north")
+    p.add_argument("--n19", type=float, required=True, metavar="X", help="muon scale to simulate")
+    p.add_argument("--events", type=int, default=1, metavar="N", help="number of events (default 1)")
+    p.add_argument("--seed", type=int, default=0, metavar="S", help="seed of the random stream (default 0)")
+    p.add_argument("--threshold", type=float, default=3.0, metavar="VEM", help="trigger threshold (default 3)")
+
+
+def _add_threads(p):
+    p.add_argument("--threads", type=int, default=None, metavar="N", help="fit threads (default: one per processor)")
+
+
+def _simulate(args, models):
+    return simulate(*models, theta=args.theta * deg, phi=args.phi * deg, n19=args.n19, events=args.events,
+                    seed=args.seed, threshold=args.threshold)
+
+
+@contextlib.contextmanager
+def _output(path):
+    if path in (None, "-"):
+        yield sys.stdout
+        return
+    with open(path, "w", encoding="utf-8") as f:
+        yield f
+
+
+def _run_simulate(args):
+    events = _simulate(args, _models(args))
+    with _output(args.output) as out:
+        write_events(out, events)
+
+
+def _run_fit(args):
+    # The events first: a bad file fails before a model takes its time to build.
+    events = read_events(sys.stdin if args.events_file == "-" else args.events_file)
+    models = _models(args)
+    fits = fit_events(events, *models, threads=args.threads)
+    with _output(args.output) as out:
+        write_fits(out, fits)
+    failed = sum(not f.converged for f in fits)
+    if failed:
+        print(f"orvane.reco fit: {failed} of {len(fits)} fits did not converge (converged: false)", file=sys.stderr)
+
+
+def _run_closure(args):
+    models = _models(args)
+    events = _simulate(args, models)
+    fits = fit_events(events, *models, threads=args.threads)
+    summary = closure(events, fits)
+    if args.plot:
+        from .plot import closure_figure
+
+        closure_figure(summary, title=_title(args)).savefig(args.plot, dpi=args.dpi)
+    numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}
+    numbers.update(theta_deg=args.theta, phi_deg=args.phi, n19_true=args.n19, seed=args.seed)
+    if args.json:
+        print(json.dumps(numbers))
+        return
+    b, pm, pw, res = summary["bias"], summary["pull_mean"], summary["pull_width"], summary["resolution"]
+    print(f"{_title(args)}: {summary['converged']} of {summary['events']} fits converged")
+    print(f"bias N19_fit/N19_true - 1  {b[0]:+.4f} +- {b[1]:.4f}")
+    print(f"pull mean                  {pm[0]:+.4f} +- {pm[1]:.4f}")
+    print(f"pull width                 {pw[0]:.4f} +- {pw[1]:.4f}")
+    print(f"resolution                 {res[0]:.4f} +- {res[1]:.4f}")
+
+
+def _title(args):
+    return f"θ = {args.theta:g}°, φ = {args.phi:g}°, N19 = {args.n19:g}"
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(prog="python3 -m orvane.reco", description=__doc__.split("\n\n")[0])
+    sub = parser.add_subparsers(dest="command", required=True)
+
+    p = sub.add_parser("simulate", help="simulate inclined events (JSON Lines)")
+    _add_models(p)
+    _add_shower(p)
+    p.add_argument("-o", "--output", metavar="FILE", help="events file (default: standard output)")
+    p.set_defaults(run=_run_simulate)
+
+    p = sub.add_parser("fit", help="fit the muon scale of each event (JSON Lines, input order)")
+    _add_models(p)
+    p.add_argument("events_file", metavar="EVENTS", help="events file (JSON Lines; - for standard input)")
+    p.add_argument("-o", "--output", metavar="FILE", help="fits file (default: standard output)")
+    _add_threads(p)
+    p.set_defaults(run=_run_fit)
+
+    p = sub.add_parser("closure", help="simulate, fit, and summarise how the fits recover the simulated N19")
+    _add_models(p)
+    _add_shower(p)
+    _add_threads(p)
+    p.add_argument("--plot", metavar="FILE", help="draw the ratio and pull distributions (.png, .pdf, .svg)")
+    p.add_argument("--dpi", type=float, default=120, help="resolution of a PNG plot (default 120)")
+    p.add_argument("--json", action="store_true", help="print the summary as one JSON object")
+    p.set_defaults(run=_run_closure)
+
+    args = parser.parse_args(argv)
+    try:
+        args.run(args)
+    except (Error, OSError, ValueError, RuntimeError) as e:
+        print(f"orvane.reco {args.command}: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

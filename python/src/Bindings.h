@@ -1,0 +1,36 @@
+#ifndef ORVANE_PYTHON_BINDINGS_H
+#define ORVANE_PYTHON_BINDINGS_H
+
+// The parts of the extension module orvane._orvane, each adding its classes.
+
+#include <pybind11/pybind11.h>
+
+#include <functional>
+
+namespace tls {
+class VTankResponse;
+class EMComponent;
+class MuonProfile;
+}  // namespace tls
+
+namespace orvane::python {
+
+void AddTankResponse(pybind11::module_& module);
+void AddEMComponent(pybind11::module_& module);
+void AddMuonProfile(pybind11::module_& module);
+void AddTankSimulator(pybind11::module_& module);
+void AddRoot(pybind11::module_& module);
+void AddGeometry(pybind11::module_& module);
+void AddReco(pybind11::module_& module);
+
+/// The models held by the package's objects, for the parts built on them
+/// (orvane.reco). Each throws TypeError for another kind of object.
+const tls::VTankResponse& TankResponseModel(const pybind11::handle& tankResponse);
+const tls::EMComponent& EMComponentModel(const pybind11::handle& emComponent);
+/// Calls `use` with the muon profile's model, its lock held and the GIL
+/// released, as the profile's own evaluations do.
+void WithMuonProfile(const pybind11::handle& muonProfile, const std::function<void(tls::MuonProfile&)>& use);
+
+}  // namespace orvane::python
+
+#endif

@@ -1,0 +1,120 @@
+// orvane.EMComponent: the EM-to-muon signal ratio of a station, evaluated
+// over numpy arrays.
+
+#include "Bindings.h"
+#include "Broadcast.h"
+#include "ConfigElement.h"
+
+#include <InclinedShowers/EMComponent/ZenithClamp.h>
+#include <tls/EMComponent.h>
+#include <tls/ShowerPlaneGeometry.h>
+
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace orvane::python {
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace {
+
+bool
+IsEMComponentName(const std::string& name)
+{
+  return name == "SimpleEMComponent" || name == "EMComponentZor" || name == "ZeroEMComponent";
+}
+
+class EMComponent {
+ public:
+  EMComponent(const py::object& config, const std::optional<std::string>& element) :
+    fConfig(PathArgument(config)),
+    fBranch(FindConfigElement(fConfig, element, &IsEMComponentName,
+                              "SimpleEMComponent, EMComponentZor or ZeroEMComponent")),
+    fModel(BuildModel(fBranch, [&] { return tls::EMComponent(fBranch); }))
+  {}
+
+  std::string GetName() const { return fBranch.GetName(); }
+  const std::string& GetConfig() const { return fConfig; }
+  const tls::EMComponent& GetModel() const { return fModel; }
+
+ private:
+  std::string fConfig;
+  utl::Branch fBranch;
+  tls::EMComponent fModel;
+};
+
+using Arguments = std::array<py::object, 4>;
+using Values = std::array<double, 4>;
+
+const char* const kClassDoc = R"(An EM component model: the ratio S_em/S_mu of the electromagnetic to
+the muonic signal of a station at ground position (x, y) [m] from the
+shower core (x east, y north) for a shower of zenith theta and azimuth phi
+[rad, phi from east towards north].
+
+EMComponent(config, element=None) builds the model that a configuration
+element names ("SimpleEMComponent", "EMComponentZor", "ZeroEMComponent"):
+`element` picks the element of that name (the top one, else the first
+below it); None takes the first element named after one of the models, as
+`orvane em-ratio` does without --model.
+
+The evaluations broadcast their arguments as numpy does (a float for
+all-scalar input, else a float64 array) and run without the GIL.)";
+
+// A query of the station (x, y) and the shower (theta, phi) over arrays; the
+// third argument, read by no model, is 0.
+auto
+OfStation(double (tls::EMComponent::*query)(double, double, double, double, double) const)
+{
+  return [query](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+    const tls::EMComponent& model = e.GetModel();
+    return Evaluate(Arguments{x, y, theta, phi},
+                    [&](const Values& v) { return (model.*query)(v[0], v[1], 0, v[2], v[3]); });
+  };
+}
+
+}  // namespace
+
+const tls::EMComponent&
+EMComponentModel(const py::handle& emComponent)
+{
+  if (!py::isinstance<EMComponent>(emComponent))
+    throw py::type_error("an orvane.EMComponent is needed, not " + std::string(py::str(emComponent.get_type())));
+  return emComponent.cast<const EMComponent&>().GetModel();
+}
+
+void
+AddEMComponent(py::module_& module)
+{
+  py::class_<EMComponent>(module, "EMComponent", kClassDoc)
+      .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
+      .def_property_readonly("name", &EMComponent::GetName, "The model's element name, e.g. \"EMComponentZor\".")
+      .def_property_readonly(
+          "theta_range",
+          [](const EMComponent& e) { return std::make_pair(e.GetModel().GetThetaMin(), e.GetModel().GetThetaMax()); },
+          "(lowest, highest) zenith [rad]; zeniths outside are clamped into it.")
+      .def("signal_ratio", OfStation(&tls::EMComponent::SignalRatio), "x"_a, "y"_a, "theta"_a, "phi"_a,
+           "S_em / S_mu of the station.")
+      .def("total_signal_fraction", OfStation(&tls::EMComponent::TotalSignalFraction), "x"_a, "y"_a, "theta"_a, "phi"_a,
+           "The EM share S_em / (S_em + S_mu) of the station's signal.")
+      .def(
+          "shower_plane_distance",
+          [](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+            const tls::EMComponent& model = e.GetModel();
+            const double thetaMin = model.GetThetaMin();
+            const double thetaMax = model.GetThetaMax();
+            return Evaluate(Arguments{x, y, theta, phi}, [&](const Values& v) {
+              return tls::rPerpendicular(v[0], v[1], tls::ClampZenith(v[2], thetaMin, thetaMax), v[3]);
+            });
+          },
+          "x"_a, "y"_a, "theta"_a, "phi"_a,
+          "The shower-plane distance [m] the model evaluates the station at: its zenith clamped into\n"
+          "theta_range, as `orvane em-ratio` reports it (r_perp).")
+      .def("__repr__",
+           [](const EMComponent& e) { return "<orvane.EMComponent " + e.GetName() + " from " + e.GetConfig() + ">"; });
+}
+
+}  // namespace orvane::python

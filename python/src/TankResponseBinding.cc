@@ -1,0 +1,175 @@
+// orvane.TankResponse: any tank response model, built as a model of its own
+// (two configurations give two models), evaluated over numpy arrays.
+
+#include "Bindings.h"
+#include "Broadcast.h"
+#include "ConfigElement.h"
+
+#include <tls/TankResponseFactory.h>
+#include <tls/VTankResponse.h>
+
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace orvane::python {
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace {
+
+class TankResponse {
+ public:
+  TankResponse(const py::object& config, const std::optional<std::string>& element) : fConfig(PathArgument(config))
+  {
+    const utl::Branch branch = FindConfigElement(
+        fConfig, element, [](const std::string&) { return true; }, "");
+    fName = branch.GetName();
+    py::gil_scoped_release released;
+    fModel = BuildModel(branch, [&] { return tls::TankResponseFactory::Create(branch); });
+  }
+
+  const std::string& GetName() const { return fName; }
+  const std::string& GetConfig() const { return fConfig; }
+  const tls::VTankResponse& GetModel() const { return *fModel; }
+
+ private:
+  std::string fConfig;
+  std::string fName;
+  std::unique_ptr<const tls::VTankResponse> fModel;
+};
+
+using Arguments3 = std::array<py::object, 3>;
+using Arguments4 = std::array<py::object, 4>;
+using Values3 = std::array<double, 3>;
+using Values4 = std::array<double, 4>;
+
+const char* const kClassDoc = R"(A tank response model: the signal [VEM] of a water tank crossed by
+muons of an inclined shower of zenith theta [rad], at distance r [m] from
+the shower axis.
+
+TankResponse(config, element=None) builds the model that a configuration
+element names ("SimpleTankResponse", "TabularTankResponse",
+"OndrelInterTankResponse", "SkelmarTankResponse"): `element` picks the
+element of that name (the top one, else the first below it, as
+`orvane tank-response --model` does); None takes the file's top element.
+Data files named in the element are read relative to the configuration
+file. Every object is a model of its own: two configurations of one model
+give two independent models.
+
+Every evaluation takes scalars or arrays for each numeric argument and
+broadcasts them as numpy does: a float for all-scalar input, else a
+float64 array of the broadcast shape. Units are the framework's (m, rad;
+orvane.units.deg converts degrees). `muons` are whole numbers >= 0 (else
+ValueError); `mean_muons` are Poisson means >= 0 (a negative mean gives
+NaN). The C++ loop runs without the GIL.
+
+Raises FileNotFoundError for a missing configuration or data file and the
+orvane.Error subclasses for bad configurations and data.)";
+
+// A function of (signal, theta, r, muons), as PDF and CDF are, over arrays.
+auto
+OfSignal(double (tls::VTankResponse::*query)(double, double, double, unsigned long) const)
+{
+  return [query](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object muons) {
+    const tls::VTankResponse& model = t.GetModel();
+    return Evaluate(Arguments4{signal, theta, r, muons},
+                    [&](const Values4& v) { return (model.*query)(v[0], v[1], v[2], MuonCount(v[3], "muons")); });
+  };
+}
+
+// A function of (theta, r, muons), as Mean and StDev are, over arrays.
+auto
+OfMuons(double (tls::VTankResponse::*query)(double, double, unsigned long) const)
+{
+  return [query](const TankResponse& t, py::object theta, py::object r, py::object muons) {
+    const tls::VTankResponse& model = t.GetModel();
+    return Evaluate(Arguments3{theta, r, muons},
+                    [&](const Values3& v) { return (model.*query)(v[0], v[1], MuonCount(v[2], "muons")); });
+  };
+}
+
+}  // namespace
+
+const tls::VTankResponse&
+TankResponseModel(const py::handle& tankResponse)
+{
+  if (!py::isinstance<TankResponse>(tankResponse))
+    throw py::type_error("an orvane.TankResponse is needed, not " + std::string(py::str(tankResponse.get_type())));
+  return tankResponse.cast<const TankResponse&>().GetModel();
+}
+
+void
+AddTankResponse(py::module_& module)
+{
+  py::class_<TankResponse>(module, "TankResponse", kClassDoc)
+      .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
+      .def_property_readonly("name", &TankResponse::GetName, "The model's element name, e.g. \"TabularTankResponse\".")
+      .def_property_readonly(
+          "theta_range",
+          [](const TankResponse& t) { return std::make_pair(t.GetModel().GetThetaMin(), t.GetModel().GetThetaMax()); },
+          "(lowest, highest) zenith [rad] the model is meant for.")
+      .def_property_readonly(
+          "radius_range",
+          [](const TankResponse& t) {
+            return std::make_pair(t.GetModel().GetRadiusMin(), t.GetModel().GetRadiusMax());
+          },
+          "(lowest, highest) distance from the shower axis [m] the model is meant for.")
+      .def("pdf", OfSignal(&tls::VTankResponse::PDF), "signal"_a, "theta"_a, "r"_a, "muons"_a,
+           "Density [1/VEM] of the signal [VEM] when exactly `muons` muons cross the tank.")
+      .def("cdf", OfSignal(&tls::VTankResponse::CDF), "threshold"_a, "theta"_a, "r"_a, "muons"_a,
+           "Probability that the signal is below `threshold` [VEM] for exactly `muons` muons.")
+      .def("mean", OfMuons(&tls::VTankResponse::Mean), "theta"_a, "r"_a, "muons"_a,
+           "Mean signal [VEM] for exactly `muons` muons.")
+      .def("stdev", OfMuons(&tls::VTankResponse::StDev), "theta"_a, "r"_a, "muons"_a,
+           "Standard deviation of the signal [VEM] for exactly `muons` muons.")
+      .def(
+          "poisson_pdf",
+          [](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object meanMuons) {
+            const tls::VTankResponse& model = t.GetModel();
+            return Evaluate(Arguments4{signal, theta, r, meanMuons},
+                            [&](const Values4& v) { return model.PoissonConvolvedPDF(v[0], v[1], v[2], v[3]); });
+          },
+          "signal"_a, "theta"_a, "r"_a, "mean_muons"_a,
+          "Density [1/VEM] of the signal when the muon number is Poisson-distributed with mean `mean_muons`.")
+      .def(
+          "poisson_cdf",
+          [](const TankResponse& t, py::object threshold, py::object theta, py::object r, py::object meanMuons,
+             const bool complement) {
+            const tls::VTankResponse& model = t.GetModel();
+            return Evaluate(Arguments4{threshold, theta, r, meanMuons}, [&](const Values4& v) {
+              return model.PoissonConvolvedCDF(v[0], v[1], v[2], v[3], complement);
+            });
+          },
+          "threshold"_a, "theta"_a, "r"_a, "mean_muons"_a, "complement"_a = false,
+          "Probability that the folded signal is below `threshold` [VEM]; with complement=True the\n"
+          "probability that it is above, summed directly (not as one minus the former).")
+      .def(
+          "poisson_mean_stdev",
+          [](const TankResponse& t, py::object theta, py::object r, py::object meanMuons) {
+            const tls::VTankResponse& model = t.GetModel();
+            const Broadcast<3> broadcast(Arguments3{theta, r, meanMuons});
+            py::array_t<double> means = broadcast.NewResult();
+            py::array_t<double> stDevs = broadcast.NewResult();
+            double* const mean = means.mutable_data();
+            double* const stDev = stDevs.mutable_data();
+            {
+              py::gil_scoped_release released;
+              broadcast.ForEach([&](const py::ssize_t k, const Values3& v) {
+                model.PoissonConvolvedMeanAndStDev(mean[k], stDev[k], v[0], v[1], v[2]);
+              });
+            }
+            return py::make_tuple(broadcast.Finish(means), broadcast.Finish(stDevs));
+          },
+          "theta"_a, "r"_a, "mean_muons"_a,
+          "(mean, stdev) [VEM] of the signal folded over a Poisson muon number of mean `mean_muons`.")
+      .def("__repr__", [](const TankResponse& t) {
+        return "<orvane.TankResponse " + t.GetName() + " from " + t.GetConfig() + ">";
+      });
+}
+
+}  // namespace orvane::python

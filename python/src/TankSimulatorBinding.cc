@@ -1,0 +1,182 @@
+// orvane.TankSimulator: photoelectrons from the tabulated tank simulator,
+// drawn from a random stream the object owns.
+
+#include "Bindings.h"
+#include "Broadcast.h"
+#include "ConfigElement.h"
+#include "Errors.h"
+
+#include <TankResponse/Constants.h>
+#include <TankResponse/TankResponse.h>
+#include <utl/Units.h>
+
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace orvane::python {
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+namespace tts = TabulatedTankSimulatorNS;
+
+namespace {
+
+int
+ParticleCode(const std::string& particle)
+{
+  if (particle == tts::muonName)
+    return tts::kMuon;
+  if (particle == tts::electronName)
+    return tts::kElectron;
+  if (particle == tts::gammaName)
+    return tts::kGamma;
+  throw py::value_error("particle must be \"muon\", \"electron\" or \"gamma\", found \"" + particle + "\"");
+}
+
+// Kinetic energy [eV] to the simulator's GeV; ValueError outside its domain.
+double
+KineticEnergyGeV(const double energy, const double theta)
+{
+  if (!(energy > 0) || !std::isfinite(energy))
+    throw py::value_error("energy must be a positive, finite kinetic energy [eV], found " + FormatNumber(energy));
+  if (!std::isfinite(theta))
+    throw py::value_error("theta must be a finite zenith [rad], found " + FormatNumber(theta));
+  return energy / utl::GeV;
+}
+
+std::uint64_t
+SeedArgument(const py::object& seed)
+{
+  if (seed.is_none()) {
+    std::random_device device;
+    return (std::uint64_t(device()) << 32) ^ device();
+  }
+  const py::int_ value = py::reinterpret_steal<py::int_>(PyNumber_Index(seed.ptr()));
+  if (!value)
+    throw py::error_already_set();
+  if (value < py::int_(0) || value >= py::int_(py::module_::import("builtins").attr("pow")(2, 64)))
+    throw py::value_error("seed must be a whole number from 0 to 2**64 - 1");
+  return value.cast<std::uint64_t>();
+}
+
+class TankSimulator {
+ public:
+  TankSimulator(const py::object& dataDir, const py::object& seed) :
+    fDataDir(PathArgument(dataDir)), fSeed(SeedArgument(seed)), fEngine(fSeed)
+  {
+    RequireExistingFile(fDataDir, "data folder of the tank simulator");
+    py::gil_scoped_release released;
+    fSimulator = tts::TankResponse::Load(fDataDir);
+  }
+
+  /// Samples (or, with `mean`, means) over the broadcast energy and zenith,
+  /// or over `size` when given.
+  py::object Pe(const std::string& particle, const py::object& energy, const py::object& theta, const py::object& size)
+  {
+    const int itype = ParticleCode(particle);
+    std::array<py::object, 2> arguments{energy, theta};
+    if (!size.is_none()) {
+      // numpy's convention: parameters broadcast to the requested shape.
+      const py::module_ numpy = py::module_::import("numpy");
+      for (py::object& argument : arguments)
+        argument = numpy.attr("broadcast_to")(numpy.attr("asarray")(argument, numpy.attr("float64")), size);
+    }
+    const Broadcast<2> broadcast(arguments);
+    py::array_t<std::int64_t> samples(broadcast.GetShape());
+    py::array_t<bool> decayed(broadcast.GetShape());
+    py::array_t<bool> outside(broadcast.GetShape());
+    std::int64_t* const pe = samples.mutable_data();
+    bool* const decay = decayed.mutable_data();
+    bool* const out = outside.mutable_data();
+    {
+      py::gil_scoped_release released;
+      const std::lock_guard<std::mutex> lock(fMutex);
+      std::uniform_real_distribution<double> uniform(0, 1);
+      broadcast.ForEach([&](const py::ssize_t k, const std::array<double, 2>& v) {
+        const double ke = KineticEnergyGeV(v[0], v[1]);
+        double f = 0;
+        while (f == 0)  // the sampler takes numbers strictly inside (0, 1)
+          f = uniform(fEngine);
+        pe[k] = static_cast<std::int64_t>(fSimulator->GetPe(ke, v[1], itype, f, decay[k], out[k]));
+      });
+    }
+    const bool scalar = broadcast.IsScalar();
+    fDecayed = scalar ? py::object(py::bool_(*decayed.data())) : py::object(decayed);
+    fOutside = scalar ? py::object(py::bool_(*outside.data())) : py::object(outside);
+    return scalar ? py::object(py::int_(*samples.data())) : py::object(samples);
+  }
+
+  py::object MeanPe(const std::string& particle, const py::object& energy, const py::object& theta) const
+  {
+    const int itype = ParticleCode(particle);
+    return Evaluate(std::array<py::object, 2>{energy, theta}, [&](const std::array<double, 2>& v) {
+      bool decayed = false;
+      bool outside = false;
+      return fSimulator->GetPe(KineticEnergyGeV(v[0], v[1]), v[1], itype, tts::kMeanRequest, decayed, outside);
+    });
+  }
+
+  const std::string& GetDataDir() const { return fDataDir; }
+  std::uint64_t GetSeed() const { return fSeed; }
+  const py::object& GetDecayed() const { return fDecayed; }
+  const py::object& GetOutside() const { return fOutside; }
+
+ private:
+  std::string fDataDir;
+  std::uint64_t fSeed;
+  std::mt19937_64 fEngine;
+  std::unique_ptr<const tts::TankResponse> fSimulator;
+  py::object fDecayed = py::none();
+  py::object fOutside = py::none();
+  std::mutex fMutex;
+};
+
+const char* const kClassDoc = R"(The tabulated tank simulator: photoelectron numbers of muons, electrons
+and photons entering a water-Cherenkov tank, sampled from distributions
+tabulated from a Geant4 simulation over kinetic energy and zenith.
+
+TankSimulator(data_dir, seed=None) loads the three table files
+data_dir/cdffiles-2010/{muon,electron,gamma}.dat (as `orvane pe --data`
+does; FileNotFoundError when one is missing, orvane.NoDataForModelError
+when one cannot be read). The object owns its random stream
+(std::mt19937_64 seeded with `seed`, a random one when None; the `seed`
+attribute tells which): the same seed gives the same samples, and the
+same as `orvane pe --samples N --seed S`.
+
+Energies are kinetic energies in eV (orvane.units.GeV), zeniths in rad.
+Points outside the tables' grid are extrapolated from its edge cells.)";
+
+}  // namespace
+
+void
+AddTankSimulator(py::module_& module)
+{
+  py::class_<TankSimulator>(module, "TankSimulator", kClassDoc)
+      .def(py::init<const py::object&, const py::object&>(), "data_dir"_a, "seed"_a = py::none())
+      .def("pe", &TankSimulator::Pe, "particle"_a, "energy"_a, "theta"_a, "size"_a = py::none(),
+           "Photoelectron numbers of a particle (\"muon\", \"electron\" or \"gamma\") of kinetic energy\n"
+           "`energy` [eV] at zenith `theta` [rad], drawn from the object's random stream: an int for\n"
+           "scalar arguments without `size`, else an int64 array of shape `size` (or of the broadcast\n"
+           "shape of energy and theta). `decayed` and `outside_range` then hold this call's flags.")
+      .def("mean_pe", &TankSimulator::MeanPe, "particle"_a, "energy"_a, "theta"_a,
+           "Mean photoelectron number (not rounded; for muons including the decay electrons),\n"
+           "broadcast over energy [eV] and theta [rad].")
+      .def_property_readonly("decayed", &TankSimulator::GetDecayed,
+                             "For the last pe call: whether each muon was sampled as decaying in the tank\n"
+                             "(a bool, or a bool array of the samples' shape); None before the first call.")
+      .def_property_readonly("outside_range", &TankSimulator::GetOutside,
+                             "For the last pe call: whether each point lay outside the tables' grid\n"
+                             "(its value then extrapolated); None before the first call.")
+      .def_property_readonly("seed", &TankSimulator::GetSeed, "The seed of the object's random stream.")
+      .def_property_readonly("data_dir", &TankSimulator::GetDataDir, "The data folder the tables came from.")
+      .def("__repr__",
+           [](const TankSimulator& s) { return "<orvane.TankSimulator tables from " + s.GetDataDir() + ">"; });
+}
+
+}  // namespace orvane::python

@@ -1,0 +1,65 @@
+"""The package as a whole: version, units, the exception classes."""
+
+import math
+import os
+import subprocess
+import sys
+
+import pytest
+
+import orvane
+import orvane.units as units
+
+from conftest import run_orvane
+
+
+def test_version_is_the_tools():
+    assert run_orvane("--version").stdout.split() == ["orvane", orvane.__version__]
+
+
+def test_units_are_the_frameworks():
+    expected = {"m": 1, "cm": 0.01, "mm": 0.001, "km": 1000, "ns": 1, "s": 1e9, "eV": 1, "keV": 1e3, "MeV": 1e6,
+                "GeV": 1e9, "TeV": 1e12, "PeV": 1e15, "EeV": 1e18, "rad": 1, "deg": math.pi / 180,
+                "degree": math.pi / 180}
+    assert {name: getattr(units, name) for name in expected} == expected
+    assert sorted(units.__all__) == sorted(expected)
+    assert orvane.units is units
+
+
+def test_errors_form_one_hierarchy():
+    assert issubclass(orvane.Error, Exception) and not issubclass(orvane.Error, RuntimeError)
+    for name in ("InvalidConfigurationError", "NoDataForModelError", "NonExistentComponentError", "XMLParseError",
+                 "RootFileError"):
+        error = getattr(orvane, name)
+        assert issubclass(error, orvane.Error) and error.__module__ == "orvane", name
+    assert orvane.TankResponse.__module__ == "orvane"
+    assert "broadcast" in orvane.TankResponse.__doc__
+
+
+def test_imports_from_any_folder(tmp_path):
+    # The build tree's package finds its libraries without LD_LIBRARY_PATH.
+    environment = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
+    completed = subprocess.run([sys.executable, "-c", "import orvane; print(orvane.__file__)"], cwd=tmp_path,
+                               env=environment, capture_output=True, text=True, check=True)
+    assert completed.stdout.strip() == orvane.__file__
+
+
+@pytest.mark.parametrize("call", [
+    lambda: orvane.TankResponse(42),
+    lambda: orvane.EMComponent(None),
+    lambda: orvane.root.open(3.5),
+])
+def test_wrong_argument_types_are_type_errors(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+def test_shower_plane_geometry():
+    from orvane.geometry import psi_perpendicular, r_perpendicular
+    from orvane.units import deg
+
+    x = [1000.0, 0.0, 0.0]
+    y = [0.0, 1000.0, 0.0]
+    assert r_perpendicular(x, y, 60 * deg, 0.0).tolist() == pytest.approx([500, 1000, 0], abs=1e-9)
+    assert psi_perpendicular(x, y, 60 * deg, 0.0).tolist() == pytest.approx([0, math.pi / 2, 0], abs=1e-12)
+    assert r_perpendicular(300.0, 400.0, 0.0, 1.1) == pytest.approx(500, rel=1e-15)
