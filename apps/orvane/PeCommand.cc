@@ -107,10 +107,10 @@ RunSampling(const PeOptions& options)
                        options.fData + ")");
   }
 
-  // A table the simulator cannot read ends the process with status 1 after
-  // its messages, which belong on standard error.
+  // What the simulator prints while it reads belongs on standard error; a
+  // table it cannot read throws, naming it.
   std::unique_ptr<const tts::TankResponse> loaded;
-  WithStandardOutputOnStandardError([&] { loaded = std::make_unique<const tts::TankResponse>(false, options.fData); });
+  WithStandardOutputOnStandardError([&] { loaded = tts::TankResponse::Load(options.fData); });
   const tts::TankResponse& simulator = *loaded;
   const int itype = ParticleCode(options.fParticle);
   // Converted as the grid nodes are, so that a zenith on a node is that node.

@@ -88,8 +88,8 @@ TEST(PeCommand, SpecialTableFileIsRefusedSayingWhatItIs)
 
 // Tables with probabilities that are not numbers once sampled NaN and
 // converted it to an integer; the simulator now refuses them, and what it
-// says goes to standard error with the exit status 1 it ends with.
-TEST(PeCommandDeathTest, DamagedTableEndsWithStatusOneAndItsMessagesOnStandardError)
+// says goes to standard error.
+TEST(PeCommand, DamagedTableIsRefusedWithItsMessagesOnStandardError)
 {
   const orvane::test::TemporaryDirectory folder;
   const fs::path tables = folder.GetPath() / "cdffiles-2010";
@@ -100,11 +100,11 @@ TEST(PeCommandDeathTest, DamagedTableEndsWithStatusOneAndItsMessagesOnStandardEr
   ASSERT_NE(point, std::string::npos);
   text.replace(text.rfind(' ', point) + 1, text.find(' ', point) - text.rfind(' ', point) - 1, "nan");
   std::ofstream(tables / "gamma.dat") << text;
-  const std::vector<std::string> arguments{
-      "pe",        "--data", folder.GetPath().string(), "--particle", "gamma", "--energy", "0.05", "--theta", "60",
-      "--samples", "100"};
-  EXPECT_EXIT(orvane::RunCommandLine(arguments), testing::ExitedWithCode(1),
-              "Reading .*/gamma\\.dat file \n+Severe problem initializing TankResponse");
+  EXPECT_TRUE(RanAs(RunOrvane({"pe", "--data", folder.GetPath().string(), "--particle", "gamma", "--energy", "0.05",
+                               "--theta", "60", "--samples", "100"}),
+                    1, "^$",
+                    "Reading .*/gamma\\.dat file \n"
+                    "orvane: cannot read the table file .*/gamma\\.dat: unreadable, short, malformed"));
 }
 
 // ---- pe build ----------------------------------------------------------------
