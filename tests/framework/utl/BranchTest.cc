@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing::HasSubstr;
@@ -200,6 +201,31 @@ INSTANTIATE_TEST_SUITE_P(
                     BadValueCase{"<Count unit='EeV*EeV'>3</Count>", "\"3\" times its unit does not fit a count"},
                     BadValueCase{"<Value unit='EeV'>1e300</Value>", "\"1e300\" times its unit overflows"},
                     BadValueCase{"<List unit='EeV'>1 1e300</List>", "\"1e300\" times its unit overflows"}));
+
+// Each thread evaluates units with a parser of its own; a bad expression
+// leaves it ready for the next one.
+TEST(Branch, UnitsAreReadFromSeveralThreadsAtOnce)
+{
+  const utl::Branch top = Parse("<Top><A unit='km/ns'>2</A><B unit='furlong'>1</B><C unit='deg*2'>3</C></Top>");
+  std::vector<std::thread> threads;
+  std::vector<int> right(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&top, &right, t] {
+      for (int k = 0; k < 200; ++k) {
+        double a = 0, c = 0;
+        top.GetChild("A").GetData(a);
+        const std::string error = ErrorOf([&] {
+          double b = 0;
+          top.GetChild("B").GetData(b);
+        });
+        top.GetChild("C").GetData(c);
+        right[t] += a == 2000 && c == 6 * utl::degree && error.find("unknown unit") != std::string::npos;
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(right, std::vector<int>(8, 200));
+}
 
 TEST(Branch, ReadingAMissingChildNamesWhereItWasSought)
 {
