@@ -291,7 +291,9 @@ ReplaceFolder(const std::string& fresh, const std::string& target)
       if (fs::exists(fs::symlink_status(copy, error)))
         continue;
       std::error_code linkError;
-      fs::copy(entry.path(), copy, fs::copy_options::recursive | fs::copy_options::create_hard_links, linkError);
+      fs::copy(entry.path(), copy,
+               fs::copy_options::recursive | fs::copy_options::create_hard_links | fs::copy_options::copy_symlinks,
+               linkError);
       if (linkError) {
         std::error_code copyError;
         fs::remove_all(copy, copyError);

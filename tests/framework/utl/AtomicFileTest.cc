@@ -241,9 +241,12 @@ TEST(ReplaceFolder, PutsTheNewSetInPlaceAndKeepsOtherEntries)
   WriteSet(target.string(), 1);  // a folder that did not exist
   EXPECT_EQ(SetGeneration(target), 1);
   std::ofstream(target / "README") << "kept";
+  fs::create_symlink("muon.dat", target / "latest");
   WriteSet(target.string(), 2);
   EXPECT_EQ(SetGeneration(target), 2);
   EXPECT_EQ(ReadFile(target / "README"), "kept");
+  EXPECT_TRUE(fs::is_symlink(target / "latest"));
+  EXPECT_EQ(ReadFile(target / "latest"), ReadFile(target / "muon.dat"));
   EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"cdffiles-2010"});
 }
 
