@@ -149,9 +149,22 @@ AtomicFile::AtomicFile(const std::string& path) : fPath(Resolved(path))
   Split(fPath, folder, name);
   if (name.empty())
     Fail(EISDIR, "cannot write " + path);
-  RemoveStaleTemporaries(folder, name);
   struct stat old;
-  const bool keepMode = ::stat(fPath.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool exists = ::stat(fPath.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode))
+    Fail(EISDIR, "cannot write " + fPath);
+  if (exists && !S_ISREG(old.st_mode)) {
+    // A device or a FIFO (/dev/null, /dev/stdout, a pipe to a reader) is
+    // written to as it is: it has no old contents to keep, and renaming a
+    // file over it would put a plain file in its place.
+    fDirect = true;
+    fDescriptor = ::open(fPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fDescriptor < 0)
+      Fail(errno, "cannot write " + fPath);
+    return;
+  }
+  RemoveStaleTemporaries(folder, name);
+  const bool keepMode = exists;
   for (int attempt = 0; fDescriptor < 0; ++attempt) {
     fTemporary = TemporaryName(folder, name, kFileTemporary);
     // 0666 before the umask, as for any new file.
@@ -176,7 +189,8 @@ AtomicFile::Discard() noexcept
   fStream = nullptr;
   if (fDescriptor >= 0) {
     ::close(fDescriptor);
-    ::unlink(fTemporary.c_str());
+    if (!fDirect)
+      ::unlink(fTemporary.c_str());
   }
   fDescriptor = -1;
 }
@@ -238,6 +252,13 @@ AtomicFile::Commit()
   }
   if (fWriteError != 0)
     Fail(fWriteError, "cannot write " + fPath);
+  if (fDirect) {
+    const int closed = ::close(fDescriptor);
+    fDescriptor = -1;
+    if (closed != 0)
+      Fail(errno, "cannot write " + fPath);
+    return;
+  }
   if (::fsync(fDescriptor) != 0)
     Fail(errno, "cannot write " + fPath);
   const int closed = ::close(fDescriptor);
@@ -285,6 +306,9 @@ ReplaceFolder(const std::string& fresh, const std::string& target)
   Split(place, folder, name);
 
   std::error_code error;
+  struct stat status;
+  if (::stat(place.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+    Fail(ENOTDIR, "cannot put the new folder in place of " + place);
   if (fs::is_directory(place, error)) {
     for (const fs::directory_entry& entry : fs::directory_iterator(place, error)) {
       const fs::path copy = fs::path(fresh) / entry.path().filename();

@@ -28,7 +28,9 @@ class AtomicFile {
  public:
   /// Creates the temporary beside `path` (a symbolic link is followed, so
   /// the file it points to is replaced, not the link). The new file gets the
-  /// old file's permissions, else 0666 less the umask.
+  /// old file's permissions, else 0666 less the umask. A `path` that is a
+  /// device or a FIFO (/dev/null, /dev/stdout) is written to directly, never
+  /// replaced; a folder is refused.
   explicit AtomicFile(const std::string& path);
   /// Removes the temporary if Commit was not called (or failed).
   ~AtomicFile();
@@ -61,7 +63,8 @@ class AtomicFile {
   std::string fTemporary;
   int fDescriptor = -1;
   std::FILE* fStream = nullptr;
-  int fWriteError = 0;  // errno of the first failed write
+  int fWriteError = 0;   // errno of the first failed write
+  bool fDirect = false;  // writing straight into a device or FIFO
 };
 
 /// A fresh empty folder beside `target` (in its parent folder, 0777 less the
@@ -75,7 +78,8 @@ std::string MakeFolderBeside(const std::string& target);
 /// ever sees a mix of old and new files. Entries of the old folder that
 /// `fresh` does not have are kept (linked, or copied). A `target` that does
 /// not exist yet is simply created; a symbolic link is followed. Throws
-/// std::system_error if the exchange fails; `target` is then unchanged.
+/// std::system_error if `target` is not a folder or the exchange fails;
+/// `target` is then unchanged.
 void ReplaceFolder(const std::string& fresh, const std::string& target);
 
 /// Removes `folder` and everything in it; errors are ignored (for temporaries).

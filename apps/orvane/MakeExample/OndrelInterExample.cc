@@ -232,17 +232,22 @@ IsTriggerCurve(const std::vector<double>& pars)
   return pars.size() == 2 && std::isfinite(pars[0]) && std::isfinite(pars[1]) && pars[1] >= 0;
 }
 
-// The tracks of the sampling grid, samples² per zenith, bound the time.
-constexpr int kMaxSamples = 10000;
+// The tracks of the sampling grid, tracks² per zenith, bound the time.
+constexpr int kMinTracks = 10;
+constexpr int kMaxTracks = 10000;
 constexpr double kMaxPhotoelectrons = 1e6;
 
 void
 Generate(const Settings& settings)
 {
+  // Before any file is touched.
   if (!(settings.binWidth > 0) || !std::isfinite(settings.binWidth))
     throw UsageError("--bin-width must be a positive number of VEM");
   if (!(settings.photoelectronsPerVEM > 0 && settings.photoelectronsPerVEM <= kMaxPhotoelectrons))
-    throw UsageError("--photoelectrons must be a positive number up to " + FormatNumber(kMaxPhotoelectrons));
+    throw UsageError("--pe-per-vem must be a positive number up to " + FormatNumber(kMaxPhotoelectrons));
+  if (settings.samplesPerAxis < kMinTracks || settings.samplesPerAxis > kMaxTracks)
+    throw UsageError("--tracks must be a whole number from " + std::to_string(kMinTracks) + " to " +
+                     std::to_string(kMaxTracks) + " (time)");
   if (!IsTriggerCurve(settings.trigger) || !IsTriggerCurve(settings.triggerSim))
     throw UsageError("--trigger and --trigger-sim take two finite values, a and b ≥ 0");
   std::filesystem::create_directories(settings.outputDir);
@@ -287,7 +292,9 @@ Generate(const Settings& settings)
   writer.Close();
   for (utl::AtomicFile& file : silentFiles)
     file.Commit();
-  std::cerr << "wrote " << rootPath << " and the two silent-tank tables" << std::endl;
+  Message() << "orvane: wrote " << rootPath << " (960 TH1D, " << std::filesystem::file_size(rootPath)
+            << " bytes) and the silent-tank tables " << settings.outputDir << "/ondrel-inter-silent.txt and "
+            << settings.outputDir << "/ondrel-inter-silent-sim.txt (480 lines each)\n";
 }
 
 }  // namespace
@@ -297,18 +304,21 @@ AddOndrelInterExample(CLI::App& parent, const std::string& name)
 {
   auto settings = std::make_shared<Settings>();
   CLI::App* command =
-      parent.add_subcommand(name, "write the example data files of the interpolated tank response model");
-  command->add_option("--output-dir", settings->outputDir, "folder of the three files")->capture_default_str();
-  command->add_option("--bin-width", settings->binWidth, "histogram bin width [VEM]")->capture_default_str();
-  command->add_option("--photoelectrons", settings->photoelectronsPerVEM, "photoelectrons per VEM, at most 1e6")
+      parent.add_subcommand(name, "Write the example data files of the interpolated tank response model");
+  command->add_option("-o,--output", settings->outputDir, "Folder of the three files")->capture_default_str();
+  AddFormerSpelling(*command, "--output-dir", settings->outputDir);
+  command->add_option("--bin-width", settings->binWidth, "Histogram bin width [VEM]")->capture_default_str();
+  AddFormerSpelling(*command, "--photoelectrons", settings->photoelectronsPerVEM);
+  command->add_option("--pe-per-vem", settings->photoelectronsPerVEM, "Photoelectrons per VEM, at most 1e6")
       ->capture_default_str();
-  command->add_option("--samples", settings->samplesPerAxis, "tracks per side of the sampling grid")
+  AddFormerSpelling(*command, "--samples", settings->samplesPerAxis);
+  command->add_option("--tracks", settings->samplesPerAxis, "Tracks per side of the sampling grid")
       ->capture_default_str()
-      ->check(Count(10, kMaxSamples, "time"));
-  command->add_option("--trigger", settings->trigger, "trigger curve a b of the data set")
+      ->check(Count(kMinTracks, kMaxTracks, "time"));
+  command->add_option("--trigger", settings->trigger, "Trigger curve a b of the data set")
       ->expected(2)
       ->capture_default_str();
-  command->add_option("--trigger-sim", settings->triggerSim, "trigger curve a b of the simulation set")
+  command->add_option("--trigger-sim", settings->triggerSim, "Trigger curve a b of the simulation set")
       ->expected(2)
       ->capture_default_str();
   command->callback([settings] { Generate(*settings); });

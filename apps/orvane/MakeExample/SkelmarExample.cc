@@ -32,9 +32,12 @@
 #include <RootIO/Writer.h>
 #include <tls/TankGeometry.h>
 #include <utl/MathFunctions.h>
+#include <utl/Units.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +45,13 @@
 namespace orvane {
 
 namespace {
+
+// Bounds of what may be asked for: the histograms' memory and the time of
+// the track grid (tracks² chords per angle) and of the photoelectron sums.
+constexpr int kMaxBins = 100000;
+constexpr int kMaxTracks = 10000;
+constexpr double kMaxPePerVem = 1e6;
+constexpr double kMaxMuons = 1e12;
 
 struct ExampleSettings {
   std::string fOutput;
@@ -51,15 +61,6 @@ struct ExampleSettings {
   double fMuons = 1e5;
   int fGrid = 600;
 };
-
-constexpr double kDegree = 0.017453292519943295;
-
-// Bounds of what may be asked for: the histograms' memory and the time of
-// the track grid (grid² chords per angle) and of the photoelectron sums.
-constexpr int kMaxBins = 100000;
-constexpr int kMaxGrid = 10000;
-constexpr double kMaxPePerVem = 1e6;
-constexpr double kMaxMuons = 1e12;
 
 // Track lengths of parallel muons at zenith `theta` on a grid over the
 // tank's projected area: histogram of L on [0, lMax) in `nBins` bins,
@@ -102,7 +103,7 @@ TrackLengthHistogram(const double theta, const int grid, const int nBins, const 
 rootio::Hist1D
 SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
 {
-  const double theta = degrees * kDegree;
+  const double theta = degrees * utl::degree;
   const double lMax = std::hypot(2 * tls::kTankRadius, tls::kTankHeight);
   const int lBins = 2000;
   const std::vector<double> tracks = TrackLengthHistogram(theta, settings.fGrid, lBins, lMax);
@@ -134,18 +135,25 @@ SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
 void
 WriteExample(const ExampleSettings& settings)
 {
-  // Counts are checked by their options; the numbers here, before the file
-  // is touched.
+  // Before the file is touched.
+  if (settings.fBins < 1 || settings.fGrid < 1)
+    throw UsageError("--bins and --tracks must be positive");
+  if (settings.fBins > kMaxBins || settings.fGrid > kMaxTracks)
+    throw UsageError("--bins may be at most " + std::to_string(kMaxBins) + " (memory) and --tracks at most " +
+                     std::to_string(kMaxTracks) + " (time)");
   if (!(settings.fBinWidth > 0) || !std::isfinite(settings.fBinWidth * settings.fBins))
-    throw UsageError("skelmar-example: --bin-width must be a positive number of VEM");
+    throw UsageError("--bin-width must be a positive number of VEM");
   if (!(settings.fPePerVem > 0 && settings.fPePerVem <= kMaxPePerVem))
-    throw UsageError("skelmar-example: --pe-per-vem must be a positive number up to " + FormatNumber(kMaxPePerVem));
+    throw UsageError("--pe-per-vem must be a positive number up to " + FormatNumber(kMaxPePerVem));
   if (!(settings.fMuons > 0 && settings.fMuons <= kMaxMuons))
-    throw UsageError("skelmar-example: --muons must be a positive number up to " + FormatNumber(kMaxMuons));
+    throw UsageError("--muons must be a positive number up to " + FormatNumber(kMaxMuons));
+  RequireOutput(settings.fOutput);
   rootio::Writer writer(settings.fOutput, 1);
   for (int degrees = 60; degrees <= 88; degrees += 2)
     writer.Write(SingleMuonHistogram(degrees, settings));
   writer.Close();
+  Message() << "orvane: wrote " << settings.fOutput << " (15 TH1D p60_1 ... p88_1 of " << settings.fBins << " bins, "
+            << std::filesystem::file_size(settings.fOutput) << " bytes)\n";
 }
 
 }  // namespace
@@ -158,18 +166,21 @@ AddSkelmarExample(CLI::App& parent, const std::string& name)
       name,
       "Write the single-muon signal histograms p60_1 ... p88_1 of the Skelmar model, from the tank geometry and "
       "Poisson photoelectron statistics");
-  command->add_option("--output,-o", settings->fOutput, "ROOT file to write")->required();
-  command->add_option("--bins", settings->fBins, "signal bins")
+  AddOutputOption(*command, settings->fOutput, "ROOT file to write");
+  command->add_option("--bins", settings->fBins, "Signal bins")
       ->capture_default_str()
       ->check(Count(1, kMaxBins, "memory"));
-  command->add_option("--bin-width", settings->fBinWidth, "width of the signal bins [VEM]")->capture_default_str();
-  command->add_option("--pe-per-vem", settings->fPePerVem, "mean photoelectrons of a vertical muon, at most 1e6")
+  command->add_option("--bin-width", settings->fBinWidth, "Width of the signal bins [VEM]")->capture_default_str();
+  command
+      ->add_option("--pe-per-vem", settings->fPePerVem,
+                   "Photoelectrons per VEM (the mean of a vertical muon), at most 1e6")
       ->capture_default_str();
-  command->add_option("--muons", settings->fMuons, "entries (sum of weights) per histogram, at most 1e12")
+  command->add_option("--muons", settings->fMuons, "Entries (sum of weights) per histogram, at most 1e12")
       ->capture_default_str();
-  command->add_option("--grid", settings->fGrid, "grid points per side over the projected tank area")
+  command->add_option("--tracks", settings->fGrid, "Tracks per side of the grid over the projected tank area")
       ->capture_default_str()
-      ->check(Count(1, kMaxGrid, "time"));
+      ->check(Count(1, kMaxTracks, "time"));
+  AddFormerSpelling(*command, "--grid", settings->fGrid);
   command->callback([settings] { WriteExample(*settings); });
   return command;
 }

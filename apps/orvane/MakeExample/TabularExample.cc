@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -61,22 +62,26 @@ struct TabularDataOptions {
 };
 
 // Bounds of what may be asked for: values per axis, values in the file
-// (about 12 bytes each), photoelectron numbers summed per histogram.
+// (about 12 bytes each), photoelectron numbers summed per histogram, signal
+// bins, and tracks per side (tracks² chords per zenith).
 constexpr double kMaxAxisValues = 1000;
 constexpr double kMaxValues = 1e8;
 constexpr double kMaxPhotoelectrons = 1e7;
+constexpr unsigned kMaxBins = 100000;
+constexpr unsigned kMinTracks = 10;
+constexpr unsigned kMaxTracks = 10000;
 
 // Values lo, lo + step, … up to hi (within a part in 10⁹ of a step).
 std::vector<double>
 Axis(const double lo, const double hi, const double step, const std::string& name)
 {
   if (!(step > 0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
-    throw UsageError("tabular-tank-data: the " + name + " range needs min ≤ max and a positive step");
+    throw UsageError("the " + name + " grid needs FROM ≤ TO and a positive STEP");
   // Counted before any is made: a tiny step would fill the memory.
   const double count = std::floor((hi - lo) / step + 1e-9) + 1;
   if (!(count <= kMaxAxisValues))
-    throw UsageError("tabular-tank-data: the " + name + " range " + FormatNumber(lo) + " to " + FormatNumber(hi) +
-                     " in steps of " + FormatNumber(step) + " has " + FormatNumber(count) + " values, more than " +
+    throw UsageError("the " + name + " grid " + FormatNumber(lo) + " to " + FormatNumber(hi) + " in steps of " +
+                     FormatNumber(step) + " has " + FormatNumber(count) + " values, more than " +
                      FormatNumber(kMaxAxisValues));
   std::vector<double> values;
   for (long i = 0;; ++i) {
@@ -192,21 +197,24 @@ SignalHistogram(const std::vector<double>& lengths, const double dl, const Tabul
 void
 Run(const TabularDataOptions& options)
 {
-  if (!(options.fBinWidth > 0) || !std::isfinite(options.fBinWidth) || !(options.fPePerVem > 0) ||
-      !std::isfinite(options.fPePerVem))
-    throw UsageError("tabular-tank-data: --ds and --pe-per-vem must be positive numbers");
+  if (options.fBins == 0 || !(options.fBinWidth > 0) || !(options.fPePerVem > 0) || !std::isfinite(options.fBinWidth) ||
+      !std::isfinite(options.fPePerVem) || options.fGrid < kMinTracks)
+    throw UsageError("--bins, --bin-width and --pe-per-vem must be positive numbers, --tracks at least 10");
+  if (options.fBins > kMaxBins || options.fGrid > kMaxTracks)
+    throw UsageError("--bins may be at most " + std::to_string(kMaxBins) + " (memory) and --tracks at most " +
+                     std::to_string(kMaxTracks) + " (time)");
   const std::vector<double> zeniths = Axis(options.fZenithMin, options.fZenithMax, options.fZenithStep, "zenith");
   const std::vector<double> logR = Axis(options.fLogRMin, options.fLogRMax, options.fLogRStep, "log10(r)");
   if (zeniths.size() < 2 || zeniths.back() >= 90 || zeniths.front() < 0)
-    throw UsageError("tabular-tank-data: the model needs at least two zenith values in [0°, 90°)");
+    throw UsageError("the model needs at least two zenith values in [0°, 90°)");
   const double values = double(zeniths.size()) * logR.size() * options.fBins;
   if (values > kMaxValues)
-    throw UsageError("tabular-tank-data: " + std::to_string(zeniths.size()) + " x " + std::to_string(logR.size()) +
-                     " nodes of " + std::to_string(options.fBins) + " bins make " + FormatNumber(values) +
-                     " values, more than " + FormatNumber(kMaxValues) + " (about 1.2 GB of text)");
+    throw UsageError(std::to_string(zeniths.size()) + " x " + std::to_string(logR.size()) + " nodes of " +
+                     std::to_string(options.fBins) + " bins make " + FormatNumber(values) + " values, more than " +
+                     FormatNumber(kMaxValues) + " (about 1.2 GB of text)");
   const double photoelectrons = (options.fBins * options.fBinWidth + 1) * options.fPePerVem;
   if (!(photoelectrons <= kMaxPhotoelectrons))
-    throw UsageError("tabular-tank-data: --bins x --ds x --pe-per-vem reach " + FormatNumber(photoelectrons) +
+    throw UsageError("--bins x --bin-width x --pe-per-vem reach " + FormatNumber(photoelectrons) +
                      " photoelectrons, more than " + FormatNumber(kMaxPhotoelectrons));
 
   // Written beside its place and renamed at the end: a failure or a kill
@@ -215,7 +223,7 @@ Run(const TabularDataOptions& options)
   std::ostringstream file;
   file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<!-- Single-muon signal histograms for TabularTankResponse, written by\n"
-       << "     orvane tabular-tank-data: parallel muons crossing the water cylinder\n"
+       << "     orvane make-example tabular: parallel muons crossing the water cylinder\n"
        << "     (R = " << tls::kTankRadius << " m, H = " << tls::kTankHeight
        << " m) uniformly over its projected area, signal\n"
        << "     proportional to the track length (1 VEM for a vertical through-going muon),\n"
@@ -229,7 +237,7 @@ Run(const TabularDataOptions& options)
     double meanLength = 0;
     const std::vector<double> lengths = TrackLengths(zenith * utl::degree, options.fGrid, dl, meanLength);
     const std::vector<double> histogram = SignalHistogram(lengths, dl, options);
-    std::cerr << "tabular-tank-data: zenith " << zenith << " deg, mean track length " << meanLength << " m (V/A "
+    Message() << "orvane: zenith " << zenith << " deg, mean track length " << meanLength << " m (V/A "
               << tls::TankMeanTrackLength(zenith * utl::degree) << " m)\n";
     std::ostringstream contents;
     contents << std::setprecision(6);
@@ -244,6 +252,24 @@ Run(const TabularDataOptions& options)
   file << "</TabularTankResponseData>\n";
   out.Write(file.str());
   out.Commit();
+  Message() << "orvane: wrote " << options.fOutput << " (" << zeniths.size() * logR.size() << " histograms of "
+            << options.fBins << " bins, " << zeniths.size() << " zeniths x " << logR.size() << " distances, "
+            << std::filesystem::file_size(options.fOutput) << " bytes)\n";
+}
+
+// --zenith and --log-r as grids: the three numbers as written, so that the
+// nodes come out as the former three options gave them.
+void
+SetAxis(const std::string& text, const std::string& option, double& from, double& to, double& step)
+{
+  if (text.empty())
+    return;
+  const GridText grid = ParseGridText(text, option);
+  if (grid.fGeometric)
+    throw UsageError(option + " takes FROM:TO:STEP");
+  from = grid.fFrom;
+  to = grid.fTo;
+  step = grid.fStep;
 }
 
 }  // namespace
@@ -254,24 +280,33 @@ AddTabularExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<TabularDataOptions>();
   CLI::App* command = parent.add_subcommand(
       name, "Write single-muon signal histograms on a zenith and distance grid for TabularTankResponse");
-  command->add_option("-o,--output", options->fOutput, "Data file to write")->required();
-  command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg]")->capture_default_str();
-  command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg]")->capture_default_str();
-  command->add_option("--zenith-step", options->fZenithStep, "Zenith step [deg]; at most 1000 zeniths")
-      ->capture_default_str();
-  command->add_option("--log-r-min", options->fLogRMin, "Lowest log10(r/m)")->capture_default_str();
-  command->add_option("--log-r-max", options->fLogRMax, "Highest log10(r/m)")->capture_default_str();
-  command->add_option("--log-r-step", options->fLogRStep, "Step of log10(r/m); at most 1000 distances")
-      ->capture_default_str();
+  AddOutputOption(*command, options->fOutput, "Data file to write");
+  auto zenith = std::make_shared<std::string>();
+  auto logR = std::make_shared<std::string>();
+  command->add_option("--zenith", *zenith, "Zenith nodes [deg], FROM:TO:STEP (default 60:88:2), at most 1000");
+  command->add_option("--log-r", *logR, "Nodes of log10(r/m), FROM:TO:STEP (default 2:3.4:0.2), at most 1000");
   command->add_option("--bins", options->fBins, "Signal bins per histogram")
       ->capture_default_str()
-      ->check(Count(1, 100000, "memory"));
-  command->add_option("--ds", options->fBinWidth, "Signal bin width [VEM]")->capture_default_str();
+      ->check(Count(1, kMaxBins, "memory"));
+  command->add_option("--bin-width", options->fBinWidth, "Signal bin width [VEM]")->capture_default_str();
   command->add_option("--pe-per-vem", options->fPePerVem, "Photoelectrons per VEM")->capture_default_str();
-  command->add_option("--grid", options->fGrid, "Points per side of the track-length integration")
+  command->add_option("--tracks", options->fGrid, "Tracks per side of the track-length integration")
       ->capture_default_str()
-      ->check(Count(10, 10000, "time"));
-  command->callback([options] { Run(*options); });
+      ->check(Count(kMinTracks, kMaxTracks, "time"));
+  AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
+  AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
+  AddFormerSpelling(*command, "--zenith-step", options->fZenithStep);
+  AddFormerSpelling(*command, "--log-r-min", options->fLogRMin);
+  AddFormerSpelling(*command, "--log-r-max", options->fLogRMax);
+  AddFormerSpelling(*command, "--log-r-step", options->fLogRStep);
+  AddFormerSpelling(*command, "--ds", options->fBinWidth);
+  AddFormerSpelling(*command, "--grid", options->fGrid);
+  command->callback([options, zenith, logR] {
+    RequireOutput(options->fOutput);
+    SetAxis(*zenith, "--zenith", options->fZenithMin, options->fZenithMax, options->fZenithStep);
+    SetAxis(*logR, "--log-r", options->fLogRMin, options->fLogRMax, options->fLogRStep);
+    Run(*options);
+  });
   return command;
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -109,9 +110,9 @@ void
 RunGenerate(const ToyResultOptions& options)
 {
   if (options.fOut.empty())
-    throw UsageError("pe generate: --out DIR is required");
+    throw UsageError("-o/--output DIR is required");
   if (options.fEntries < 1 || options.fEntries > kMaxEntries)
-    throw UsageError("pe generate: --entries must be a whole number from 1 to " + std::to_string(kMaxEntries));
+    throw UsageError("--entries must be a whole number from 1 to " + std::to_string(kMaxEntries));
   struct Grid {
     const char* fName;
     const double* fTheta;
@@ -159,13 +160,17 @@ RunGenerate(const ToyResultOptions& options)
     utl::ReplaceFolder(fresh, target);
   } catch (const std::system_error& error) {
     utl::RemoveFolder(fresh);
-    throw std::runtime_error("pe generate: " + std::string(error.what()) + "; " + target + " is kept as it was");
+    throw std::runtime_error(std::string(error.what()) + "; " + target + " is kept as it was");
   } catch (...) {
     utl::RemoveFolder(fresh);
     throw;
   }
-  std::fprintf(stderr, "%ld Geant4 result files of %ld entries written under %s\n", files, options.fEntries,
-               target.c_str());
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(options.fOut) / tts::dirG4))
+    if (entry.is_regular_file())
+      bytes += entry.file_size();
+  Message() << "orvane: wrote " << files << " Geant4 result files of " << options.fEntries << " entries under "
+            << (fs::path(options.fOut) / tts::dirG4).string() << " (" << bytes << " bytes)\n";
 }
 
 }  // namespace
@@ -176,7 +181,7 @@ AddTankSimulatorExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<ToyResultOptions>();
   CLI::App* const generate = parent.add_subcommand(
       name, "Write toy Geant4 result files of the tabulated tank simulator for every node (example data, not physics)");
-  generate->add_option("--out", options->fOut, "Data directory to write g4files-2010/ into")->required();
+  AddOutputOption(*generate, options->fOut, "Data directory to write g4files-2010/ into", "--out");
   generate->add_option("--entries", options->fEntries, "Simulated particles per node (default 100)")
       ->check(Count(1, kMaxEntries, "about 2 GB of files"));
   generate->add_option("--seed", options->fSeed, "Seed (default 1)")

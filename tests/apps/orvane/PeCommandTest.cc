@@ -68,7 +68,7 @@ TEST(PeCommand, RefusesCountsOutsideTheirStatedRange)
   for (const auto& c : cases) {
     std::vector<std::string> arguments = base;
     arguments.insert(arguments.end(), c.fOptions.begin(), c.fOptions.end());
-    EXPECT_TRUE(RanAs(RunOrvane(arguments), 2, "^$", std::string("^orvane: ") + c.fError));
+    EXPECT_TRUE(RanAs(RunOrvane(arguments), 2, "^$", std::string("^orvane: pe: ") + c.fError));
   }
   EXPECT_TRUE(RanAs(RunOrvane({"pe", "--help"}), 0, "--samples INT:whole number 1 to 100000000 \\(time\\)", ""));
 }
@@ -104,7 +104,7 @@ TEST(PeCommand, DamagedTableIsRefusedWithItsMessagesOnStandardError)
                                "--theta", "60", "--samples", "100"}),
                     1, "^$",
                     "Reading .*/gamma\\.dat file \n"
-                    "orvane: cannot read the table file .*/gamma\\.dat: unreadable, short, malformed"));
+                    "orvane: pe: cannot read the table file .*/gamma\\.dat: unreadable, short, malformed"));
 }
 
 // ---- pe build ----------------------------------------------------------------
@@ -173,9 +173,10 @@ TEST(PeBuild, MissingOrCutShortNodeFilesAreNamedAndAllowMissingBuildsAnyway)
   EXPECT_TRUE(d.TablesUnchanged());
 
   const auto allowed = RunOrvane({"pe", "build", "--data", d.data, "--allow-missing"});
-  EXPECT_TRUE(RanAs(allowed, 0, "^$",
-                    "2 nodes not read whole: tables written from what was read \\(--allow-missing\\)\n(.*\n)*"
-                    "pe build: muon [0-9]+ entries from 550 of 551 nodes, .*; tables written to .*cdffiles-2010\n$"));
+  EXPECT_TRUE(
+      RanAs(allowed, 0, "^$",
+            "2 nodes not read whole: tables written from what was read \\(--allow-missing\\)\n(.*\n)*"
+            "orvane: pe build: muon [0-9]+ entries from 550 of 551 nodes, .*; tables written to .*cdffiles-2010\n$"));
   EXPECT_FALSE(d.TablesUnchanged());
 }
 

@@ -132,10 +132,33 @@ TEST(AtomicFile, FailuresNameThePathAndKeepTheOldFile)
   }
   // A folder in the file's place cannot be replaced by the file.
   fs::create_directory(dir.GetPath() / "table.dat");
-  utl::AtomicFile out((dir.GetPath() / "table.dat").string());
-  EXPECT_THROW(out.Commit(), std::system_error);
+  EXPECT_THROW(utl::AtomicFile((dir.GetPath() / "table.dat").string()), std::system_error);
   EXPECT_TRUE(fs::is_directory(dir.GetPath() / "table.dat"));
   EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"table.dat"});
+}
+
+// A device is written to, never replaced by a plain file (which renaming a
+// temporary over it would do, for anyone allowed to write its folder).
+TEST(AtomicFile, DevicesAreWrittenToDirectly)
+{
+  {
+    utl::AtomicFile out("/dev/null");
+    out.Write("nothing");
+    out.Commit();
+  }
+  struct stat status;
+  ASSERT_EQ(::stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  utl::AtomicFile full("/dev/full");
+  std::fputs("more than fits", full.GetStream());
+  try {
+    full.Commit();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write /dev/full: No space left on device");
+  }
+  ASSERT_EQ(::stat("/dev/full", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 // Under a file-size limit (ulimit -f) with SIGXFSZ ignored, the write fails
@@ -248,6 +271,16 @@ TEST(ReplaceFolder, PutsTheNewSetInPlaceAndKeepsOtherEntries)
   EXPECT_TRUE(fs::is_symlink(target / "latest"));
   EXPECT_EQ(ReadFile(target / "latest"), ReadFile(target / "muon.dat"));
   EXPECT_EQ(EntryNames(dir.GetPath()), std::set<std::string>{"cdffiles-2010"});
+}
+
+TEST(ReplaceFolder, AFileInTheFoldersPlaceIsKept)
+{
+  TemporaryDirectory dir;
+  const std::string target = dir.Write("cdffiles-2010", "a file, not a folder");
+  const std::string fresh = utl::MakeFolderBeside(target);
+  EXPECT_THROW(utl::ReplaceFolder(fresh, target), std::system_error);
+  EXPECT_EQ(ReadFile(target), "a file, not a folder");
+  utl::RemoveFolder(fresh);
 }
 
 TEST(ReplaceFolder, ALinkedFolderIsReplacedBehindItsLink)

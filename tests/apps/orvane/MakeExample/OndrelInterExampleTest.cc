@@ -39,12 +39,13 @@ TEST(OndrelInterExample, SettingsThatMakeNoTablesAreRefusedBeforeTheFilesAreTouc
       {{"--trigger", "nan", "nan"}, 1, "--trigger and --trigger-sim take two finite values, a and b ≥ 0"},
       {{"--trigger-sim", "3", "-1"}, 1, "--trigger and --trigger-sim take two finite values, a and b ≥ 0"},
       {{"--bin-width", "inf"}, 1, "--bin-width must be a positive number of VEM"},
-      {{"--photoelectrons", "1e300"}, 1, "--photoelectrons must be a positive number up to 1e+06"},
-      {{"--samples", "5"}, 2, "--samples: 5 is less than 10"},
-      {{"--samples", "1000000"}, 2, "--samples: 1000000 is more than 10000 (time)"},
+      {{"--pe-per-vem", "1e300"}, 1, "--pe-per-vem must be a positive number up to 1e+06"},
+      {{"--tracks", "5"}, 2, "--tracks: 5 is less than 10"},
+      {{"--tracks", "1000000"}, 2, "--tracks: 1000000 is more than 10000 (time)"},
+      {{"--samples", "1000000"}, 1, "--tracks must be a whole number from 10 to 10000 (time)"},  // the former spelling
   };
   for (const auto& c : cases) {
-    std::vector<std::string> arguments{"make-example", "ondrel-inter", "--output-dir", folder.GetPath().string()};
+    std::vector<std::string> arguments{"make-example", "ondrel-inter", "-o", folder.GetPath().string()};
     arguments.insert(arguments.end(), c.fOptions.begin(), c.fOptions.end());
     const auto run = orvane::test::RunOrvane(arguments);
     EXPECT_EQ(run.fStatus, c.fStatus) << run.fError;
@@ -67,8 +68,8 @@ TEST(OndrelInterExample, KillAtAnyMomentLeavesEachFileWhole)
   for (int f = 0; f < 3; ++f)
     orvane::test::ExpectOldOrNewAfterKills<std::string>(
         [&](const int version) {
-          return orvane::RunCommandLine({"make-example", "ondrel-inter", "--output-dir", out, "--samples", "20",
-                                         "--photoelectrons", version ? "50" : "95"});
+          return orvane::RunCommandLine(
+              {"make-example", "ondrel-inter", "-o", out, "--tracks", "20", "--pe-per-vem", version ? "50" : "95"});
         },
         [&] {
           const std::string bytes = ReadFile(out + "/" + kFiles[f]);

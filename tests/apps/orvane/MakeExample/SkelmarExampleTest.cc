@@ -33,7 +33,7 @@ TEST(SkelmarExample, HistogramsFollowMeanTrackLengthOfTank)
   // height, so each histogram's mean is the tank's mean track length / H.
   const orvane::test::TemporaryDirectory folder;
   const std::string path = (folder.GetPath() / "example.root").string();
-  const auto run = RunOrvane({"make-example", "skelmar", "--grid", "200", "--muons", "1000", "-o", path});
+  const auto run = RunOrvane({"make-example", "skelmar", "--tracks", "200", "--muons", "1000", "-o", path});
   ASSERT_EQ(run.fStatus, 0) << run.fError;
   const auto file = rootio::File::Open(path);
   for (int degrees = 60; degrees <= 88; degrees += 2) {
@@ -66,7 +66,8 @@ TEST(SkelmarExample, RejectsSettingsOutOfRangeWithOneLine)
   } cases[] = {
       {{"--bins", "0"}, 2, "--bins: 0 is less than 1"},
       {{"--bins", "2000000000"}, 2, "--bins: 2000000000 is more than 100000 (memory)"},
-      {{"--grid", "-3"}, 2, "--grid: \"-3\" is not a whole number 1 to 10000"},
+      {{"--tracks", "-3"}, 2, "--tracks: \"-3\" is not a whole number 1 to 10000"},
+      {{"--grid", "100000"}, 1, "--tracks at most 10000 (time)"},  // the former spelling
       {{"--muons", "inf"}, 1, "--muons must be a positive number up to 1e+12"},
       {{"--muons", "nan"}, 1, "--muons must be a positive number"},
       {{"--bin-width", "0"}, 1, "--bin-width must be a positive number of VEM"},
@@ -88,7 +89,7 @@ TEST(SkelmarExample, RejectsSettingsOutOfRangeWithOneLine)
 std::vector<std::string>
 SmallExample(const std::string& path, const char* muons)
 {
-  return {"make-example", "skelmar", "-o", path, "--grid", "60", "--bins", "120", "--muons", muons};
+  return {"make-example", "skelmar", "-o", path, "--tracks", "60", "--bins", "120", "--muons", muons};
 }
 
 TEST(SkelmarExample, KillAtAnyMomentLeavesTheOldOrTheNewFileWhole)

@@ -46,8 +46,7 @@ TEST(TabularTankResponseExampleData, GeneratorWritesTheShippedExampleData)
 TEST(TabularTankResponseExampleData, SingleMuonSignalFollowsTheTrackLength)
 {
   const std::string data = orvane::test::ProcessTemporaryDirectory() + "tabular_track_length_data.xml";
-  Generate(data, {"--zenith-min", "0", "--zenith-max", "80", "--zenith-step", "20", "--log-r-min", "3", "--log-r-max",
-                  "3", "--grid", "300"});
+  Generate(data, {"--zenith", "0:80:20", "--log-r", "3:3:1", "--tracks", "300"});
   const utl::Branch configuration =
       utl::Reader::FromString("<TabularTankResponse><NMuons>1</NMuons><DataFile>" + data +
                               "</DataFile><PDFSmoothing>1</PDFSmoothing></TabularTankResponse>")
@@ -77,18 +76,20 @@ TEST(TabularTankResponseExampleData, RequestsBeyondTheBoundsAreRefusedBeforeTheF
     int fStatus;
     const char* fError;
   } cases[] = {
-      {{"--zenith-step", "1e-9"},
+      {{"--zenith", "60:88:1e-9"},
        1,
-       "the zenith range 60 to 88 in steps of 1e-09 has 28000000001 values, more than 1000"},
-      {{"--log-r-step", "0"}, 1, "the log10(r) range needs min ≤ max and a positive step"},
-      {{"--bins", "100000", "--zenith-step", "0.1"},
+       "the zenith grid 60 to 88 in steps of 1e-09 has 28000000001 values, more than 1000"},
+      {{"--zenith-step", "1e-9"}, 1, "has 28000000001 values, more than 1000"},  // the former spelling
+      {{"--log-r-step", "0"}, 1, "the log10(r) grid needs FROM ≤ TO and a positive STEP"},
+      {{"--bins", "100000", "--zenith", "60:88:0.1"},
        1,
        "281 x 8 nodes of 100000 bins make 224800000 values, more than 1e+08"},
       {{"--bins", "-3"}, 2, "--bins: \"-3\" is not a whole number 1 to 100000"},
-      {{"--grid", "100000"}, 2, "--grid: 100000 is more than 10000 (time)"},
-      {{"--grid", "2.5"}, 2, "--grid: \"2.5\" is not a whole number 10 to 10000"},
-      {{"--pe-per-vem", "inf"}, 1, "--ds and --pe-per-vem must be positive numbers"},
-      {{"--bins", "100000", "--ds", "10"}, 1, "reach 95000095 photoelectrons, more than 1e+07"},
+      {{"--tracks", "100000"}, 2, "--tracks: 100000 is more than 10000 (time)"},
+      {{"--tracks", "2.5"}, 2, "--tracks: \"2.5\" is not a whole number 10 to 10000"},
+      {{"--grid", "100000"}, 1, "--tracks at most 10000 (time)"},  // the former spelling
+      {{"--pe-per-vem", "inf"}, 1, "--bins, --bin-width and --pe-per-vem must be positive numbers"},
+      {{"--bins", "100000", "--bin-width", "10"}, 1, "reach 95000095 photoelectrons, more than 1e+07"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"make-example", "tabular", "-o", path};
@@ -131,7 +132,8 @@ TEST(TabularTankResponseExampleData, FileSizeLimitIsReportedAndKeepsTheOldFile)
       },
       65536, errors);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(ReadFile(errors).find("orvane: cannot write " + path + ": File too large"), std::string::npos)
+  EXPECT_NE(ReadFile(errors).find("orvane: make-example tabular: cannot write " + path + ": File too large"),
+            std::string::npos)
       << ReadFile(errors);
   EXPECT_EQ(ReadFile(path), "the old data file");
   EXPECT_EQ(orvane::test::EntryNames(folder.GetPath()), (std::set<std::string>{"data.xml", "errors.txt"}));
