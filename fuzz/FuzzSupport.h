@@ -6,7 +6,10 @@
 // paths, and writing each input to a disk would slow a run many times over),
 // and the writing of one input.
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +40,19 @@ ScratchFolder(const std::string& name)
   };
   static Folders folders;
   const std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string pattern = base + "/orvane-fuzz-" + name + "-XXXXXX";
+  // libFuzzer ends its runs without the destructors: the folders of runs
+  // whose process is gone are removed here.
+  const std::string prefix = "orvane-fuzz-" + name + "-";
+  std::error_code ignored;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(base, ignored)) {
+    const std::string entryName = entry.path().filename().string();
+    if (entryName.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const long pid = std::atol(entryName.c_str() + prefix.size());
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+  std::string pattern = base + "/" + prefix + std::to_string(::getpid()) + "-XXXXXX";
   if (!::mkdtemp(pattern.data()))
     std::abort();
   folders.fPaths.push_back(pattern);
