@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "Errors.h"
+#include "LibraryOutput.h"
 
 #include <utl/Units.h>
 
@@ -25,6 +26,14 @@ PYBIND11_MODULE(_orvane, module)
   for (const auto& [name, value] : kUnits)
     units[name] = value;
   module.attr("_units") = units;
+
+  using Target = orvane::python::LibraryOutput::Target;
+  py::enum_<Target>(module, "_LibraryOutput")
+      .value("stderr", Target::eStandardError)
+      .value("quiet", Target::eQuiet)
+      .value("stdout", Target::eStandardOutput);
+  module.def("_set_library_output", &orvane::python::LibraryOutput::SetTarget);
+  module.def("_get_library_output", &orvane::python::LibraryOutput::GetTarget);
 
   orvane::python::AddErrors(module);
   orvane::python::AddTankResponse(module);
