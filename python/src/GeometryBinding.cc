@@ -61,13 +61,18 @@ AddGeometry(py::module_& module)
       "log_spaced_distances",
       [](const double rmin, const double rmax, const py::object& n) {
         static const py::handle index = py::object(py::module_::import("operator").attr("index")).release();
-        const long long count = index(n).cast<long long>();
-        if (count < 1)
-          throw py::value_error("log-spaced distances need at least one point, found n = " + std::to_string(count));
+        const py::int_ count = index(n);
+        if (count < py::int_(1))
+          throw py::value_error("log-spaced distances need at least one point, found n = " +
+                                std::string(py::str(py::handle(count))));
+        if (count > py::int_(PY_SSIZE_T_MAX / 8))
+          throw py::value_error("log-spaced distances: n = " + std::string(py::str(py::handle(count))) +
+                                " points cannot be held");
+        const auto points = count.cast<std::size_t>();
         std::vector<double> distances;
         {
           py::gil_scoped_release released;
-          distances = tls::LogSpacedDistances(rmin, rmax, static_cast<std::size_t>(count));
+          distances = tls::LogSpacedDistances(rmin, rmax, points);
         }
         return py::array_t<double>(static_cast<py::ssize_t>(distances.size()), distances.data());
       },

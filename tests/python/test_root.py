@@ -188,3 +188,14 @@ def test_missing_and_damaged_files(tmp_path):
                     f[key]
     with pytest.raises(orvane.RootFileError):
         orvane.root.write(tmp_path / "no" / "folder.root", {"h": ([1], [0, 1])})
+
+
+def test_objects_that_are_no_histograms_are_named():
+    path = REAL_FILES / "uproot-hepdata-example.root"
+    with orvane.root.open(path) as f:
+        assert f.classnames()["hprof"] == "TProfile"
+        for name, kind in (("hprof", "TProfile"), ("ntuple", "TNtuple")):
+            with pytest.raises(orvane.RootFileError, match=f"key '{name}' is of class {kind}, not a histogram"):
+                f[name]
+        with pytest.raises(TypeError):
+            f[3]
