@@ -84,8 +84,7 @@ Translate(std::exception_ptr thrown)
   } catch (const py::builtin_exception&) {
     throw;  // py::value_error and friends
   } catch (const PathError& error) {
-    RaiseOSError(error.GetCode(), std::string(std::strerror(error.GetCode())) + " (" + error.GetContext() + ")",
-                 error.GetPath());
+    RaiseOSError(error.GetCode(), error.GetText() + " (" + error.GetContext() + ")", error.GetPath());
   } catch (const std::filesystem::filesystem_error& error) {
     RaiseOSError(error.code().value(), error.code().message(), error.path1().string());
   } catch (const utl::InvalidConfigurationException& error) {
@@ -115,7 +114,7 @@ Translate(std::exception_ptr thrown)
 }
 
 // ENOENT when `path` does not exist, EISDIR or ENOTDIR when it is of the
-// other kind than `folder` says.
+// other kind than `folder` says, EINVAL for a file that is no regular one.
 void
 RequirePathKind(const std::string& path, const std::string& context, const bool folder)
 {
@@ -125,6 +124,8 @@ RequirePathKind(const std::string& path, const std::string& context, const bool 
     throw PathError(ENOENT, path, context);
   if (std::filesystem::is_directory(status) != folder)
     throw PathError(folder ? ENOTDIR : EISDIR, path, context);
+  if (!folder && !std::filesystem::is_regular_file(status))
+    throw PathError(EINVAL, path, context, "Not a regular file");
 }
 
 }  // namespace

@@ -16,28 +16,33 @@
 namespace orvane::python {
 
 /// A path the package was asked to read that is not what it must be;
-/// raised in Python as OSError(code, "<system message> (<context>)", path),
-/// the subclass the code names: FileNotFoundError for ENOENT,
-/// IsADirectoryError for EISDIR, NotADirectoryError for ENOTDIR.
+/// raised in Python as OSError(code, "<text> (<context>)", path), the
+/// subclass the code names: FileNotFoundError for ENOENT, IsADirectoryError
+/// for EISDIR, NotADirectoryError for ENOTDIR. The text is the system's
+/// message for the code unless given.
 class PathError : public std::runtime_error {
  public:
-  PathError(const int code, std::string path, const std::string& context) :
-    std::runtime_error(path + ": " + std::strerror(code) + " (" + context + ")"),
+  PathError(const int code, std::string path, const std::string& context, const std::string& text = "") :
+    std::runtime_error(path + ": " + (text.empty() ? std::strerror(code) : text) + " (" + context + ")"),
     fCode(code),
     fPath(std::move(path)),
-    fContext(context)
+    fContext(context),
+    fText(text.empty() ? std::strerror(code) : text)
   {}
   int GetCode() const { return fCode; }
   const std::string& GetPath() const { return fPath; }
   const std::string& GetContext() const { return fContext; }
+  const std::string& GetText() const { return fText; }
 
  private:
   int fCode;
   std::string fPath;
   std::string fContext;
+  std::string fText;
 };
 
-/// Throws PathError unless `path` names a file (not a folder).
+/// Throws PathError unless `path` names a regular file: not a folder, nor
+/// a FIFO or device, which would block or never end when read.
 void RequireExistingFile(const std::string& path, const std::string& context);
 /// Throws PathError unless `path` names a folder.
 void RequireExistingFolder(const std::string& path, const std::string& context);

@@ -60,9 +60,11 @@ Data files named in the element are read relative to the configuration
 file. Every object is a model of its own: two configurations of one model
 give two independent models.
 
-Every evaluation takes scalars or arrays for each numeric argument and
-broadcasts them as numpy does: a float for all-scalar input, else a
-float64 array of the broadcast shape. Units are the framework's (m, rad;
+Every evaluation takes scalars or arrays of real numbers (bool, integer or
+floating point; None, text or complex numbers are a TypeError) for each
+numeric argument and broadcasts them as numpy does, walking them in C
+order: a float for all-scalar input, else a float64 array of the
+broadcast shape. Units are the framework's (m, rad;
 orvane.units.deg converts degrees). `muons` are whole numbers >= 0 (else
 ValueError); `mean_muons` are Poisson means >= 0 (a negative mean gives
 NaN). The C++ loop runs without the GIL.

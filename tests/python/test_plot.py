@@ -147,7 +147,7 @@ def test_arguments_a_plot_cannot_draw_are_refused(simple):
     profile = orvane.MuonProfile(EXAMPLES / "ParametricMuonProfile.xml")
     cases = [
         # A fractional muon number was drawn as the whole number below it.
-        (lambda: orvane.plot.tank_response(simple, 1.2, 1000, muons=(1.5,)), TypeError, ""),
+        (lambda: orvane.plot.tank_response(simple, 1.2, 1000, muons=(1.5,)), TypeError, "a muon number must be a whole"),
         (lambda: orvane.plot.tank_response(simple, 1.2, 1000, muons=(-1,)), ValueError, "at least 0"),
         (lambda: orvane.plot.tank_response(simple, [1.2, 1.3], 1000), ValueError, "theta must be one number"),
         (lambda: orvane.plot.tank_response(simple, 1.2, 1000, mean_muons=[1, 2]), ValueError, "mean_muons must be one"),
@@ -165,6 +165,9 @@ def test_arguments_a_plot_cannot_draw_are_refused(simple):
     for draw, error, message in cases:
         with pytest.raises(error, match=message):
             draw()
+    labels = [line.get_label() for line in orvane.plot.tank_response(simple, 1.2, 1000, muons=np.arange(1.0, 3.0),
+                                                                     ax=new_axes()).get_lines()]
+    assert labels == ["n = 1 muon", "n = 2 muons"]
 
 
 def test_a_log_colour_scale_of_an_empty_map_says_so(tmp_path):

@@ -61,8 +61,13 @@ def _number(value, what, positive=False):
 
 
 def _count(value, what, least):
-    """A whole number >= least (operator.index: 3 or numpy.int64(3), not 3.0)."""
-    count = operator.index(value)
+    """A whole number >= least: 3, numpy.int64(3) or 3.0, not 2.5."""
+    if isinstance(value, (float, np.floating)) and float(value).is_integer():
+        value = int(value)
+    try:
+        count = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{what} must be a whole number, not {value!r}") from None
     if count < least:
         raise ValueError(f"{what} must be at least {least}, found {count}")
     return count
