@@ -27,7 +27,7 @@ run em-ratio --config examples/EMComponent/SimpleEMComponent.xml --theta 70 --ph
 run muon-profile --config examples/ParametricMuonProfile.xml --theta 70 --phi 30 --energy 1e19 --x 600 --y 800
 
 # The interpolated model's data (960 histograms) are generated, not shipped.
-run make-example ondrel-inter --output-dir examples/OndrelInterTankResponse
+run make-example ondrel-inter -o examples/OndrelInterTankResponse
 run tank-response --config examples/OndrelInterTankResponse/OndrelInterTankResponse.xml --theta 70 --r 450 --muons 3 --signal 2.5 --signal 4
 run tank-response --config examples/OndrelInterTankResponse/OndrelInterTankResponseSim.xml --theta 70 --r 450 --mean-muons 4.2 --table 0:10:2
 

@@ -1,13 +1,23 @@
 #ifndef ORVANE_COMMANDSUPPORT_H
 #define ORVANE_COMMANDSUPPORT_H
 
-// Pieces several orvane subcommands share: the user-error exception,
-// finding a model element in a configuration file, signal grids, and number
-// formatting.
+// Pieces the orvane subcommands share: the user-error exception, finding a
+// model element in a configuration file, grids, the output formats (text,
+// tsv, JSON) and their tables, number formatting, and warnings.
+//
+// Streams: a command writes its results to the `out` stream it is given
+// (standard output, written when the command has finished) and everything
+// else, warnings and remarks, to std::cerr. While a command runs, the
+// process's standard output is standard error, so that what the library
+// prints (progress dots, the simulator's messages) cannot mix into results.
 
 #include <utl/Branch.h>
 
-#include <functional>
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,7 +25,8 @@
 namespace orvane {
 
 /// A mistake of the user's (a missing or contradictory option, a value out
-/// of range): the command line prints its message as one line and exits 1.
+/// of range): the command line prints its message as one line, points to
+/// the subcommand's --help, and exits 1.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -26,16 +37,130 @@ class UsageError : public std::runtime_error {
 /// takes the top element. Throws UsageError when there is none.
 utl::Branch FindModelElement(const std::string& configFile, const std::string& name);
 
-/// Values FROM, FROM+STEP, … up to TO from "FROM:TO:STEP"; STEP > 0.
-std::vector<double> ParseRange(const std::string& range, const std::string& option);
+/// For WithKnownModels: appends to an "unknown … class: NAME" message and
+/// returns true, or returns false for any other message.
+bool AddKnownModels(const std::string& command, std::string& message);
 
-/// Runs `work` with the process's standard output sent to standard error,
-/// so that what models print while they are built (progress dots) cannot
-/// mix into output meant for scripts, such as JSON.
-void WithStandardOutputOnStandardError(const std::function<void()>& work);
+/// Runs `build`, which builds a model from a configuration element; when the
+/// library reports an unknown model class, the message gains the classes
+/// that `command` takes and, for a class of another family, the subcommand
+/// that takes it.
+template <class Build>
+auto
+WithKnownModels(const std::string& command, Build build) -> decltype(build())
+{
+  try {
+    return build();
+  } catch (const std::exception& error) {
+    std::string message = error.what();
+    if (!AddKnownModels(command, message))
+      throw;
+    throw std::runtime_error(message);
+  }
+}
 
-/// A double with enough digits to read back the same value.
+/// The "config" block of a model's JSON output: the file and the element's
+/// path in it.
+nlohmann::ordered_json ConfigJson(const std::string& configFile, const utl::Branch& element);
+
+enum class Format { eText, eTsv, eJson };
+
+/// Declares --format text|tsv|json (default text) and its shorthand --json.
+void AddFormatOption(CLI::App& command, Format& format);
+
+/// Declares the option `names` for the file a command writes, with hidden
+/// former spellings `formerNames` (comma-separated, may be empty) that set
+/// the same value; `required` is checked by RequireOutput, since CLI11 would
+/// ask for the visible spelling even when a former one is given.
+void AddOutputOption(CLI::App& command, std::string& path, const std::string& description,
+                     const std::string& formerNames = "");
+/// Throws UsageError "-o/--output is required" when `path` is empty.
+void RequireOutput(const std::string& path);
+
+/// Declares a hidden option `names` that sets `value`, a former spelling of
+/// a visible option kept for scripts.
+template <class T>
+void
+AddFormerSpelling(CLI::App& command, const std::string& names, T& value)
+{
+  command.add_option(names, value)->group("");
+}
+
+/// A grid of values, written FROM:TO:STEP (FROM, FROM + STEP, … up to TO)
+/// or FROM:TO:xFACTOR (FROM, FROM·FACTOR, … up to TO, FROM > 0, FACTOR > 1).
+/// TO is included when it is reached to within a part in 10¹² of a step;
+/// each point is computed from FROM, not by accumulating steps.
+struct Grid {
+  std::vector<double> fPoints;
+  bool fGeometric = false;
+  double fStep = 0;  // the step, or the factor of a geometric grid
+
+  /// Edges of bins centred on the points, for histograms of values on the
+  /// grid: half a step (or the square root of the factor) beyond each point.
+  std::vector<double> BinEdges() const;
+};
+
+/// The three numbers of a grid's text and its kind, as written.
+struct GridText {
+  double fFrom = 0;
+  double fTo = 0;
+  double fStep = 0;  // or the factor
+  bool fGeometric = false;
+};
+GridText ParseGridText(const std::string& text, const std::string& option);
+
+/// Parses a grid (see Grid) given to `option`; throws UsageError naming the
+/// option for any other text, a grid that runs backwards, or more than
+/// `maxPoints` points.
+Grid ParseGrid(const std::string& text, const std::string& option, std::size_t maxPoints = 1000000);
+
+/// The shortest text that reads back as the same double ("0.1", "1e+19",
+/// "nan", "inf").
 std::string FormatNumber(double value);
+
+/// A value for people: at most `digits` significant digits ("60", "1.047").
+std::string ShortNumber(double value, int digits = 4);
+
+/// A table of results in text (aligned columns) or tsv (a header line naming
+/// each column with its unit, then tab-separated values in shortest
+/// round-trip form).
+class Table {
+ public:
+  struct Column {
+    std::string fText;  // header in text mode, e.g. "pdf[1/VEM]"
+    std::string fTsv;   // header in tsv mode, e.g. "pdf_per_vem"
+  };
+
+  explicit Table(std::vector<Column> columns);
+
+  void AddRow(std::vector<std::string> cells);
+  void AddRow(const std::vector<double>& values);
+
+  std::size_t GetRows() const { return fRows.size(); }
+
+  /// Prints the table; `format` is eText or eTsv. In text mode the numbers
+  /// keep all their digits (use AddRow of texts for shorter ones).
+  void Print(std::ostream& out, Format format) const;
+
+ private:
+  std::vector<Column> fColumns;
+  std::vector<std::vector<std::string>> fRows;
+};
+
+/// Prints `json` with two-space indentation and a final newline.
+void PrintJson(std::ostream& out, const nlohmann::ordered_json& json);
+
+/// Standard error, for a message of the tool's, on a line of its own.
+std::ostream& Message();
+
+/// One line "orvane: warning: <message>" on standard error.
+void Warn(const std::string& message);
+
+/// Warns that a zenith of less than 2 [deg] was perhaps meant in radians.
+void WarnIfRadians(double thetaDegrees);
+
+/// Throws UsageError "<option> must be a finite number" unless it is.
+void RequireFinite(double value, const std::string& option);
 
 }  // namespace orvane
 

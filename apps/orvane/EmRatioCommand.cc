@@ -2,33 +2,32 @@
 // line from the core through it, for an EM component model configuration.
 //
 //   orvane em-ratio --config FILE [--model ELEMENT] --theta DEG --phi DEG --x M --y M
-//                   [--grid RMIN RMAX N] [--json]
+//                   [--grid GRID [--root OUT.root]] [--format text|tsv|json]
 //
 // The model element is the one named by --model (the top element or any
 // element below it, first in document order); without --model, the first
-// element named after one of the EM models. --grid evaluates N stations
-// whose shower-plane distances run from RMIN to RMAX [m] in equal
-// logarithmic steps, in the direction of (x, y) from the core, so that the
-// shower-plane azimuth stays that of the given station. JSON has no
-// infinities: a non-finite ratio (a station at the core) is written as null.
+// element named after one of the EM models. --grid places stations whose
+// shower-plane distances are the grid's values [m] in the direction of
+// (x, y) from the core, so that the shower-plane azimuth stays that of the
+// given station; the former form RMIN RMAX N (N distances in equal
+// logarithmic steps) is still accepted. JSON has no infinities: a
+// non-finite ratio (a station at the core) is written as null.
 
 #include "CommandSupport.h"
 #include "Commands.h"
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>
+#include <RootIO/Hist1D.h>
+#include <RootIO/Writer.h>
 #include <tls/EMComponent.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Branch.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
-#include <iomanip>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,9 @@ struct EmRatioOptions {
   double fPhi = 0;    // deg
   double fX = 0;      // m
   double fY = 0;      // m
-  std::vector<double> fGrid;
-  bool fJson = false;
+  std::vector<std::string> fGrid;
+  std::string fRoot;
+  Format fFormat = Format::eText;
 };
 
 bool
@@ -85,13 +85,6 @@ ModelElement(const EmRatioOptions& options)
   return element;
 }
 
-void
-RequireFinite(const double value, const std::string& option)
-{
-  if (!std::isfinite(value))
-    throw UsageError(option + " must be a finite number");
-}
-
 struct Point {
   double fX;      // m
   double fY;      // m
@@ -108,128 +101,211 @@ Evaluate(const tls::EMComponent& model, const double x, const double y, const do
           model.TotalSignalFraction(x, y, 0, theta, phi)};
 }
 
-// Stations along the ray from the core through (x, y): the projection is
-// linear, so scaling the ground position scales the shower-plane distance
-// and keeps the shower-plane azimuth.
-std::vector<Point>
-EvaluateGrid(const tls::EMComponent& model, const EmRatioOptions& options, const double theta, const double phi,
-             const double usedTheta)
+// The shower-plane distances of --grid: a grid, or the former RMIN RMAX N.
+Grid
+Distances(const std::vector<std::string>& words)
 {
-  const double rMin = options.fGrid[0];
-  const double rMax = options.fGrid[1];
-  const double count = options.fGrid[2];
+  if (words.size() == 1)
+    return ParseGrid(words[0], "--grid");
+  if (words.size() != 3)
+    throw UsageError("--grid takes FROM:TO:STEP or FROM:TO:xFACTOR (shower-plane distances in m)");
+  double values[3];
+  for (int i = 0; i < 3; ++i) {
+    std::size_t end = 0;
+    try {
+      values[i] = std::stod(words[i], &end);
+    } catch (const std::exception&) {
+      end = 0;
+    }
+    if (end == 0 || end != words[i].size())
+      throw UsageError("--grid: \"" + words[i] + "\" is not a number");
+  }
+  const double rMin = values[0];
+  const double rMax = values[1];
+  const double count = values[2];
   if (!(rMin > 0) || !std::isfinite(rMax) || !(rMax >= rMin))
     throw UsageError("--grid needs 0 < RMIN <= RMAX (shower-plane distances in m)");
   if (!(count >= 1) || count > 1e6 || count != std::floor(count))
     throw UsageError("--grid needs a whole number of points N from 1 to 1000000");
+  const auto n = static_cast<std::size_t>(count);
+  Grid grid;
+  grid.fGeometric = true;
+  const double logStep = n > 1 ? std::log(rMax / rMin) / double(n - 1) : 0;
+  grid.fStep = n > 1 ? std::exp(logStep) : 2;
+  for (std::size_t i = 0; i < n; ++i)
+    grid.fPoints.push_back(i + 1 == n && n > 1 ? rMax : rMin * std::exp(logStep * double(i)));
+  return grid;
+}
+
+// Stations along the ray from the core through (x, y): the projection is
+// linear, so scaling the ground position scales the shower-plane distance
+// and keeps the shower-plane azimuth.
+std::vector<Point>
+EvaluateGrid(const tls::EMComponent& model, const EmRatioOptions& options, const Grid& distances, const double theta,
+             const double phi, const double usedTheta)
+{
   const double rStation = tls::rPerpendicular(options.fX, options.fY, usedTheta, phi);
   if (!(rStation > 0))
     throw UsageError("--grid runs along the direction of the station from the core; (x, y) must not be the core");
-
-  const auto n = static_cast<std::size_t>(count);
   std::vector<Point> points;
-  points.reserve(n);
-  const double logStep = n > 1 ? std::log(rMax / rMin) / double(n - 1) : 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double r = i + 1 == n && n > 1 ? rMax : rMin * std::exp(logStep * double(i));
+  for (const double r : distances.fPoints) {
     const double scale = r / rStation;
     points.push_back(Evaluate(model, scale * options.fX, scale * options.fY, theta, phi, usedTheta));
   }
   return points;
 }
 
-nlohmann::json
+nlohmann::ordered_json
 PointJson(const Point& p)
 {
-  return {{"x_m", p.fX}, {"y_m", p.fY}, {"r_perp_m", p.fRPerp}, {"ratio", p.fRatio}, {"em_fraction", p.fFraction}};
+  nlohmann::ordered_json json;
+  json["x_m"] = p.fX;
+  json["y_m"] = p.fY;
+  json["r_perp_m"] = p.fRPerp;
+  json["ratio"] = p.fRatio;
+  json["em_fraction"] = p.fFraction;
+  return json;
 }
 
 void
-RunEmRatio(const EmRatioOptions& options)
+WriteRoot(const EmRatioOptions& options, const Grid& distances, const std::string& name,
+          const std::vector<Point>& points)
+{
+  const std::string of = name + ", zenith " + FormatNumber(options.fTheta) + " deg, azimuth " +
+                         FormatNumber(options.fPhi) + " deg, towards (" + FormatNumber(options.fX) + ", " +
+                         FormatNumber(options.fY) + ") m";
+  rootio::Writer writer(options.fRoot);
+  const auto write = [&](const std::string& histogram, const std::string& title, double Point::*value) {
+    const std::vector<double> edges = distances.BinEdges();
+    rootio::Hist1D h = distances.fGeometric
+                           ? rootio::Hist1D(histogram, title, edges)
+                           : rootio::Hist1D(histogram, title, int(points.size()), edges.front(), edges.back());
+    for (std::size_t i = 0; i < points.size(); ++i)
+      h.SetBinContent(int(i) + 1, points[i].*value);
+    h.SetEntries(double(points.size()));
+    writer.Write(h);
+  };
+  write("ratio", "S_em/S_mu of " + of + ";shower-plane distance r [m];S_em/S_mu", &Point::fRatio);
+  write("em_fraction", "EM share S_em/(S_em+S_mu) of " + of + ";shower-plane distance r [m];S_em/(S_em+S_mu)",
+        &Point::fFraction);
+  writer.Close();
+  Message() << "orvane: wrote " << options.fRoot << " (2 TH1D of " << points.size() << " bins)\n";
+}
+
+void
+RunEmRatio(std::ostream& out, const EmRatioOptions& options)
 {
   RequireFinite(options.fTheta, "--theta");
   RequireFinite(options.fPhi, "--phi");
   RequireFinite(options.fX, "--x");
   RequireFinite(options.fY, "--y");
+  if (!options.fRoot.empty() && options.fGrid.empty())
+    throw UsageError("--root writes the ratio along --grid: give --grid");
+  const Grid distances = options.fGrid.empty() ? Grid() : Distances(options.fGrid);
+  WarnIfRadians(options.fTheta);
 
   const utl::Branch element = ModelElement(options);
-  const tls::EMComponent model(element);
+  const tls::EMComponent model = WithKnownModels("em-ratio", [&element] { return tls::EMComponent(element); });
+  const std::string name = element.GetName();
   const double theta = options.fTheta * utl::degree;
   const double phi = options.fPhi * utl::degree;
   const double usedTheta = tls::ClampZenith(theta, model.GetThetaMin(), model.GetThetaMax());
   const double psi = tls::PsiPerpendicular(options.fX, options.fY, usedTheta, phi);
+  const std::string range =
+      ShortNumber(model.GetThetaMin() / utl::degree, 6) + " to " + ShortNumber(model.GetThetaMax() / utl::degree, 6);
+  if (usedTheta != theta)
+    Warn("zenith " + FormatNumber(options.fTheta) + " deg is outside the range " + range + " deg of " + name +
+         ", which takes the values at the nearest edge, " + ShortNumber(usedTheta / utl::degree, 6) + " deg");
 
-  nlohmann::json out = {{"config", options.fConfig},
-                        {"model", element.GetName()},
-                        {"element", element.GetPath()},
-                        {"theta_deg", options.fTheta},
-                        {"theta_used_deg", usedTheta / utl::degree},
-                        {"theta_min_deg", model.GetThetaMin() / utl::degree},
-                        {"theta_max_deg", model.GetThetaMax() / utl::degree},
-                        {"phi_deg", options.fPhi},
-                        {"psi_deg", psi / utl::degree}};
-
-  std::ostringstream text;
-  text << std::setprecision(10);
-  text << "model        " << element.GetName() << " (" << element.GetPath() << " in " << options.fConfig << ")\n"
-       << "zenith       " << options.fTheta << " deg, evaluated at " << usedTheta / utl::degree << " deg (range "
-       << model.GetThetaMin() / utl::degree << " to " << model.GetThetaMax() / utl::degree << " deg)\n"
-       << "azimuth      " << options.fPhi << " deg\n";
+  nlohmann::ordered_json json;
+  json["model"] = name;
+  json["config"] = ConfigJson(options.fConfig, element);
+  json["theta_deg"] = options.fTheta;
+  json["theta_used_deg"] = usedTheta / utl::degree;
+  json["theta_range_deg"] = {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree};
+  json["phi_deg"] = options.fPhi;
+  json["psi_deg"] = psi / utl::degree;
 
   if (options.fGrid.empty()) {
     const Point p = Evaluate(model, options.fX, options.fY, theta, phi, usedTheta);
-    out.update(PointJson(p));
-    text << "station      x = " << p.fX << " m, y = " << p.fY << " m\n"
-         << "shower plane r = " << p.fRPerp << " m, psi = " << psi / utl::degree << " deg\n"
-         << "S_em/S_mu    " << p.fRatio << "\n"
-         << "EM share     " << p.fFraction << "  (S_em / (S_em + S_mu))\n";
-  } else {
-    const std::vector<Point> points = EvaluateGrid(model, options, theta, phi, usedTheta);
-    nlohmann::json list = nlohmann::json::array();
-    text << "direction    of the station (" << options.fX << ", " << options.fY << ") m, psi = " << psi / utl::degree
-         << " deg\n"
-         << std::setw(14) << "r_perp[m]" << std::setw(16) << "x[m]" << std::setw(16) << "y[m]" << std::setw(18)
-         << "S_em/S_mu" << std::setw(18) << "EM share"
-         << "\n";
-    for (const Point& p : points) {
-      list.push_back(PointJson(p));
-      text << std::setw(14) << p.fRPerp << std::setw(16) << p.fX << std::setw(16) << p.fY << std::setw(18) << p.fRatio
-           << std::setw(18) << p.fFraction << "\n";
+    if (options.fFormat == Format::eJson) {
+      json.update(PointJson(p));
+      PrintJson(out, json);
+    } else if (options.fFormat == Format::eTsv) {
+      Table table({{"", "x_m"}, {"", "y_m"}, {"", "r_perp_m"}, {"", "psi_deg"}, {"", "ratio"}, {"", "em_fraction"}});
+      table.AddRow({p.fX, p.fY, p.fRPerp, psi / utl::degree, p.fRatio, p.fFraction});
+      table.Print(out, Format::eTsv);
+    } else {
+      out << "model        " << name << " (" << element.GetPath() << " in " << options.fConfig << ")\n"
+          << "zenith       " << FormatNumber(options.fTheta) << " deg, evaluated at "
+          << ShortNumber(usedTheta / utl::degree, 10) << " deg (range " << range << " deg)\n"
+          << "azimuth      " << FormatNumber(options.fPhi) << " deg\n"
+          << "station      x = " << FormatNumber(p.fX) << " m, y = " << FormatNumber(p.fY) << " m\n"
+          << "shower plane r = " << ShortNumber(p.fRPerp, 10) << " m, psi = " << ShortNumber(psi / utl::degree, 10)
+          << " deg\n"
+          << "S_em/S_mu    " << FormatNumber(p.fRatio) << "\n"
+          << "EM share     " << FormatNumber(p.fFraction) << "  (S_em / (S_em + S_mu))\n";
     }
-    out["points"] = list;
+    return;
   }
 
-  if (options.fJson)
-    std::cout << out.dump(2) << std::endl;
-  else
-    std::cout << text.str() << std::flush;
+  const std::vector<Point> points = EvaluateGrid(model, options, distances, theta, phi, usedTheta);
+  if (!options.fRoot.empty())
+    WriteRoot(options, distances, name, points);
+  if (options.fFormat == Format::eJson) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Point& p : points)
+      list.push_back(PointJson(p));
+    json["points"] = list;
+    PrintJson(out, json);
+    return;
+  }
+  if (options.fFormat == Format::eText)
+    out << "model        " << name << " (" << element.GetPath() << " in " << options.fConfig << ")\n"
+        << "zenith       " << FormatNumber(options.fTheta) << " deg, evaluated at "
+        << ShortNumber(usedTheta / utl::degree, 10) << " deg (range " << range << " deg)\n"
+        << "azimuth      " << FormatNumber(options.fPhi) << " deg\n"
+        << "direction    of the station (" << FormatNumber(options.fX) << ", " << FormatNumber(options.fY)
+        << ") m, psi = " << ShortNumber(psi / utl::degree, 10) << " deg\n";
+  Table table({{"r_perp[m]", "r_perp_m"},
+               {"x[m]", "x_m"},
+               {"y[m]", "y_m"},
+               {"S_em/S_mu", "ratio"},
+               {"EM share", "em_fraction"}});
+  for (const Point& p : points)
+    table.AddRow({p.fRPerp, p.fX, p.fY, p.fRatio, p.fFraction});
+  table.Print(out, options.fFormat);
 }
 
 }  // namespace
 
 void
-AddEmRatioCommand(CLI::App& application)
+AddEmRatioCommand(CLI::App& parent, std::ostream& out)
 {
   auto options = std::make_shared<EmRatioOptions>();
-  CLI::App* command = application.add_subcommand(
+  CLI::App* command = parent.add_subcommand(
       "em-ratio", "EM-to-muon signal ratio S_em/S_mu of a station for an EM component model configuration");
   command->add_option("--config", options->fConfig, "XML configuration holding the model element")
       ->required()
       ->check(CLI::ExistingFile);
   command->add_option("--model", options->fModel,
-                      "name of the model element (default: the first SimpleEMComponent, EMComponentZor or "
+                      "Element name of the model (default: the first SimpleEMComponent, EMComponentZor or "
                       "ZeroEMComponent element)");
-  command->add_option("--theta", options->fTheta, "shower zenith [deg]")->required();
-  command->add_option("--phi", options->fPhi, "shower azimuth [deg], from east towards north")->required();
-  command->add_option("--x", options->fX, "station east of the core [m]")->required();
-  command->add_option("--y", options->fY, "station north of the core [m]")->required();
+  command->add_option("--theta", options->fTheta, "Shower zenith angle [deg]")->required();
+  command->add_option("--phi", options->fPhi, "Shower azimuth [deg], from east towards north")->required();
+  command->add_option("--x", options->fX, "Station position east of the core [m]")->required();
+  command->add_option("--y", options->fY, "Station position north of the core [m]")->required();
   command
       ->add_option("--grid", options->fGrid,
-                   "RMIN RMAX N: N stations from RMIN to RMAX [m] shower-plane distance, log-spaced, in the "
-                   "direction of (x, y)")
-      ->expected(3);
-  command->add_flag("--json", options->fJson, "print JSON instead of text");
-  command->callback([options] { RunEmRatio(*options); });
+                   "Shower-plane distances [m] of stations in the direction of (x, y): FROM:TO:STEP, or "
+                   "FROM:TO:xFACTOR for a geometric grid")
+      ->expected(1, 3)
+      ->option_text("GRID");
+  command->add_option("--root", options->fRoot,
+                      "Also write the ratio and the EM share along --grid as TH1D (ratio, em_fraction) to this "
+                      "ROOT file");
+  AddFormatOption(*command, options->fFormat);
+  command->callback([&out, options] { RunEmRatio(out, *options); });
 }
 
 }  // namespace orvane

@@ -1,19 +1,17 @@
 // orvane muon-profile: the muon number, muon zenith and muon energy that a
 // muon profile model gives at one station, or the muon number on a square
-// grid of stations around the core.
+// grid of stations around the core (--map, also as a TH2D with --root).
 
 #include "CommandSupport.h"
 #include "Commands.h"
 
+#include <RootIO/Hist2D.h>
+#include <RootIO/Writer.h>
 #include <tls/MuonProfile.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Units.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
-#include <cstdio>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -27,6 +25,11 @@ namespace {
 // Large enough for any map worth printing, small enough to stay quick.
 constexpr std::size_t kMaxMapStations = 250000;
 
+// The histogram model interpolates its density maps within this distance
+// from the core along both shower-plane axes and extrapolates beyond
+// (InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h).
+constexpr double kMapEdge = 3950;
+
 struct MuonProfileOptions {
   std::string fConfig;
   std::string fModel;
@@ -37,20 +40,64 @@ struct MuonProfileOptions {
   std::optional<double> fY;
   bool fMap = false;
   std::string fGrid = "-3000:3000:500";
-  bool fJson = false;
+  std::string fRoot;
+  Format fFormat = Format::eText;
 };
 
+// Where the model stops interpolating and extrapolates the muon number, or
+// "" where the station is inside. Both models clamp the zenith first.
 std::string
-Short(const double value)
+Extrapolation(tls::MuonProfile& profile, const utl::Branch& element, const double x, const double y, const double theta,
+              const double phi)
 {
-  char buffer[32];
-  std::snprintf(buffer, sizeof(buffer), "%.4g", value);
-  return buffer;
+  const double clamped = std::min(std::max(theta, profile.GetThetaMin()), profile.GetThetaMax());
+  if (profile.GetModel() == tls::MuonProfile::eParametric) {
+    // The parametric model projects with the zenith it is given.
+    double radiusMax = 0;
+    element.GetChild("radiusMax").GetData(radiusMax);
+    if (tls::rPerpendicular(x, y, theta, phi) > radiusMax)
+      return "beyond its radiusMax of " + ShortNumber(radiusMax, 6) + " m in the shower plane";
+    return "";
+  }
+  const double r = tls::rPerpendicular(x, y, clamped, phi);
+  const double zeta = tls::PsiPerpendicular(x, y, clamped, phi) - tls::GetBpsi(clamped, phi) + utl::kPi / 2;
+  if (std::abs(r * std::cos(zeta)) >= kMapEdge || std::abs(r * std::sin(zeta)) >= kMapEdge)
+    return "beyond its density maps (" + ShortNumber(kMapEdge, 6) + " m from the core along x' or y')";
+  return "";
 }
 
 void
-PrintStation(tls::MuonProfile& profile, const std::string& modelName, const MuonProfileOptions& options)
+WarnOutsideZenithRange(tls::MuonProfile& profile, const std::string& name, const double thetaDegrees)
 {
+  const double theta = thetaDegrees * utl::degree;
+  // Compared in radians, as the models clamp: a range edge need not convert
+  // back to the degrees it was given in.
+  if (theta < profile.GetThetaMin() || theta > profile.GetThetaMax())
+    Warn("zenith " + FormatNumber(thetaDegrees) + " deg is outside the range " +
+         ShortNumber(profile.GetThetaMin() / utl::degree, 6) + " to " +
+         ShortNumber(profile.GetThetaMax() / utl::degree, 6) + " deg of " + name +
+         ", which takes the profile of the nearest edge");
+}
+
+// The fields of a JSON output that say which model and shower it is of.
+nlohmann::ordered_json
+ShowerJson(tls::MuonProfile& profile, const utl::Branch& element, const MuonProfileOptions& options)
+{
+  nlohmann::ordered_json json;
+  json["model"] = element.GetName();
+  json["config"] = ConfigJson(options.fConfig, element);
+  json["theta_deg"] = options.fThetaDegrees;
+  json["phi_deg"] = options.fPhiDegrees;
+  json["energy_ev"] = options.fEnergy;
+  json["theta_range_deg"] = {profile.GetThetaMin() / utl::degree, profile.GetThetaMax() / utl::degree};
+  return json;
+}
+
+void
+PrintStation(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& element,
+             const MuonProfileOptions& options)
+{
+  const std::string name = element.GetName();
   const double theta = options.fThetaDegrees * utl::degree;
   const double phi = options.fPhiDegrees * utl::degree;
   const double x = *options.fX;
@@ -62,43 +109,75 @@ PrintStation(tls::MuonProfile& profile, const std::string& modelName, const Muon
   const double psi = tls::PsiPerpendicular(x, y, theta, phi);
   const double thetaMin = profile.GetThetaMin() / utl::degree;
   const double thetaMax = profile.GetThetaMax() / utl::degree;
+  const std::string beyond = Extrapolation(profile, element, x, y, theta, phi);
+  if (!beyond.empty())
+    Warn("station (" + FormatNumber(x) + ", " + FormatNumber(y) + ") m lies " + beyond + ": " + name +
+         " extrapolates the muon number there");
 
-  if (options.fJson) {
-    const nlohmann::json output = {{"model", modelName},
-                                   {"theta_deg", options.fThetaDegrees},
-                                   {"phi_deg", options.fPhiDegrees},
-                                   {"energy_eV", options.fEnergy},
-                                   {"x_m", x},
-                                   {"y_m", y},
-                                   {"r_perp_m", rPerp},
-                                   {"psi_perp_deg", psi / utl::degree},
-                                   {"theta_range_deg", {thetaMin, thetaMax}},
-                                   {"NMuon", muons},
-                                   {"ThetaMuon_rad", muonTheta},
-                                   {"EnergyMuon_eV", muonEnergy}};
-    std::cout << output.dump(2) << '\n';
+  if (options.fFormat == Format::eJson) {
+    nlohmann::ordered_json json = ShowerJson(profile, element, options);
+    json["x_m"] = x;
+    json["y_m"] = y;
+    json["r_perp_m"] = rPerp;
+    json["psi_deg"] = psi / utl::degree;
+    json["mean_muons"] = muons;
+    json["muon_theta_deg"] = muonTheta / utl::degree;
+    json["muon_energy_ev"] = muonEnergy;
+    PrintJson(out, json);
     return;
   }
-
-  // Compared in radians, as the model clamps: a range edge need not convert
-  // back to the degrees it was given in.
-  const bool clamped = theta < profile.GetThetaMin() || theta > profile.GetThetaMax();
-  std::cout << "model        " << modelName << '\n'
-            << "shower       theta " << FormatNumber(options.fThetaDegrees) << " deg, phi "
-            << FormatNumber(options.fPhiDegrees) << " deg, energy " << FormatNumber(options.fEnergy) << " eV\n"
-            << "zenith range " << Short(thetaMin) << " to " << Short(thetaMax) << " deg"
-            << (clamped ? " (the model clamps the shower zenith into it)" : "") << '\n'
-            << "station      x " << FormatNumber(x) << " m, y " << FormatNumber(y) << " m; shower plane r "
-            << Short(rPerp) << " m, psi " << Short(psi / utl::degree) << " deg\n"
-            << "NMuon        " << FormatNumber(muons) << " muons in the tank\n"
-            << "ThetaMuon    " << FormatNumber(muonTheta) << " rad (" << Short(muonTheta / utl::degree) << " deg)\n"
-            << "EnergyMuon   " << FormatNumber(muonEnergy) << " eV (" << Short(muonEnergy / utl::GeV) << " GeV)\n";
+  if (options.fFormat == Format::eTsv) {
+    Table table({{"", "x_m"},
+                 {"", "y_m"},
+                 {"", "r_perp_m"},
+                 {"", "psi_deg"},
+                 {"", "mean_muons"},
+                 {"", "muon_theta_deg"},
+                 {"", "muon_energy_ev"}});
+    table.AddRow({x, y, rPerp, psi / utl::degree, muons, muonTheta / utl::degree, muonEnergy});
+    table.Print(out, Format::eTsv);
+    return;
+  }
+  out << "model        " << name << " (" << element.GetPath() << " in " << options.fConfig << ")\n"
+      << "shower       theta " << FormatNumber(options.fThetaDegrees) << " deg, phi "
+      << FormatNumber(options.fPhiDegrees) << " deg, energy " << FormatNumber(options.fEnergy) << " eV\n"
+      << "zenith range " << ShortNumber(thetaMin) << " to " << ShortNumber(thetaMax) << " deg\n"
+      << "station      x " << FormatNumber(x) << " m, y " << FormatNumber(y) << " m; shower plane r "
+      << ShortNumber(rPerp) << " m, psi " << ShortNumber(psi / utl::degree) << " deg\n"
+      << "NMuon        " << FormatNumber(muons) << " muons in the tank\n"
+      << "ThetaMuon    " << FormatNumber(muonTheta) << " rad (" << ShortNumber(muonTheta / utl::degree) << " deg)\n"
+      << "EnergyMuon   " << FormatNumber(muonEnergy) << " eV (" << ShortNumber(muonEnergy / utl::GeV) << " GeV)\n";
 }
 
 void
-PrintMap(tls::MuonProfile& profile, const std::string& modelName, const MuonProfileOptions& options)
+WriteRoot(const MuonProfileOptions& options, const Grid& axis, const std::string& name,
+          const std::vector<std::vector<double>>& rows)
 {
-  const std::vector<double> axis = ParseRange(options.fGrid, "--grid");
+  const std::vector<double> edges = axis.BinEdges();
+  const std::string title = "muons in the tank of " + name + ", zenith " + FormatNumber(options.fThetaDegrees) +
+                            " deg, azimuth " + FormatNumber(options.fPhiDegrees) + " deg, " +
+                            FormatNumber(options.fEnergy) + " eV;x (east) [m];y (north) [m]";
+  const int n = int(axis.fPoints.size());
+  rootio::Hist2D h = axis.fGeometric ? rootio::Hist2D("mean_muons", title, edges, edges)
+                                     : rootio::Hist2D("mean_muons", title, n, edges.front(), edges.back(), n,
+                                                      edges.front(), edges.back());
+  // rows run from north to south
+  for (int iy = 0; iy < n; ++iy)
+    for (int ix = 0; ix < n; ++ix)
+      h.SetBinContent(ix + 1, n - iy, rows[std::size_t(iy)][std::size_t(ix)]);
+  h.SetEntries(double(n) * n);
+  rootio::Writer writer(options.fRoot);
+  writer.Write(h);
+  writer.Close();
+  Message() << "orvane: wrote " << options.fRoot << " (1 TH2D of " << n << " x " << n << " bins)\n";
+}
+
+void
+PrintMap(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& element, const MuonProfileOptions& options)
+{
+  const std::string name = element.GetName();
+  const Grid grid = ParseGrid(options.fGrid, "--grid", kMaxMapStations);
+  const std::vector<double>& axis = grid.fPoints;
   if (axis.size() * axis.size() > kMaxMapStations)
     throw UsageError("--grid: \"" + options.fGrid + "\" gives " + std::to_string(axis.size() * axis.size()) +
                      " stations, more than " + std::to_string(kMaxMapStations));
@@ -107,67 +186,91 @@ PrintMap(tls::MuonProfile& profile, const std::string& modelName, const MuonProf
 
   // Rows from north to south, so that the text reads like a map.
   std::vector<std::vector<double>> rows;
+  std::size_t beyond = 0;
+  std::string where;
   for (auto y = axis.rbegin(); y != axis.rend(); ++y) {
     std::vector<double> row;
-    for (const double x : axis)
+    for (const double x : axis) {
       row.push_back(profile.NMuon(x, *y, theta, phi, options.fEnergy));
+      const std::string outside = Extrapolation(profile, element, x, *y, theta, phi);
+      if (!outside.empty()) {
+        ++beyond;
+        where = outside;
+      }
+    }
     rows.push_back(row);
   }
+  if (beyond)
+    Warn(std::to_string(beyond) + " of the " + std::to_string(axis.size() * axis.size()) + " stations lie " + where +
+         ": " + name + " extrapolates the muon number there");
+  if (!options.fRoot.empty())
+    WriteRoot(options, grid, name, rows);
 
-  if (options.fJson) {
-    const nlohmann::json output = {{"model", modelName},
-                                   {"theta_deg", options.fThetaDegrees},
-                                   {"phi_deg", options.fPhiDegrees},
-                                   {"energy_eV", options.fEnergy},
-                                   {"x_m", axis},
-                                   {"y_m", std::vector<double>(axis.rbegin(), axis.rend())},
-                                   {"NMuon", rows}};
-    std::cout << output.dump(2) << '\n';
+  if (options.fFormat == Format::eJson) {
+    nlohmann::ordered_json json = ShowerJson(profile, element, options);
+    json["x_m"] = axis;
+    json["y_m"] = std::vector<double>(axis.rbegin(), axis.rend());
+    json["mean_muons"] = rows;
+    PrintJson(out, json);
     return;
   }
-
-  std::cout << "model " << modelName << ", shower theta " << FormatNumber(options.fThetaDegrees) << " deg, phi "
-            << FormatNumber(options.fPhiDegrees) << " deg, energy " << FormatNumber(options.fEnergy) << " eV\n"
-            << "NMuon (muons in the tank) at ground positions x (columns, east) and y (rows, north) [m]\n"
-            << std::setw(10) << "y \\ x";
-  for (const double x : axis)
-    std::cout << std::setw(11) << Short(x);
-  std::cout << '\n';
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    std::cout << std::setw(10) << Short(axis[axis.size() - 1 - i]);
-    for (const double muons : rows[i])
-      std::cout << std::setw(11) << Short(muons);
-    std::cout << '\n';
+  if (options.fFormat == Format::eTsv) {
+    Table table({{"", "x_m"}, {"", "y_m"}, {"", "mean_muons"}});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (std::size_t j = 0; j < axis.size(); ++j)
+        table.AddRow({axis[j], axis[axis.size() - 1 - i], rows[i][j]});
+    table.Print(out, Format::eTsv);
+    return;
   }
+  out << "model " << name << " (" << element.GetPath() << " in " << options.fConfig << "), shower theta "
+      << FormatNumber(options.fThetaDegrees) << " deg, phi " << FormatNumber(options.fPhiDegrees) << " deg, energy "
+      << FormatNumber(options.fEnergy) << " eV\n"
+      << "NMuon (muons in the tank) at ground positions x (columns, east) and y (rows, north) [m]\n";
+  std::vector<Table::Column> columns{{"y \\ x", ""}};
+  for (const double x : axis)
+    columns.push_back({ShortNumber(x), ""});
+  Table table(columns);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<std::string> cells{ShortNumber(axis[axis.size() - 1 - i])};
+    for (const double muons : rows[i])
+      cells.push_back(ShortNumber(muons));
+    table.AddRow(cells);
+  }
+  table.Print(out, Format::eText);
 }
 
 void
-Run(const MuonProfileOptions& options)
+Run(std::ostream& out, const MuonProfileOptions& options)
 {
-  if (!std::isfinite(options.fThetaDegrees) || !std::isfinite(options.fPhiDegrees))
-    throw UsageError("muon-profile: --theta and --phi must be finite");
+  RequireFinite(options.fThetaDegrees, "--theta");
+  RequireFinite(options.fPhiDegrees, "--phi");
   if (!(options.fEnergy > 0) || !std::isfinite(options.fEnergy))
-    throw UsageError("muon-profile: --energy must be a positive number of eV");
+    throw UsageError("--energy must be a positive number of eV");
   if (!options.fMap && (!options.fX || !options.fY))
-    throw UsageError("muon-profile: give the station with --x and --y, or --map");
+    throw UsageError("give the station with --x and --y, or --map");
   if ((options.fX && !std::isfinite(*options.fX)) || (options.fY && !std::isfinite(*options.fY)))
-    throw UsageError("muon-profile: --x and --y must be finite");
+    throw UsageError("--x and --y must be finite");
+  if (!options.fRoot.empty() && !options.fMap)
+    throw UsageError("--root writes the --map: give --map");
+  WarnIfRadians(options.fThetaDegrees);
 
   const utl::Branch element = FindModelElement(options.fConfig, options.fModel);
-  tls::MuonProfile profile(element);
+  const std::unique_ptr<tls::MuonProfile> profile =
+      WithKnownModels("muon-profile", [&element] { return std::make_unique<tls::MuonProfile>(element); });
+  WarnOutsideZenithRange(*profile, element.GetName(), options.fThetaDegrees);
   if (options.fMap)
-    PrintMap(profile, element.GetName(), options);
+    PrintMap(out, *profile, element, options);
   else
-    PrintStation(profile, element.GetName(), options);
+    PrintStation(out, *profile, element, options);
 }
 
 }  // namespace
 
 void
-AddMuonProfileCommand(CLI::App& application)
+AddMuonProfileCommand(CLI::App& parent, std::ostream& out)
 {
   auto options = std::make_shared<MuonProfileOptions>();
-  CLI::App* const command = application.add_subcommand(
+  CLI::App* const command = parent.add_subcommand(
       "muon-profile",
       "Muon number in the tank, muon zenith and muon energy of a muon profile model at a station, or the muon "
       "number on a grid of stations");
@@ -183,10 +286,13 @@ AddMuonProfileCommand(CLI::App& application)
   auto* const y = command->add_option("--y", options->fY, "Station position north of the core [m]");
   auto* const map = command->add_flag("--map", options->fMap, "Print the muon number on a square grid of stations");
   map->excludes(x)->excludes(y);
-  command->add_option("--grid", options->fGrid, "Grid positions FROM:TO:STEP [m], the same for x and y (with --map)")
+  command
+      ->add_option("--grid", options->fGrid,
+                   "Grid positions [m], the same for x and y (with --map): FROM:TO:STEP, or FROM:TO:xFACTOR")
       ->capture_default_str();
-  command->add_flag("--json", options->fJson, "Print JSON instead of text");
-  command->callback([options] { Run(*options); });
+  command->add_option("--root", options->fRoot, "Also write the --map as a TH2D (mean_muons) to this ROOT file");
+  AddFormatOption(*command, options->fFormat);
+  command->callback([&out, options] { Run(out, *options); });
 }
 
 }  // namespace orvane

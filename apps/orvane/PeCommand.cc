@@ -17,10 +17,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -35,10 +36,11 @@ struct PeOptions {
   std::string fData;
   std::string fParticle;
   double fEnergy = 0;
-  double fTheta = 0;
+  std::optional<double> fTheta;
   bool fMean = false;
   long fSamples = 0;
   std::uint64_t fSeed = 1;
+  Format fFormat = Format::eText;
 };
 
 int
@@ -62,36 +64,86 @@ TableFile(const std::string& data, const int itype)
       .string();
 }
 
+// The simulator's grid of particle `itype` as a text for warnings.
+std::string
+GridRange(const int itype)
+{
+  const double* energies = itype == tts::kMuon       ? tts::lKE_Muon
+                           : itype == tts::kElectron ? tts::lKE_Electron
+                                                     : tts::lKE_Gamma;
+  const int nEnergies = itype == tts::kMuon       ? tts::nKE_Muon
+                        : itype == tts::kElectron ? tts::nKE_Electron
+                                                  : tts::nKE_Gamma;
+  const double* zeniths = itype == tts::kMuon       ? tts::Theta_Muon
+                          : itype == tts::kElectron ? tts::Theta_Electron
+                                                    : tts::Theta_Gamma;
+  const int nZeniths = itype == tts::kMuon       ? tts::nTo_Muon
+                       : itype == tts::kElectron ? tts::nTo_Electron
+                                                 : tts::nTo_Gamma;
+  return "energy " + ShortNumber(std::pow(10., energies[0])) + " to " +
+         ShortNumber(std::pow(10., energies[nEnergies - 1])) + " GeV, zenith " + ShortNumber(zeniths[0]) + " to " +
+         ShortNumber(zeniths[nZeniths - 1]) + " deg";
+}
+
 void
-RunSampling(const PeOptions& options)
+RunSampling(std::ostream& out, const PeOptions& options)
 {
   if (options.fData.empty())
-    throw UsageError("pe: --data DIR is required");
+    throw UsageError("--data DIR is required");
   if (options.fParticle.empty())
-    throw UsageError("pe: --particle muon|electron|gamma is required");
+    throw UsageError("--particle muon|electron|gamma is required");
   if (!(options.fEnergy > 0) || !std::isfinite(options.fEnergy))
-    throw UsageError("pe: --energy must be a positive number of GeV");
-  if (!std::isfinite(options.fTheta))
-    throw UsageError("pe: --theta must be a number of degrees");
+    throw UsageError("--energy must be a positive number of GeV");
+  if (!options.fTheta)
+    throw UsageError("--theta is required");
+  if (!std::isfinite(*options.fTheta))
+    throw UsageError("--theta must be a number of degrees");
   if (options.fMean == (options.fSamples > 0))
-    throw UsageError("pe: give either --mean or --samples N (N >= 1)");
+    throw UsageError("give either --mean or --samples N (N >= 1)");
   for (int itype = 0; itype < 3; ++itype)
     if (!fs::is_regular_file(TableFile(options.fData, itype)))
-      throw UsageError("pe: no table file " + TableFile(options.fData, itype) +
+      throw UsageError("no table file " + TableFile(options.fData, itype) +
                        " (make the tables with: orvane pe build --data " + options.fData + ")");
+  WarnIfRadians(*options.fTheta);
 
   const tts::TankResponse simulator(false, options.fData);
   const int itype = ParticleCode(options.fParticle);
   // Converted as the grid nodes are, so that a zenith on a node is that node.
-  const double theta = options.fTheta * utl::kPi / 180;
-  std::printf("%s  energy %g GeV  zenith %g deg\n", options.fParticle.c_str(), options.fEnergy, options.fTheta);
+  const double theta = *options.fTheta * utl::kPi / 180;
+  const auto warnOutside = [&](const long outsideCount) {
+    if (outsideCount)
+      Warn(options.fParticle + " of " + FormatNumber(options.fEnergy) + " GeV at " + FormatNumber(*options.fTheta) +
+           " deg is outside the simulator's grid (" + GridRange(itype) +
+           "): the photoelectron numbers are extrapolated");
+  };
+
+  nlohmann::ordered_json json;
+  json["model"] = "TabulatedTankSimulator";
+  json["config"] = {{"data", options.fData}};
+  json["particle"] = options.fParticle;
+  json["energy_gev"] = options.fEnergy;
+  json["theta_deg"] = *options.fTheta;
 
   bool decayed = false;
   bool outside = false;
   if (options.fMean) {
     const double mean = simulator.GetPe(options.fEnergy, theta, itype, tts::kMeanRequest, decayed, outside);
-    std::printf("mean %.6g photoelectrons (%.6g VEM)%s\n", mean, mean * simulator.GetVEMperPE(),
-                outside ? "  [outside the grid: extrapolated]" : "");
+    warnOutside(outside);
+    const double vem = mean * simulator.GetVEMperPE();
+    if (options.fFormat == Format::eJson) {
+      json["mean_pe"] = mean;
+      json["mean_vem"] = vem;
+      json["extrapolated"] = outside;
+      PrintJson(out, json);
+    } else if (options.fFormat == Format::eTsv) {
+      Table table({{"", "mean_pe"}, {"", "mean_vem"}});
+      table.AddRow({mean, vem});
+      table.Print(out, Format::eTsv);
+    } else {
+      out << options.fParticle << "  energy " << ShortNumber(options.fEnergy, 6) << " GeV  zenith "
+          << ShortNumber(*options.fTheta, 6) << " deg\n"
+          << "mean " << ShortNumber(mean, 6) << " photoelectrons (" << ShortNumber(vem, 6) << " VEM)\n";
+    }
     return;
   }
 
@@ -111,32 +163,57 @@ RunSampling(const PeOptions& options)
     decays += decayed;
     outsideCount += outside;
   }
-  std::printf("# photoelectrons  samples\n");
+  warnOutside(outsideCount);
+  const double mean = sum / static_cast<double>(options.fSamples);
+  if (options.fFormat == Format::eJson) {
+    json["samples"] = options.fSamples;
+    json["seed"] = options.fSeed;
+    json["mean_pe"] = mean;
+    json["mean_vem"] = mean * simulator.GetVEMperPE();
+    json["decayed"] = decays;
+    json["extrapolated"] = outsideCount > 0;  // the same for every sample of one energy and zenith
+    nlohmann::ordered_json bins = nlohmann::ordered_json::array();
+    for (const auto& [pe, count] : histogram) {
+      nlohmann::ordered_json bin;
+      bin["pe"] = pe;
+      bin["count"] = count;
+      bins.push_back(bin);
+    }
+    json["histogram"] = bins;
+    PrintJson(out, json);
+    return;
+  }
+  if (options.fFormat == Format::eTsv) {
+    Table table({{"", "pe"}, {"", "count"}});
+    for (const auto& [pe, count] : histogram)
+      table.AddRow({std::to_string(pe), std::to_string(count)});
+    table.Print(out, Format::eTsv);
+    return;
+  }
+  out << "# photoelectrons  samples\n";
   for (const auto& [pe, count] : histogram)
-    std::printf("%ld %ld\n", pe, count);
-  std::printf("samples %ld  mean %.6g photoelectrons  decayed %ld%s\n", options.fSamples,
-              sum / static_cast<double>(options.fSamples), decays,
-              outsideCount ? "  [outside the grid: extrapolated]" : "");
+    out << pe << ' ' << count << '\n';
+  out << "samples " << options.fSamples << "  mean " << ShortNumber(mean, 6) << " photoelectrons  decayed " << decays
+      << '\n';
 }
 
 void
 RunBuild(const PeOptions& options)
 {
   if (options.fData.empty())
-    throw UsageError("pe build: --data DIR is required");
+    throw UsageError("--data DIR is required");
   if (!fs::is_directory(fs::path(options.fData) / tts::dirG4))
-    throw UsageError("pe build: no folder " + (fs::path(options.fData) / tts::dirG4).string() +
-                     " of Geant4 result files");
+    throw UsageError("no folder " + (fs::path(options.fData) / tts::dirG4).string() + " of Geant4 result files");
   // The simulator writes into an existing table folder only.
   fs::create_directories(fs::path(options.fData) / tts::dirCDF);
   const tts::TankResponse simulator(true, options.fData);
-  std::printf("tables written to %s\n", (fs::path(options.fData) / tts::dirCDF).string().c_str());
+  Message() << "orvane: tables written to " << (fs::path(options.fData) / tts::dirCDF).string() << '\n';
 }
 
 }  // namespace
 
 void
-AddPeCommand(CLI::App& application)
+AddPeCommand(CLI::App& application, std::ostream& out)
 {
   auto options = std::make_shared<PeOptions>();
   CLI::App* pe = application.add_subcommand(
@@ -150,9 +227,10 @@ AddPeCommand(CLI::App& application)
   pe->add_flag("--mean", options->fMean, "Print the mean photoelectron number");
   pe->add_option("--samples", options->fSamples, "Draw N samples and print their histogram");
   pe->add_option("--seed", options->fSeed, "Seed of the random engine (default 1)");
-  pe->callback([pe, options]() {
+  AddFormatOption(*pe, options->fFormat);
+  pe->callback([pe, &out, options]() {
     if (pe->get_subcommands().empty())
-      RunSampling(*options);
+      RunSampling(out, *options);
   });
 
   CLI::App* build = pe->add_subcommand("build", "Build the table files from the Geant4 result files");

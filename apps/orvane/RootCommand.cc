@@ -1,7 +1,8 @@
 // orvane root: look into ROOT files with the library's own reader.
 //
-//   orvane root ls FILE [--json]         keys (subdirectories as dir/name), StreamerInfo last
-//   orvane root dump FILE NAME [--json]  axes, stored sums, mean, RMS and every cell of a histogram
+//   orvane root ls FILE [--format text|tsv|json]         keys (subdirectories as dir/name), StreamerInfo last
+//   orvane root dump FILE NAME [--format text|tsv|json]  axes, stored sums, mean, RMS and every cell of a
+//                                                        histogram with its bin edges and centres
 
 #include "CommandSupport.h"
 #include "Commands.h"
@@ -11,9 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -24,42 +24,38 @@ namespace orvane {
 
 namespace {
 
-// Shortest text that reads back to the same double.
-std::string
-Number(double v)
-{
-  char text[32];
-  for (int precision = 15; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, v);
-    if (std::strtod(text, nullptr) == v)
-      break;
-  }
-  return text;
-}
-
 void
-List(const std::string& path, bool json)
+List(std::ostream& out, const std::string& path, const Format format)
 {
   const auto file = rootio::File::Open(path);
   std::vector<rootio::ListedKey> keys = rootio::ListAllKeys(*file);
   if (file->HasStreamerInfo())
     keys.push_back({"StreamerInfo", file->GetStreamerInfoKey()});
-  if (json) {
+  if (format == Format::eJson) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const rootio::ListedKey& k : keys) {
       nlohmann::ordered_json entry;
       entry["name"] = k.fPath;
       entry["cycle"] = k.fKey.fCycle;
       entry["class"] = k.fKey.fClassName;
+      entry["bytes"] = k.fKey.fNbytes;
+      entry["object_length"] = k.fKey.fObjlen;
+      entry["title"] = k.fKey.fTitle;
       list.push_back(entry);
     }
-    std::cout << list.dump(1) << "\n";
+    out << list.dump(1) << "\n";
     return;
   }
-  std::printf("%-32s %5s  %-16s %10s %10s  %s\n", "name", "cycle", "class", "bytes", "objlen", "title");
+  Table table({{"name", "name"},
+               {"cycle", "cycle"},
+               {"class", "class"},
+               {"bytes", "bytes"},
+               {"objlen", "object_length"},
+               {"title", "title"}});
   for (const rootio::ListedKey& k : keys)
-    std::printf("%-32s %5d  %-16s %10d %10d  %s\n", k.fPath.c_str(), k.fKey.fCycle, k.fKey.fClassName.c_str(),
-                k.fKey.fNbytes, k.fKey.fObjlen, k.fKey.fTitle.c_str());
+    table.AddRow({k.fPath, std::to_string(k.fKey.fCycle), k.fKey.fClassName, std::to_string(k.fKey.fNbytes),
+                  std::to_string(k.fKey.fObjlen), k.fKey.fTitle});
+  table.Print(out, format);
 }
 
 nlohmann::ordered_json
@@ -70,23 +66,46 @@ AxisJson(const rootio::Axis& axis)
   out["xmin"] = axis.GetXmin();
   out["xmax"] = axis.GetXmax();
   out["edges"] = axis.GetXbins();
+  std::vector<double> edges;
+  std::vector<double> centers;
+  for (int bin = 1; bin <= axis.GetNbins(); ++bin) {
+    edges.push_back(axis.GetBinLowEdge(bin));
+    centers.push_back(axis.GetBinCenter(bin));
+  }
+  edges.push_back(axis.GetBinUpEdge(axis.GetNbins()));
+  out["bin_edges"] = edges;
+  out["bin_centers"] = centers;
   return out;
 }
 
-void
-PrintAxis(const char* which, const rootio::Axis& axis)
+// Edges and centre of cell `bin` of `axis` (0 and n + 1 are the under- and
+// overflow, which reach to infinity and have no centre).
+struct CellRange {
+  double fLow;
+  double fHigh;
+  double fCenter;
+};
+
+CellRange
+RangeOf(const rootio::Axis& axis, const int bin)
 {
-  std::printf("%s axis: %d bins from %s to %s%s\n", which, axis.GetNbins(), Number(axis.GetXmin()).c_str(),
-              Number(axis.GetXmax()).c_str(), axis.IsVariableBinSize() ? ", edges:" : "");
-  if (axis.IsVariableBinSize()) {
-    for (const double edge : axis.GetXbins())
-      std::printf(" %s", Number(edge).c_str());
-    std::printf("\n");
-  }
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (bin == 0)
+    return {-kInfinity, axis.GetXmin(), std::numeric_limits<double>::quiet_NaN()};
+  if (bin > axis.GetNbins())
+    return {axis.GetXmax(), kInfinity, std::numeric_limits<double>::quiet_NaN()};
+  return {axis.GetBinLowEdge(bin), axis.GetBinUpEdge(bin), axis.GetBinCenter(bin)};
 }
 
 void
-Dump(const std::string& path, const std::string& name, bool json)
+PrintAxis(std::ostream& out, const char* which, const rootio::Axis& axis)
+{
+  out << which << " axis: " << axis.GetNbins() << " bins from " << FormatNumber(axis.GetXmin()) << " to "
+      << FormatNumber(axis.GetXmax()) << (axis.IsVariableBinSize() ? ", variable widths" : ", equal widths") << '\n';
+}
+
+void
+Dump(std::ostream& out, const std::string& path, const std::string& name, const Format format)
 {
   const auto file = rootio::File::Open(path);
   const std::optional<rootio::Key> key = file->FindKey(name);
@@ -110,77 +129,103 @@ Dump(const std::string& path, const std::string& name, bool json)
   }
   const double mean = h1 ? h1->GetMean() : h2->GetMean(1);
   const double rms = h1 ? h1->GetRMS() : h2->GetRMS(1);
-  if (json) {
-    nlohmann::ordered_json out;
-    out["name"] = key->fName;
-    out["cycle"] = key->fCycle;
-    out["class"] = cls;
-    out["title"] = h->GetTitle();
-    out["xaxis"] = AxisJson(*h->GetXaxis());
+  if (format == Format::eJson) {
+    nlohmann::ordered_json json;
+    json["name"] = key->fName;
+    json["cycle"] = key->fCycle;
+    json["class"] = cls;
+    json["title"] = h->GetTitle();
+    json["xaxis"] = AxisJson(*h->GetXaxis());
     if (h2)
-      out["yaxis"] = AxisJson(*h2->GetYaxis());
-    out["entries"] = h->GetEntries();
-    out["tsumw"] = h->GetTsumw();
-    out["tsumw2"] = h->GetTsumw2();
-    out["tsumwx"] = h->GetTsumwx();
-    out["tsumwx2"] = h->GetTsumwx2();
+      json["yaxis"] = AxisJson(*h2->GetYaxis());
+    json["entries"] = h->GetEntries();
+    json["tsumw"] = h->GetTsumw();
+    json["tsumw2"] = h->GetTsumw2();
+    json["tsumwx"] = h->GetTsumwx();
+    json["tsumwx2"] = h->GetTsumwx2();
     if (h2) {
-      out["tsumwy"] = h2->GetTsumwy();
-      out["tsumwy2"] = h2->GetTsumwy2();
-      out["tsumwxy"] = h2->GetTsumwxy();
+      json["tsumwy"] = h2->GetTsumwy();
+      json["tsumwy2"] = h2->GetTsumwy2();
+      json["tsumwxy"] = h2->GetTsumwxy();
     }
-    out["mean"] = mean;
-    out["rms"] = rms;
-    out["contents"] = h->GetContents();
-    std::cout << out.dump(1) << "\n";
+    json["mean"] = mean;
+    json["rms"] = rms;
+    json["contents"] = h->GetContents();
+    out << json.dump(1) << "\n";
     return;
   }
-  std::printf("%s;%d (%s) \"%s\"\n", key->fName.c_str(), key->fCycle, cls.c_str(), h->GetTitle().c_str());
-  PrintAxis("x", *h->GetXaxis());
-  if (h2)
-    PrintAxis("y", *h2->GetYaxis());
-  std::printf("entries %s  tsumw %s  tsumw2 %s  tsumwx %s  tsumwx2 %s\n", Number(h->GetEntries()).c_str(),
-              Number(h->GetTsumw()).c_str(), Number(h->GetTsumw2()).c_str(), Number(h->GetTsumwx()).c_str(),
-              Number(h->GetTsumwx2()).c_str());
-  if (h2)
-    std::printf("tsumwy %s  tsumwy2 %s  tsumwxy %s  mean y %s  rms y %s\n", Number(h2->GetTsumwy()).c_str(),
-                Number(h2->GetTsumwy2()).c_str(), Number(h2->GetTsumwxy()).c_str(), Number(h2->GetMean(2)).c_str(),
-                Number(h2->GetRMS(2)).c_str());
-  std::printf("mean %s  rms %s\n", Number(mean).c_str(), Number(rms).c_str());
+  const rootio::Axis& xAxis = *h->GetXaxis();
   const int nx = h->GetNbinsX() + 2;
-  std::printf(h2 ? "%6s %6s %6s  %s\n" : "%6s %s\n", "cell", h2 ? "ix" : "content", "iy", "content");
+  std::vector<Table::Column> columns{
+      {"cell", "cell"}, {"ix", "ix"}, {"x_low", "x_low"}, {"x_high", "x_high"}, {"x_center", "x_center"}};
+  if (h2)
+    for (const char* column : {"iy", "y_low", "y_high", "y_center"})
+      columns.push_back({column, column});
+  columns.push_back({"content", "content"});
+  Table cells(columns);
   for (int cell = 0; cell < h->GetNcells(); ++cell) {
-    if (h2)
-      std::printf("%6d %6d %6d  %s\n", cell, cell % nx, cell / nx, Number(h->GetBinContent(cell)).c_str());
-    else
-      std::printf("%6d %s\n", cell, Number(h->GetBinContent(cell)).c_str());
+    const int ix = h2 ? cell % nx : cell;
+    const CellRange x = RangeOf(xAxis, ix);
+    std::vector<std::string> row{std::to_string(cell), std::to_string(ix), FormatNumber(x.fLow), FormatNumber(x.fHigh),
+                                 FormatNumber(x.fCenter)};
+    if (h2) {
+      const int iy = cell / nx;
+      const CellRange y = RangeOf(*h2->GetYaxis(), iy);
+      for (const std::string& text :
+           {std::to_string(iy), FormatNumber(y.fLow), FormatNumber(y.fHigh), FormatNumber(y.fCenter)})
+        row.push_back(text);
+    }
+    row.push_back(FormatNumber(h->GetBinContent(cell)));
+    cells.AddRow(row);
   }
+  if (format == Format::eTsv) {
+    cells.Print(out, Format::eTsv);
+    return;
+  }
+  out << key->fName << ';' << key->fCycle << " (" << cls << ") \"" << h->GetTitle() << "\"\n";
+  PrintAxis(out, "x", xAxis);
+  if (h2)
+    PrintAxis(out, "y", *h2->GetYaxis());
+  out << "entries " << FormatNumber(h->GetEntries()) << "  tsumw " << FormatNumber(h->GetTsumw()) << "  tsumw2 "
+      << FormatNumber(h->GetTsumw2()) << "  tsumwx " << FormatNumber(h->GetTsumwx()) << "  tsumwx2 "
+      << FormatNumber(h->GetTsumwx2()) << '\n';
+  if (h2)
+    out << "tsumwy " << FormatNumber(h2->GetTsumwy()) << "  tsumwy2 " << FormatNumber(h2->GetTsumwy2()) << "  tsumwxy "
+        << FormatNumber(h2->GetTsumwxy()) << "  mean y " << FormatNumber(h2->GetMean(2)) << "  rms y "
+        << FormatNumber(h2->GetRMS(2)) << '\n';
+  out << "mean " << FormatNumber(mean) << "  rms " << FormatNumber(rms) << '\n';
+  cells.Print(out, Format::eText);
 }
 
 }  // namespace
 
 void
-AddRootCommand(CLI::App& application)
+AddRootCommand(CLI::App& application, std::ostream& out)
 {
   CLI::App* root = application.add_subcommand("root", "Look into ROOT files (keys, histograms) without ROOT");
   root->require_subcommand(1);
 
-  auto listPath = std::make_shared<std::string>();
-  auto listJson = std::make_shared<bool>(false);
-  CLI::App* ls = root->add_subcommand("ls", "List the keys: name, cycle, class, sizes (subdirectories as dir/name)");
-  ls->add_option("file", *listPath, "ROOT file")->required();
-  ls->add_flag("--json", *listJson, "Print a JSON list of {name, cycle, class}");
-  ls->callback([listPath, listJson] { List(*listPath, *listJson); });
+  struct Options {
+    std::string fPath;
+    std::string fName;
+    Format fFormat = Format::eText;
+  };
+  auto list = std::make_shared<Options>();
+  CLI::App* ls = root->add_subcommand(
+      "ls", "List the keys: name, cycle, class, bytes, object length, title (subdirectories as dir/name)");
+  ls->add_option("file", list->fPath, "ROOT file")->required();
+  AddFormatOption(*ls, list->fFormat);
+  ls->callback([&out, list] { List(out, list->fPath, list->fFormat); });
 
-  auto dumpPath = std::make_shared<std::string>();
-  auto dumpName = std::make_shared<std::string>();
-  auto dumpJson = std::make_shared<bool>(false);
-  CLI::App* dump = root->add_subcommand(
-      "dump", "Print a histogram: axes, stored sums, mean, RMS and all cells (under- and overflow included)");
-  dump->add_option("file", *dumpPath, "ROOT file")->required();
-  dump->add_option("name", *dumpName, "Key of the histogram: name, dir/name, name;cycle")->required();
-  dump->add_flag("--json", *dumpJson, "Print JSON (numbers read back to the same double)");
-  dump->callback([dumpPath, dumpName, dumpJson] { Dump(*dumpPath, *dumpName, *dumpJson); });
+  auto dump = std::make_shared<Options>();
+  CLI::App* dumpCommand = root->add_subcommand(
+      "dump",
+      "Print a histogram: axes, stored sums, mean, RMS and every cell (under- and overflow included) with its bin "
+      "edges and centre; numbers read back to the same double");
+  dumpCommand->add_option("file", dump->fPath, "ROOT file")->required();
+  dumpCommand->add_option("name", dump->fName, "Key of the histogram: name, dir/name, name;cycle")->required();
+  AddFormatOption(*dumpCommand, dump->fFormat);
+  dumpCommand->callback([&out, dump] { Dump(out, dump->fPath, dump->fName, dump->fFormat); });
 }
 
 }  // namespace orvane

@@ -30,7 +30,11 @@ main(int argc, char** argv)
                 model.PoissonConvolvedPDF(measuredSignal, theta, r, expectedMuons), measuredSignal,
                 model.PoissonConvolvedCDF(measuredSignal, theta, r, expectedMuons, true), mean, stDev);
   } catch (const utl::OrvaneException& error) {
-    std::fprintf(stderr, "%s: %s\n", error.GetExceptionName().c_str(), error.what());
+    // What went wrong first; the exception's fixed description only says its kind.
+    std::fprintf(stderr, "module-example: %s (%s)\n", error.what(), error.GetExceptionName().c_str());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "module-example: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -68,7 +68,7 @@ def ondrel_inter_data(tmp_path_factory):
     """A folder with the interpolated model's configurations and a small
     set of its data (generated, never committed), made once per session."""
     folder = tmp_path_factory.mktemp("ondrel-inter")
-    run_orvane("make-example", "ondrel-inter", "--output-dir", folder, "--samples", 60)
+    run_orvane("make-example", "ondrel-inter", "-o", folder, "--tracks", 60)
     for name in ("OndrelInterTankResponse.xml", "OndrelInterTankResponseSim.xml"):
         shutil.copy(EXAMPLES / "OndrelInterTankResponse" / name, folder / name)
     return folder

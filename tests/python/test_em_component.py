@@ -25,7 +25,7 @@ def test_grid_equals_the_tool(config, element):
     model = orvane.EMComponent(config, element)
     for theta, phi, x, y in [(65, 0, 0, 1000), (72, 30, 500, -800), (55, 200, -300, 50)]:
         expected = orvane_json("em-ratio", "--config", config, *model_option(element), "--theta", theta,
-                               "--phi", phi, "--x", x, "--y", y, "--grid", 50, 6000, 15)
+                               "--phi", phi, "--x", x, "--y", y, "--grid", "50:6000:x1.4")
         assert model.name == expected["model"]
         points = expected["points"]
         xs = np.array([p["x_m"] for p in points])
@@ -34,7 +34,7 @@ def test_grid_equals_the_tool(config, element):
                                       [p["ratio"] for p in points])
         np.testing.assert_array_equal(model.total_signal_fraction(xs, ys, theta * deg, phi * deg),
                                       [p["em_fraction"] for p in points])
-        assert [t / deg for t in model.theta_range] == [expected["theta_min_deg"], expected["theta_max_deg"]]
+        assert [t / deg for t in model.theta_range] == expected["theta_range_deg"]
 
 
 def test_one_station_and_broadcasting():

@@ -19,7 +19,7 @@ def test_map_equals_the_tool(config):
                            "--map", "--grid", "-4000:4000:500")
     assert profile.name == expected["model"]
     x, y = np.meshgrid(expected["x_m"], expected["y_m"])
-    np.testing.assert_array_equal(profile.n_muon(x, y, 66 * deg, 30 * deg, 3e19), expected["NMuon"])
+    np.testing.assert_array_equal(profile.n_muon(x, y, 66 * deg, 30 * deg, 3e19), expected["mean_muons"])
 
 
 @pytest.mark.parametrize("config", CONFIGS, ids=["parametric", "ondrel"])
@@ -29,9 +29,9 @@ def test_station_equals_the_tool(config):
         expected = orvane_json("muon-profile", "--config", config, "--theta", theta, "--phi", phi,
                                "--energy", 1e19, "--x", x, "--y", y)
         # The tool asks in this order; the histogram model's energy depends on it.
-        assert profile.n_muon(x, y, theta * deg, phi * deg, 10 * EeV) == expected["NMuon"]
-        assert profile.theta_muon(x, y, theta * deg, phi * deg, 10 * EeV) == expected["ThetaMuon_rad"]
-        assert profile.energy_muon(x, y, theta * deg, phi * deg, 10 * EeV) == expected["EnergyMuon_eV"]
+        assert profile.n_muon(x, y, theta * deg, phi * deg, 10 * EeV) == expected["mean_muons"]
+        assert profile.theta_muon(x, y, theta * deg, phi * deg, 10 * EeV) / deg == expected["muon_theta_deg"]
+        assert profile.energy_muon(x, y, theta * deg, phi * deg, 10 * EeV) == expected["muon_energy_ev"]
         assert [t / deg for t in profile.theta_range] == expected["theta_range_deg"]
 
 

@@ -35,6 +35,14 @@ def model_of(config):
 ALL_CASES = list(CASES) + ["ondrel", "ondrel-sim"]
 
 
+def cdf_of(point, side="below"):
+    """The model's CDF in a point of `orvane tank-response --json`, whose name
+    says when it is the interpolated model's trigger probability."""
+    if side == "above":
+        return point["no_trigger_probability"] if "no_trigger_probability" in point else point["cdf_above"]
+    return point["trigger_probability"] if "trigger_probability" in point else point["cdf"]
+
+
 @pytest.mark.parametrize("case", ALL_CASES)
 def test_fixed_muon_numbers_equal_the_tool(case, ondrel_inter_data):
     config, theta, r, table = config_of(case, ondrel_inter_data)
@@ -42,13 +50,14 @@ def test_fixed_muon_numbers_equal_the_tool(case, ondrel_inter_data):
     for muons in (1, 3, 12):
         expected = orvane_json("tank-response", "--config", config, "--theta", theta, "--r", r,
                                "--muons", muons, "--table", table)
-        signals = np.array([p["signal"] for p in expected["points"]])
+        curve = expected["curves"][0]
+        signals = np.array([p["signal_vem"] for p in curve["points"]])
         np.testing.assert_array_equal(model.pdf(signals, theta * deg, r, muons),
-                                      [p["pdf"] for p in expected["points"]])
+                                      [p["pdf_per_vem"] for p in curve["points"]])
         np.testing.assert_array_equal(model.cdf(signals, theta * deg, r, muons),
-                                      [p["cdf"] for p in expected["points"]])
-        assert model.mean(theta * deg, r, muons) == expected["mean"]
-        assert model.stdev(theta * deg, r, muons) == expected["stdev"]
+                                      [cdf_of(p) for p in curve["points"]])
+        assert model.mean(theta * deg, r, muons) == curve["mean_vem"]
+        assert model.stdev(theta * deg, r, muons) == curve["stdev_vem"]
     assert model.name == expected["model"]
     assert [t / deg for t in model.theta_range] == expected["theta_range_deg"]
     assert list(model.radius_range) == expected["r_range_m"]
@@ -60,13 +69,14 @@ def test_poisson_folds_equal_the_tool(case, ondrel_inter_data):
     model = model_of(config)
     expected = orvane_json("tank-response", "--config", config, "--theta", theta, "--r", r,
                            "--mean-muons", 4.5, "--table", table)
-    points = expected["points"]
-    signals = np.array([p["signal"] for p in points])
-    np.testing.assert_array_equal(model.poisson_pdf(signals, theta * deg, r, 4.5), [p["pdf"] for p in points])
-    np.testing.assert_array_equal(model.poisson_cdf(signals, theta * deg, r, 4.5), [p["cdf"] for p in points])
+    curve = expected["curves"][0]
+    points = curve["points"]
+    signals = np.array([p["signal_vem"] for p in points])
+    np.testing.assert_array_equal(model.poisson_pdf(signals, theta * deg, r, 4.5), [p["pdf_per_vem"] for p in points])
+    np.testing.assert_array_equal(model.poisson_cdf(signals, theta * deg, r, 4.5), [cdf_of(p) for p in points])
     np.testing.assert_array_equal(model.poisson_cdf(signals, theta * deg, r, 4.5, complement=True),
-                                  [p["cdf_above"] for p in points])
-    assert model.poisson_mean_stdev(theta * deg, r, 4.5) == (expected["mean"], expected["stdev"])
+                                  [cdf_of(p, "above") for p in points])
+    assert model.poisson_mean_stdev(theta * deg, r, 4.5) == (curve["mean_vem"], curve["stdev_vem"])
 
 
 def test_arguments_broadcast_as_numpy_does():

@@ -228,7 +228,7 @@ void
 Generate(const Settings& settings)
 {
   if (!(settings.binWidth > 0) || !(settings.photoelectronsPerVEM > 0) || settings.samplesPerAxis < 10)
-    throw UsageError("--bin-width and --photoelectrons must be positive and --samples at least 10");
+    throw UsageError("--bin-width and --pe-per-vem must be positive and --tracks at least 10");
   if (settings.trigger.size() != 2 || settings.triggerSim.size() != 2)
     throw UsageError("--trigger and --trigger-sim take two values, a and b");
   std::filesystem::create_directories(settings.outputDir);
@@ -266,7 +266,9 @@ Generate(const Settings& settings)
   for (auto& out : silent)
     if (!out.flush())
       throw std::runtime_error("writing the silent-tank files in " + settings.outputDir + " failed");
-  std::cout << "wrote " << rootPath << " and the two silent-tank tables" << std::endl;
+  Message() << "orvane: wrote " << rootPath << " (960 TH1D, " << std::filesystem::file_size(rootPath)
+            << " bytes) and the silent-tank tables " << settings.outputDir << "/ondrel-inter-silent.txt and "
+            << settings.outputDir << "/ondrel-inter-silent-sim.txt (480 lines each)\n";
 }
 
 }  // namespace
@@ -276,17 +278,19 @@ AddOndrelInterExample(CLI::App& parent, const std::string& name)
 {
   auto settings = std::make_shared<Settings>();
   CLI::App* command =
-      parent.add_subcommand(name, "write the example data files of the interpolated tank response model");
-  command->add_option("--output-dir", settings->outputDir, "folder of the three files")->capture_default_str();
-  command->add_option("--bin-width", settings->binWidth, "histogram bin width [VEM]")->capture_default_str();
-  command->add_option("--photoelectrons", settings->photoelectronsPerVEM, "photoelectrons per VEM")
+      parent.add_subcommand(name, "Write the example data files of the interpolated tank response model");
+  command->add_option("-o,--output", settings->outputDir, "Folder of the three files")->capture_default_str();
+  AddFormerSpelling(*command, "--output-dir", settings->outputDir);
+  command->add_option("--bin-width", settings->binWidth, "Histogram bin width [VEM]")->capture_default_str();
+  AddFormerSpelling(*command, "--photoelectrons", settings->photoelectronsPerVEM);
+  command->add_option("--pe-per-vem", settings->photoelectronsPerVEM, "Photoelectrons per VEM")->capture_default_str();
+  AddFormerSpelling(*command, "--samples", settings->samplesPerAxis);
+  command->add_option("--tracks", settings->samplesPerAxis, "Tracks per side of the sampling grid")
       ->capture_default_str();
-  command->add_option("--samples", settings->samplesPerAxis, "tracks per side of the sampling grid")
-      ->capture_default_str();
-  command->add_option("--trigger", settings->trigger, "trigger curve a b of the data set")
+  command->add_option("--trigger", settings->trigger, "Trigger curve a b of the data set")
       ->expected(2)
       ->capture_default_str();
-  command->add_option("--trigger-sim", settings->triggerSim, "trigger curve a b of the simulation set")
+  command->add_option("--trigger-sim", settings->triggerSim, "Trigger curve a b of the simulation set")
       ->expected(2)
       ->capture_default_str();
   command->callback([settings] { Generate(*settings); });

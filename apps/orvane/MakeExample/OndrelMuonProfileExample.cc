@@ -32,6 +32,7 @@
 #include <utl/Units.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -70,13 +71,14 @@ Density(const double zenithDeg, const double azimuthDeg, const double x, const d
 void
 Run(const DensityMapOptions& options)
 {
+  RequireOutput(options.fOutput);
   if (options.fZenithMin < 60 || options.fZenithMax > 90 || options.fZenithMin > options.fZenithMax ||
       options.fZenithMin % 2 || options.fZenithMax % 2)
-    throw UsageError("muon-density-map: the zeniths must be even numbers of degrees from 60 to 90, minimum first");
+    throw UsageError("the zeniths must be even numbers of degrees from 60 to 90, minimum first");
   if (options.fBins < 2 || options.fBins > 2000)
-    throw UsageError("muon-density-map: --bins must lie between 2 and 2000");
+    throw UsageError("--bins must lie between 2 and 2000");
   if (!(options.fHalfWidth > 0) || !std::isfinite(options.fHalfWidth))
-    throw UsageError("muon-density-map: --half-width must be a positive number of metres");
+    throw UsageError("--half-width must be a positive number of metres");
 
   rootio::Writer out(options.fOutput, 109);
   int written = 0;
@@ -98,9 +100,10 @@ Run(const DensityMapOptions& options)
       ++written;
     }
   out.Close();
-  std::cout << "wrote " << written << " density maps (zenith " << options.fZenithMin << " to " << options.fZenithMax
-            << " deg, " << options.fBins << " x " << options.fBins << " bins over +-" << options.fHalfWidth << " m) to "
-            << options.fOutput << '\n';
+  Message() << "orvane: wrote " << written << " density maps (zenith " << options.fZenithMin << " to "
+            << options.fZenithMax << " deg, " << options.fBins << " x " << options.fBins << " bins over +-"
+            << options.fHalfWidth << " m) to " << options.fOutput << " (" << std::filesystem::file_size(options.fOutput)
+            << " bytes)\n";
 }
 
 }  // namespace
@@ -111,13 +114,26 @@ AddOndrelMuonProfileExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<DensityMapOptions>();
   CLI::App* const command = parent.add_subcommand(
       name, "Write an example density-map file for the histogram muon profile (OndrelMuonProfile)");
-  command->add_option("--output", options->fOutput, "ROOT file to write")->required();
-  command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg], even, from 60")->capture_default_str();
-  command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg], even, up to 90")
-      ->capture_default_str();
+  AddOutputOption(*command, options->fOutput, "ROOT file to write");
+  auto zenith = std::make_shared<std::string>();
+  command->add_option("--zenith", *zenith,
+                      "Zeniths of the maps [deg], FROM:TO:2 with even FROM and TO from 60 to 90 "
+                      "(default 60:76:2)");
+  AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
+  AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
   command->add_option("--bins", options->fBins, "Bins per axis")->capture_default_str();
   command->add_option("--half-width", options->fHalfWidth, "Half-width of the maps [m]")->capture_default_str();
-  command->callback([options] { Run(*options); });
+  command->callback([options, zenith] {
+    if (!zenith->empty()) {
+      const GridText grid = ParseGridText(*zenith, "--zenith");
+      if (grid.fGeometric || grid.fStep != 2 || grid.fFrom != std::floor(grid.fFrom) ||
+          grid.fTo != std::floor(grid.fTo))
+        throw UsageError("--zenith takes FROM:TO:2, the maps being every 2 deg");
+      options->fZenithMin = int(grid.fFrom);
+      options->fZenithMax = int(grid.fTo);
+    }
+    Run(*options);
+  });
   return command;
 }
 

@@ -32,9 +32,12 @@
 #include <RootIO/Writer.h>
 #include <tls/TankGeometry.h>
 #include <utl/MathFunctions.h>
+#include <utl/Units.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,8 +54,6 @@ struct ExampleSettings {
   double fMuons = 1e5;
   int fGrid = 600;
 };
-
-constexpr double kDegree = 0.017453292519943295;
 
 // Track lengths of parallel muons at zenith `theta` on a grid over the
 // tank's projected area: histogram of L on [0, lMax) in `nBins` bins,
@@ -95,7 +96,7 @@ TrackLengthHistogram(const double theta, const int grid, const int nBins, const 
 rootio::Hist1D
 SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
 {
-  const double theta = degrees * kDegree;
+  const double theta = degrees * utl::degree;
   const double lMax = std::hypot(2 * tls::kTankRadius, tls::kTankHeight);
   const int lBins = 2000;
   const std::vector<double> tracks = TrackLengthHistogram(theta, settings.fGrid, lBins, lMax);
@@ -129,11 +130,14 @@ WriteExample(const ExampleSettings& settings)
 {
   if (settings.fBins < 1 || settings.fGrid < 1 || !(settings.fBinWidth > 0) || !(settings.fPePerVem > 0) ||
       !(settings.fMuons > 0))
-    throw UsageError("skelmar-example: bins, grid, bin-width, pe-per-vem and muons must be positive");
+    throw UsageError("--bins, --tracks, --bin-width, --pe-per-vem and --muons must be positive");
+  RequireOutput(settings.fOutput);
   rootio::Writer writer(settings.fOutput, 1);
   for (int degrees = 60; degrees <= 88; degrees += 2)
     writer.Write(SingleMuonHistogram(degrees, settings));
   writer.Close();
+  Message() << "orvane: wrote " << settings.fOutput << " (15 TH1D p60_1 ... p88_1 of " << settings.fBins << " bins, "
+            << std::filesystem::file_size(settings.fOutput) << " bytes)\n";
 }
 
 }  // namespace
@@ -146,14 +150,15 @@ AddSkelmarExample(CLI::App& parent, const std::string& name)
       name,
       "Write the single-muon signal histograms p60_1 ... p88_1 of the Skelmar model, from the tank geometry and "
       "Poisson photoelectron statistics");
-  command->add_option("--output,-o", settings->fOutput, "ROOT file to write")->required();
-  command->add_option("--bins", settings->fBins, "signal bins")->capture_default_str();
-  command->add_option("--bin-width", settings->fBinWidth, "width of the signal bins [VEM]")->capture_default_str();
-  command->add_option("--pe-per-vem", settings->fPePerVem, "mean photoelectrons of a vertical muon")
+  AddOutputOption(*command, settings->fOutput, "ROOT file to write");
+  command->add_option("--bins", settings->fBins, "Signal bins")->capture_default_str();
+  command->add_option("--bin-width", settings->fBinWidth, "Width of the signal bins [VEM]")->capture_default_str();
+  command->add_option("--pe-per-vem", settings->fPePerVem, "Photoelectrons per VEM (the mean of a vertical muon)")
       ->capture_default_str();
-  command->add_option("--muons", settings->fMuons, "entries (sum of weights) per histogram")->capture_default_str();
-  command->add_option("--grid", settings->fGrid, "grid points per side over the projected tank area")
+  command->add_option("--muons", settings->fMuons, "Entries (sum of weights) per histogram")->capture_default_str();
+  command->add_option("--tracks", settings->fGrid, "Tracks per side of the grid over the projected tank area")
       ->capture_default_str();
+  AddFormerSpelling(*command, "--grid", settings->fGrid);
   command->callback([settings] { WriteExample(*settings); });
   return command;
 }

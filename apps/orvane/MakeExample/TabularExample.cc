@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -65,7 +66,7 @@ std::vector<double>
 Axis(const double lo, const double hi, const double step, const std::string& name)
 {
   if (!(step > 0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
-    throw UsageError("tabular-tank-data: the " + name + " range needs min ≤ max and a positive step");
+    throw UsageError("the " + name + " grid needs FROM ≤ TO and a positive STEP");
   std::vector<double> values;
   for (long i = 0;; ++i) {
     const double value = lo + i * step;
@@ -181,18 +182,18 @@ void
 Run(const TabularDataOptions& options)
 {
   if (options.fBins == 0 || !(options.fBinWidth > 0) || !(options.fPePerVem > 0) || options.fGrid < 10)
-    throw UsageError("tabular-tank-data: --bins, --ds and --pe-per-vem must be positive, --grid at least 10");
+    throw UsageError("--bins, --bin-width and --pe-per-vem must be positive, --tracks at least 10");
   const std::vector<double> zeniths = Axis(options.fZenithMin, options.fZenithMax, options.fZenithStep, "zenith");
   const std::vector<double> logR = Axis(options.fLogRMin, options.fLogRMax, options.fLogRStep, "log10(r)");
   if (zeniths.size() < 2 || zeniths.back() >= 90 || zeniths.front() < 0)
-    throw UsageError("tabular-tank-data: the model needs at least two zenith values in [0°, 90°)");
+    throw UsageError("the model needs at least two zenith values in [0°, 90°)");
 
   std::ofstream file(options.fOutput);
   if (!file)
-    throw UsageError("tabular-tank-data: cannot write " + options.fOutput);
+    throw UsageError("cannot write " + options.fOutput);
   file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<!-- Single-muon signal histograms for TabularTankResponse, written by\n"
-       << "     orvane tabular-tank-data: parallel muons crossing the water cylinder\n"
+       << "     orvane make-example tabular: parallel muons crossing the water cylinder\n"
        << "     (R = " << tls::kTankRadius << " m, H = " << tls::kTankHeight
        << " m) uniformly over its projected area, signal\n"
        << "     proportional to the track length (1 VEM for a vertical through-going muon),\n"
@@ -206,7 +207,7 @@ Run(const TabularDataOptions& options)
     double meanLength = 0;
     const std::vector<double> lengths = TrackLengths(zenith * utl::degree, options.fGrid, dl, meanLength);
     const std::vector<double> histogram = SignalHistogram(lengths, dl, options);
-    std::cerr << "tabular-tank-data: zenith " << zenith << " deg, mean track length " << meanLength << " m (V/A "
+    Message() << "orvane: zenith " << zenith << " deg, mean track length " << meanLength << " m (V/A "
               << tls::TankMeanTrackLength(zenith * utl::degree) << " m)\n";
     std::ostringstream contents;
     contents << std::setprecision(6);
@@ -217,8 +218,27 @@ Run(const TabularDataOptions& options)
            << "\n  </node>\n";
   }
   file << "</TabularTankResponseData>\n";
+  file.close();
   if (!file)
-    throw UsageError("tabular-tank-data: writing " + options.fOutput + " failed");
+    throw UsageError("writing " + options.fOutput + " failed");
+  Message() << "orvane: wrote " << options.fOutput << " (" << zeniths.size() * logR.size() << " histograms of "
+            << options.fBins << " bins, " << zeniths.size() << " zeniths x " << logR.size() << " distances, "
+            << std::filesystem::file_size(options.fOutput) << " bytes)\n";
+}
+
+// --zenith and --log-r as grids: the three numbers as written, so that the
+// nodes come out as the former three options gave them.
+void
+SetAxis(const std::string& text, const std::string& option, double& from, double& to, double& step)
+{
+  if (text.empty())
+    return;
+  const GridText grid = ParseGridText(text, option);
+  if (grid.fGeometric)
+    throw UsageError(option + " takes FROM:TO:STEP");
+  from = grid.fFrom;
+  to = grid.fTo;
+  step = grid.fStep;
 }
 
 }  // namespace
@@ -229,19 +249,30 @@ AddTabularExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<TabularDataOptions>();
   CLI::App* command = parent.add_subcommand(
       name, "Write single-muon signal histograms on a zenith and distance grid for TabularTankResponse");
-  command->add_option("-o,--output", options->fOutput, "Data file to write")->required();
-  command->add_option("--zenith-min", options->fZenithMin, "Lowest zenith [deg]")->capture_default_str();
-  command->add_option("--zenith-max", options->fZenithMax, "Highest zenith [deg]")->capture_default_str();
-  command->add_option("--zenith-step", options->fZenithStep, "Zenith step [deg]")->capture_default_str();
-  command->add_option("--log-r-min", options->fLogRMin, "Lowest log10(r/m)")->capture_default_str();
-  command->add_option("--log-r-max", options->fLogRMax, "Highest log10(r/m)")->capture_default_str();
-  command->add_option("--log-r-step", options->fLogRStep, "Step of log10(r/m)")->capture_default_str();
+  AddOutputOption(*command, options->fOutput, "Data file to write");
+  auto zenith = std::make_shared<std::string>();
+  auto logR = std::make_shared<std::string>();
+  command->add_option("--zenith", *zenith, "Zenith nodes [deg], FROM:TO:STEP (default 60:88:2)");
+  command->add_option("--log-r", *logR, "Nodes of log10(r/m), FROM:TO:STEP (default 2:3.4:0.2)");
   command->add_option("--bins", options->fBins, "Signal bins per histogram")->capture_default_str();
-  command->add_option("--ds", options->fBinWidth, "Signal bin width [VEM]")->capture_default_str();
+  command->add_option("--bin-width", options->fBinWidth, "Signal bin width [VEM]")->capture_default_str();
   command->add_option("--pe-per-vem", options->fPePerVem, "Photoelectrons per VEM")->capture_default_str();
-  command->add_option("--grid", options->fGrid, "Points per side of the track-length integration")
+  command->add_option("--tracks", options->fGrid, "Tracks per side of the track-length integration")
       ->capture_default_str();
-  command->callback([options] { Run(*options); });
+  AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
+  AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
+  AddFormerSpelling(*command, "--zenith-step", options->fZenithStep);
+  AddFormerSpelling(*command, "--log-r-min", options->fLogRMin);
+  AddFormerSpelling(*command, "--log-r-max", options->fLogRMax);
+  AddFormerSpelling(*command, "--log-r-step", options->fLogRStep);
+  AddFormerSpelling(*command, "--ds", options->fBinWidth);
+  AddFormerSpelling(*command, "--grid", options->fGrid);
+  command->callback([options, zenith, logR] {
+    RequireOutput(options->fOutput);
+    SetAxis(*zenith, "--zenith", options->fZenithMin, options->fZenithMax, options->fZenithStep);
+    SetAxis(*logR, "--log-r", options->fLogRMin, options->fLogRMax, options->fLogRStep);
+    Run(*options);
+  });
   return command;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -102,9 +103,9 @@ void
 RunGenerate(const ToyResultOptions& options)
 {
   if (options.fOut.empty())
-    throw UsageError("pe generate: --out DIR is required");
+    throw UsageError("-o/--output DIR is required");
   if (options.fEntries < 1)
-    throw UsageError("pe generate: --entries must be at least 1");
+    throw UsageError("--entries must be at least 1");
   struct Grid {
     const char* fName;
     const double* fTheta;
@@ -131,16 +132,20 @@ RunGenerate(const ToyResultOptions& options)
                      options.fSeed * 1000003 + static_cast<std::uint64_t>((itype * 100 + j) * 100 + i));
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "w"), &std::fclose);
         if (!file)
-          throw std::runtime_error("pe generate: cannot write " + path.string());
+          throw std::runtime_error("cannot write " + path.string());
         for (long k = 0; k < options.fEntries; ++k)
           std::fputs(tank.Entry().c_str(), file.get());
         if (std::ferror(file.get()) || std::fclose(file.release()) != 0)
-          throw std::runtime_error("pe generate: error writing " + path.string());
+          throw std::runtime_error("error writing " + path.string());
         ++files;
       }
   }
-  std::printf("%ld Geant4 result files of %ld entries written under %s\n", files, options.fEntries,
-              (fs::path(options.fOut) / tts::dirG4).string().c_str());
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(options.fOut) / tts::dirG4))
+    if (entry.is_regular_file())
+      bytes += entry.file_size();
+  Message() << "orvane: wrote " << files << " Geant4 result files of " << options.fEntries << " entries under "
+            << (fs::path(options.fOut) / tts::dirG4).string() << " (" << bytes << " bytes)\n";
 }
 
 }  // namespace
@@ -151,7 +156,7 @@ AddTankSimulatorExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<ToyResultOptions>();
   CLI::App* const generate = parent.add_subcommand(
       name, "Write toy Geant4 result files of the tabulated tank simulator for every node (example data, not physics)");
-  generate->add_option("--out", options->fOut, "Data directory to write g4files-2010/ into")->required();
+  AddOutputOption(*generate, options->fOut, "Data directory to write g4files-2010/ into", "--out");
   generate->add_option("--entries", options->fEntries, "Simulated particles per node (default 100)");
   generate->add_option("--seed", options->fSeed, "Seed (default 1)");
   generate->callback([options]() { RunGenerate(*options); });

@@ -1,15 +1,21 @@
-// The orvane command line as a whole: version, the order of the help, and
-// the generators' former names.
+// The orvane command line as a whole: version, the help, the natural
+// mistakes and what they are told, the former names and spellings, a
+// standard output that cannot be written, and the man page.
 
 #include <common/CommandLineRun.h>
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using orvane::test::ExampleFile;
 using orvane::test::RanAs;
 using orvane::test::RunOrvane;
 
@@ -24,7 +30,7 @@ TEST(CommandLine, HelpListsTheUsersCommandsBeforeTheGenerators)
   ASSERT_EQ(run.fStatus, 0);
   std::size_t last = 0;
   for (const char* command : {"\n  tank-response ", "\n  em-ratio ", "\n  muon-profile ", "\n  pe ", "\n  root ",
-                              "\nExample data:\n", "\n  make-example "}) {
+                              "\nExample data:\n", "\n  make-example ", "\nShell:\n", "\n  completion "}) {
     const std::size_t at = run.fOut.find(command);
     ASSERT_NE(at, std::string::npos) << command << " in\n" << run.fOut;
     EXPECT_GT(at, last) << command << " in\n" << run.fOut;
@@ -60,6 +66,160 @@ TEST(CommandLine, FormerGeneratorNamesAreTheSameCommands)
 TEST(CommandLine, NeedsASubcommand)
 {
   EXPECT_TRUE(RanAs(RunOrvane({}), 2, "^$", "^orvane: A subcommand is required \\(see orvane --help\\)\n$"));
+}
+
+TEST(CommandLine, HelpSaysWhereTheExamplesAre)
+{
+  EXPECT_TRUE(RanAs(RunOrvane({"--help"}), 0, "installed in <prefix>/share/OrvaneTools/examples/", "^$"));
+}
+
+// A user's natural mistakes: each is one line naming what is wrong, with the
+// closest known name and the subcommand's own --help, and a non-zero exit;
+// a doubtful request is answered, with a one-line warning.
+TEST(CommandLine, MistakesAreToldInOneLine)
+{
+  const std::string simple = ExampleFile("SimpleTankResponse.xml");
+  const std::string pe = ExampleFile("TabulatedTankSimulator");
+  orvane::test::ExpectRuns({
+      {{"tank-respons", "--config", simple, "--theta", "70", "--r", "1000", "--muons", "3"},
+       2,
+       "^$",
+       "^orvane: unknown subcommand 'tank-respons'; did you mean 'tank-response'\\? \\(see orvane --help\\)\n$"},
+      {{"tank-response", "--config", simple, "--thetta", "70", "--r", "1000", "--muons", "3"},
+       2,
+       "^$",
+       "^orvane: tank-response: unknown option '--thetta'; did you mean '--theta'\\? \\(see orvane tank-response "
+       "--help\\)\n$"},
+      {{"tank-response", "--config", simple, "--r", "1000", "--muons", "3"},
+       2,
+       "^$",
+       "^orvane: tank-response: --theta is required \\(see orvane tank-response --help\\)\n$"},
+      {{"tank-response", "--config", simple, "--theta", "70", "--r", "1000", "--muons", "3", "--format", "yaml"},
+       2,
+       "^$",
+       "^orvane: tank-response: --format: yaml not in \\{text,tsv,json\\} \\(see orvane tank-response --help\\)\n$"},
+      {{"make-example", "skelmr", "-o", "x.root"},
+       2,
+       "^$",
+       "^orvane: make-example: unknown subcommand 'skelmr'; did you mean 'skelmar'\\? \\(see orvane make-example "
+       "--help\\)\n$"},
+      {{"tank-response", "--config", simple, "--theta", "1.22", "--r", "1000", "--muons", "3"},
+       0,
+       "mean ",
+       "^orvane: warning: zenith 1.22 deg: did you mean radians\\? --theta is in degrees\n"},
+      {{"tank-response", "--config", simple, "--theta", "95", "--r", "1000", "--muons", "3"},
+       0,
+       "stdev ",
+       "^orvane: warning: zenith 95 deg is outside the range 60 to 88 deg of SimpleTankResponse, which evaluates its "
+       "formulas there unchanged \\(the values can be unphysical\\)\norvane: warning: SimpleTankResponse gives a "
+       "spread of -1.06[0-9]* VEM for n=3 here, which is unphysical\n$"},
+      {{"tank-response", "--config", ExampleFile("TabularTankResponse.xml"), "--theta", "30", "--r", "1000", "--muons",
+        "3"},
+       0,
+       "mean ",
+       "^TabularTankResponse convolving\\.+\norvane: warning: zenith 30 deg is outside the range 60 to 88 deg of "
+       "TabularTankResponse, which takes the "
+       "values at the nearest edge\n$"},
+      {{"muon-profile", "--config", ExampleFile("OndrelMuonProfile.xml"), "--theta", "80", "--phi", "0", "--energy",
+        "1e19", "--x", "0", "--y", "1000"},
+       0,
+       "NMuon ",
+       "^orvane: warning: zenith 80 deg is outside the range 60 to 76 deg of OndrelMuonProfile, "},
+      {{"pe", "--data", pe, "--particle", "muon", "--energy", "1", "--mean"},
+       1,
+       "^$",
+       "^orvane: pe: --theta is required \\(see orvane pe --help\\)\n$"},
+      {{"pe", "--data", pe, "--particle", "muon", "--energy", "3000", "--theta", "60", "--mean"},
+       0,
+       "^muon  energy 3000 GeV  zenith 60 deg\nmean [0-9.]+ photoelectrons \\([0-9.]+ VEM\\)\n$",
+       "\norvane: warning: muon of 3000 GeV at 60 deg is outside the simulator's grid \\(energy 0.01 to 2512 GeV, "
+       "zenith 0 to 88 deg\\): the photoelectron numbers are extrapolated\n"},
+      {{"tank-response", "--config", ExampleFile("ParametricMuonProfile.xml"), "--theta", "70", "--r", "1000",
+        "--muons", "3"},
+       1,
+       "^$",
+       "^orvane: tank-response: unknown TankResponse class: ParametricMuonProfile; tank-response knows "
+       "SimpleTankResponse, TabularTankResponse, OndrelInterTankResponse, SkelmarTankResponse; ParametricMuonProfile "
+       "is a muon profile model: use orvane muon-profile\n$"},
+  });
+}
+
+TEST(CommandLine, AFailedWriteOfTheResultsIsAnError)
+{
+  const auto run = RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
+                              "--r", "1000", "--muons", "3", "--table", "0:8:1"},
+                             "/dev/full");
+  EXPECT_EQ(run.fStatus, 1);
+  EXPECT_EQ(run.fError, "orvane: cannot write the results to standard output: No space left on device\n");
+  EXPECT_EQ(RunOrvane({"--help"}, "/dev/full").fStatus, 1);
+  // A file that cannot be written is an error too, and the results are not printed.
+  EXPECT_TRUE(RanAs(RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
+                               "--r", "1000", "--muons", "3", "--table", "0:8:1", "--root", "/dev/full"}),
+                    1, "^$", "^orvane: tank-response: /dev/full, byte [0-9]+: write failed\n$"));
+}
+
+// Former spellings of options are accepted (an unknown option would stop
+// the command line before --help) and not listed.
+TEST(CommandLine, FormerOptionSpellingsAreAcceptedAndNotListed)
+{
+  struct Case {
+    std::vector<std::string> fCommand;
+    std::vector<std::string> fFormer;  // options with a value each
+  };
+  const Case cases[] = {
+      {{"make-example", "tabular"},
+       {"--zenith-min", "60", "--zenith-max", "62", "--zenith-step", "2", "--log-r-min", "2", "--log-r-max", "3",
+        "--log-r-step", "1", "--ds", "0.1", "--grid", "50"}},
+      {{"make-example", "skelmar"}, {"--grid", "50"}},
+      {{"make-example", "ondrel-inter"}, {"--output-dir", "x", "--photoelectrons", "90", "--samples", "50"}},
+      {{"make-example", "ondrel-muon-profile"}, {"--zenith-min", "60", "--zenith-max", "62"}},
+      {{"make-example", "tank-simulator"}, {"--out", "x"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.fCommand;
+    arguments.insert(arguments.end(), c.fFormer.begin(), c.fFormer.end());
+    arguments.push_back("--help");
+    const auto run = RunOrvane(arguments);
+    EXPECT_EQ(run.fStatus, 0) << c.fCommand[1] << ": " << run.fError;
+    for (std::size_t i = 0; i < c.fFormer.size(); i += 2)
+      EXPECT_EQ(run.fOut.find(c.fFormer[i] + " "), std::string::npos)
+          << c.fFormer[i] << " listed for " << c.fCommand[1];
+  }
+}
+
+// The former spellings give the same file, byte for byte, as the new ones.
+TEST(CommandLine, FormerOptionSpellingsMeanTheSame)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string former = (folder.GetPath() / "former.xml").string();
+  const std::string current = (folder.GetPath() / "current.xml").string();
+  ASSERT_EQ(
+      RunOrvane({"tabular-tank-data", "-o", former, "--zenith-min", "60", "--zenith-max", "64", "--zenith-step", "2",
+                 "--log-r-min", "2", "--log-r-max", "2.4", "--log-r-step", "0.2", "--ds", "0.05", "--grid", "40"})
+          .fStatus,
+      0);
+  ASSERT_EQ(RunOrvane({"make-example", "tabular", "-o", current, "--zenith", "60:64:2", "--log-r", "2:2.4:0.2",
+                       "--bin-width", "0.05", "--tracks", "40"})
+                .fStatus,
+            0);
+  const std::string text = orvane::test::ReadFile(current);
+  EXPECT_NE(text.find("<node x=\"64\" y=\"2.4\" ds=\"0.05\">"), std::string::npos);
+  EXPECT_TRUE(orvane::test::ReadFile(former) == text);
+}
+
+TEST(CommandLine, ManPageHoldsEverySubcommand)
+{
+  const std::string page = orvane::test::ReadFile(ORVANE_MAN_PAGE);
+  ASSERT_NE(page.find(".TH ORVANE \"1\""), std::string::npos) << ORVANE_MAN_PAGE;
+  for (const char* section : {"SYNOPSIS", "SUBCOMMANDS"})
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  // Each subcommand's own help, headed by its name on a line of its own.
+  for (const char* name :
+       {"tank-response", "em-ratio", "muon-profile", "pe", "build", "root", "ls", "dump", "make-example", "tabular",
+        "skelmar", "ondrel-inter", "ondrel-muon-profile", "tank-simulator", "completion"})
+    EXPECT_TRUE(std::regex_search(page, std::regex(std::string("\n *") + name + "\n"))) << name;
+  for (const char* option : {"--theta FLOAT", "--format text|tsv|json", "--root TEXT", "-o,--output FILE"})
+    EXPECT_NE(page.find(option), std::string::npos) << option;
 }
 
 }  // namespace

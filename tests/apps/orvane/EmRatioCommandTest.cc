@@ -1,6 +1,8 @@
 // orvane em-ratio on the example configurations, against the library.
 
+#include <RootIO/File.h>
 #include <common/CommandLineRun.h>
+#include <common/TemporaryDirectory.h>
 #include <tls/EMComponent.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,7 +119,8 @@ TEST(EmRatioCommand, BadRequestsFailWithOneLineMessages)
   };
   const Case cases[] = {
       {with("EMComponents.xml", {"--model", "InclinedShowerReconstruction"}),
-       "orvane: unknown EMComponent class: InclinedShowerReconstruction"},
+       "orvane: em-ratio: unknown EMComponent class: InclinedShowerReconstruction; em-ratio knows SimpleEMComponent, "
+       "EMComponentZor, ZeroEMComponent"},
       {with("EMComponents.xml", {"--model", "NoSuchModel"}), "no element named \"NoSuchModel\""},
       {with("ZeroEMComponent.xml", {"--theta", "nan", "--phi", "0", "--x", "0", "--y", "1"}),
        "--theta must be a finite"},
@@ -129,6 +133,33 @@ TEST(EmRatioCommand, BadRequestsFailWithOneLineMessages)
     const Result r = RunEmRatio(c.fArguments, true);
     EXPECT_EQ(r.fStatus, 1) << c.fMessage;
     EXPECT_NE(r.fOut.find(c.fMessage), std::string::npos) << r.fOut;
+  }
+}
+
+// --grid FROM:TO:xFACTOR gives geometric distances, and --root the ratio and
+// the EM share along them, bins centred (geometrically) on the printed
+// distances and holding the printed values.
+TEST(EmRatioCommand, RootFileHoldsThePrintedRatios)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string path = (folder.GetPath() / "ratio.root").string();
+  const Result r = RunEmRatio({"--config", Example("EMComponentZor.xml"), "--theta", "70", "--phi", "10", "--x", "200",
+                               "--y", "-300", "--grid", "50:4000:x2", "--root", path, "--json"});
+  ASSERT_EQ(r.fStatus, 0);
+  const nlohmann::json points = nlohmann::json::parse(r.fOut).at("points");
+  ASSERT_EQ(points.size(), 7u);  // 50, 100, … 3200
+  const auto file = rootio::File::Open(path);
+  for (const char* name : {"ratio", "em_fraction"}) {
+    const auto h = file->Get<rootio::Hist1D>(name);
+    ASSERT_TRUE(h) << name;
+    ASSERT_EQ(h->GetNbinsX(), 7);
+    for (int i = 0; i < 7; ++i) {
+      const auto& p = points[std::size_t(i)];
+      const double r = p.at("r_perp_m").get<double>();
+      EXPECT_NEAR(r, 50 * std::pow(2., i), 1e-9 * r);
+      EXPECT_NEAR(std::sqrt(h->GetXaxis()->GetBinLowEdge(i + 1) * h->GetXaxis()->GetBinUpEdge(i + 1)), r, 1e-9 * r);
+      EXPECT_EQ(h->GetBinContent(i + 1), p.at(name).get<double>()) << name << " bin " << i + 1;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,56 @@ TEST(RootCommand, LsOfADirectoryListedUnderItselfEnds)
   EXPECT_EQ(listed[0]["name"], "d");
   EXPECT_EQ(listed[1]["name"], "d/d");
   EXPECT_EQ(listed[2]["cycle"], 2);
+}
+
+// root dump in text and tsv gives each cell its bin edges and centre, the
+// under- and overflow reaching to infinity.
+TEST(RootCommand, DumpGivesEachCellItsEdgesAndCentre)
+{
+  const std::string path = kDir + "gauss-h2.root";
+  const auto file = rootio::File::Open(path);
+  const std::string name = "h2d-var";  // variable bins on both axes
+  const auto h = file->Get<rootio::Hist2D>(name);
+  ASSERT_TRUE(h);
+  const orvane::test::CommandLineRun tsv = orvane::test::RunOrvane({"root", "dump", path, name, "--format", "tsv"});
+  ASSERT_EQ(tsv.fStatus, 0) << tsv.fError;
+  std::istringstream lines(tsv.fOut);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "cell\tix\tx_low\tx_high\tx_center\tiy\ty_low\ty_high\ty_center\tcontent");
+  const rootio::Axis& x = *h->GetXaxis();
+  const rootio::Axis& y = *h->GetYaxis();
+  int cells = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    int cell, ix, iy;
+    std::string xLow, xHigh, xCenter, yLow, yHigh, yCenter;
+    double content;
+    in >> cell >> ix >> xLow >> xHigh >> xCenter >> iy >> yLow >> yHigh >> yCenter >> content;
+    ASSERT_EQ(cell, cells++);
+    EXPECT_EQ(cell, ix + (x.GetNbins() + 2) * iy);
+    EXPECT_EQ(content, h->GetBinContent(cell));
+    const auto expect = [](const rootio::Axis& axis, int bin, const std::string& low, const std::string& high,
+                           const std::string& center) {
+      if (bin == 0) {
+        EXPECT_EQ(low, "-inf");
+        EXPECT_EQ(std::stod(high), axis.GetXmin());
+        EXPECT_EQ(center, "nan");
+      } else if (bin > axis.GetNbins()) {
+        EXPECT_EQ(std::stod(low), axis.GetXmax());
+        EXPECT_EQ(high, "inf");
+      } else {
+        EXPECT_EQ(std::stod(low), axis.GetBinLowEdge(bin));
+        EXPECT_EQ(std::stod(high), axis.GetBinUpEdge(bin));
+        EXPECT_EQ(std::stod(center), axis.GetBinCenter(bin));
+      }
+    };
+    expect(x, ix, xLow, xHigh, xCenter);
+    expect(y, iy, yLow, yHigh, yCenter);
+  }
+  EXPECT_EQ(cells, h->GetNcells());
+  const orvane::test::CommandLineRun text = orvane::test::RunOrvane({"root", "dump", path, name});
+  EXPECT_NE(text.fOut.find("\ncell  ix  x_low"), std::string::npos) << text.fOut.substr(0, 600);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // orvane tank-response on the shipped examples: what it prints, on which
-// stream, and the one-line errors. (The models are one instance per process:
-// every case here uses the same configuration of a model.)
+// stream, the one-line errors, several curves, the --root file, and the
+// interpolated model's trigger probability.
 
+#include <RootIO/File.h>
 #include <common/CommandLineRun.h>
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,15 +35,19 @@ TEST(TankResponseCommand, SimpleModelOutputsAndErrors)
   orvane::test::ExpectRuns({
       {with({"--muons", "3"}), 0, "mean +4\\.03001057157909[0-9]* VEM", ""},
       {with({"--mean-muons", "2.5", "--table", "0:4:2"}), 0, "cdf\\(above\\).*\n0 +[0-9.e-]+ +0\\.[0-9]+ +0\\.9", ""},
-      {with({"--mean-muons", "2.5", "--json"}), 0, "\"stdev\": 2\\.157312634694", ""},
-      {with({}), 1, "^$", "^orvane: tank-response: give --muons N or --mean-muons MU\n$"},
-      {with({"--muons", "1", "--table", "1:2"}), 1, "^$", "--table: expected FROM:TO:STEP"},
-      {with({"--muons", "1", "--nonsense"}), 2, "^$", "^orvane: [^\n]*--nonsense[^\n]*\n$"},
-      {with({"--model", "Tabular", "--muons", "1"}), 1, "^$", "^orvane: no element <Tabular> in"},
+      {with({"--mean-muons", "2.5", "--json"}), 0, "\"stdev_vem\": 2\\.157312634694", ""},
+      {with({}), 1, "^$",
+       "^orvane: tank-response: give --muons N \\(one or more\\) or --mean-muons MU, or both \\(see orvane "
+       "tank-response --help\\)\n$"},
+      {with({"--muons", "1", "--table", "1:2"}), 1, "^$", "--table: expected FROM:TO:STEP or FROM:TO:xFACTOR"},
+      {with({"--muons", "1", "--nonsense"}), 2, "^$", "^orvane: tank-response: unknown option '--nonsense'[^\n]*\n$"},
+      {with({"--muons", "-3"}), 1, "^$", "^orvane: tank-response: --muons must be whole numbers ≥ 0, not -3 "},
+      {with({"--model", "Tabular", "--muons", "1"}), 1, "^$", "^orvane: tank-response: no element <Tabular> in"},
       {{"tank-response", "--config", kData + "UnknownModel.xml", "--theta", "70", "--r", "1000", "--muons", "1"},
        1,
        "^$",
-       "^orvane: unknown TankResponse class: Foo\n$"},
+       "^orvane: tank-response: unknown TankResponse class: Foo; tank-response knows SimpleTankResponse, "
+       "TabularTankResponse, OndrelInterTankResponse, SkelmarTankResponse\n$"},
   });
 }
 
@@ -47,7 +56,96 @@ TEST(TankResponseCommand, JsonIsAloneOnStandardOutput)
   // The tabular model prints its progress while it builds its tables.
   const auto run = RunOrvane({"tank-response", "--config", ExampleFile("TabularTankResponse.xml"), "--theta", "70",
                               "--r", "1000", "--muons", "3", "--json"});
-  EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"mean\": [^\n]*\n(.*\n)*\\}\n$", "TabularTankResponse convolving"));
+  EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"model\": [^\n]*\n(.*\n)*\\}\n$", "^TabularTankResponse convolving\\.+\n$"));
+}
+
+// --root: one TH1D a curve and quantity, a bin a --table point, holding
+// the values printed.
+TEST(TankResponseCommand, RootFileHoldsThePrintedCurves)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string path = (folder.GetPath() / "curves.root").string();
+  const auto run =
+      RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70", "--r", "1000",
+                 "--muons", "1", "3", "--mean-muons", "2.5", "--table", "0:6:0.5", "--root", path, "--json"});
+  ASSERT_EQ(run.fStatus, 0) << run.fError;
+  EXPECT_NE(run.fError.find("orvane: wrote " + path + " (7 TH1D of 13 bins)"), std::string::npos) << run.fError;
+  const nlohmann::json printed = nlohmann::json::parse(run.fOut);
+  const auto file = rootio::File::Open(path);
+  std::vector<std::string> names;
+  for (const rootio::Key& key : file->GetListOfKeys())
+    names.push_back(key.fName);
+  EXPECT_EQ(names, (std::vector<std::string>{"pdf_n1", "cdf_n1", "pdf_n3", "cdf_n3", "pdf_poisson", "cdf_poisson",
+                                             "cdf_above_poisson"}));
+  for (const auto& curve : printed.at("curves")) {
+    const std::string name = curve.at("name");
+    for (const auto& [histogram, field] :
+         {std::pair<std::string, std::string>{"pdf_", "pdf_per_vem"}, {"cdf_", "cdf"}, {"cdf_above_", "cdf_above"}}) {
+      if (!curve.at("points")[0].contains(field))
+        continue;
+      const auto h = file->Get<rootio::Hist1D>(histogram + name);
+      ASSERT_TRUE(h) << histogram + name;
+      ASSERT_EQ(h->GetNbinsX(), 13);
+      EXPECT_EQ(h->GetXaxis()->GetXmin(), -0.25);
+      EXPECT_EQ(h->GetXaxis()->GetXmax(), 6.25);
+      for (int i = 0; i < 13; ++i) {
+        const auto& point = curve.at("points")[std::size_t(i)];
+        EXPECT_NEAR(h->GetXaxis()->GetBinCenter(i + 1), point.at("signal_vem").get<double>(), 1e-12);
+        EXPECT_EQ(h->GetBinContent(i + 1), point.at(field).get<double>()) << histogram + name << " bin " << i + 1;
+      }
+    }
+  }
+  EXPECT_TRUE(RanAs(RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
+                               "--r", "1000", "--muons", "3", "--signal", "2", "--root", path}),
+                    1, "^$",
+                    "^orvane: tank-response: --root writes the curves on the --table grid: give --table, without "
+                    "--signal \\(see orvane tank-response --help\\)\n$"));
+}
+
+// The interpolated model's CDF up to 30 muons is its trigger probability,
+// the same at every signal: its column says so in every format.
+TEST(TankResponseCommand, TriggerProbabilityOfTheInterpolatedModelIsNamedSo)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string dir = folder.GetPath().string();
+  ASSERT_EQ(RunOrvane({"make-example", "ondrel-inter", "-o", dir, "--tracks", "40"}).fStatus, 0);
+  std::filesystem::copy_file(ExampleFile("OndrelInterTankResponse/OndrelInterTankResponse.xml"),
+                             dir + "/OndrelInterTankResponse.xml");
+  std::vector<std::string> arguments{"tank-response",
+                                     "--config",
+                                     dir + "/OndrelInterTankResponse.xml",
+                                     "--theta",
+                                     "70",
+                                     "--r",
+                                     "450",
+                                     "--muons",
+                                     "3",
+                                     "31",
+                                     "--mean-muons",
+                                     "2",
+                                     "--table",
+                                     "1:3:1"};
+  const auto with = [&arguments](const char* format) {
+    std::vector<std::string> all = arguments;
+    all.insert(all.end(), {"--format", format});
+    return all;
+  };
+  EXPECT_TRUE(RanAs(RunOrvane(with("text")), 0,
+                    "\nsignal\\[VEM\\] +pdf\\(n=3\\)\\[1/VEM\\] +P\\(trigger,n=3\\) +pdf\\(n=31\\)\\[1/VEM\\] "
+                    "+cdf\\(below,n=31\\) +pdf\\(Poisson\\)\\[1/VEM\\] +P\\(trigger,Poisson\\) +P\\(no "
+                    "trigger,Poisson\\)\n",
+                    ""));
+  EXPECT_TRUE(RanAs(RunOrvane(with("tsv")), 0,
+                    "^signal_vem\tpdf_n3_per_vem\ttrigger_probability_n3\tpdf_n31_per_vem\tcdf_n31\t"
+                    "pdf_poisson_per_vem\ttrigger_probability_poisson\tno_trigger_probability_poisson\n",
+                    ""));
+  const auto json = nlohmann::json::parse(RunOrvane(with("json")).fOut);
+  const auto& points = json.at("curves")[0].at("points");
+  ASSERT_EQ(points.size(), 3u);
+  for (const auto& point : points)  // the same for every signal
+    EXPECT_EQ(point.at("trigger_probability"), points[0].at("trigger_probability"));
+  EXPECT_TRUE(json.at("curves")[1].at("points")[0].contains("cdf"));
+  EXPECT_TRUE(json.at("curves")[2].at("points")[0].contains("no_trigger_probability"));
 }
 
 }  // namespace

@@ -20,12 +20,12 @@ TEST(OndrelMuonProfileExample, RefusesSettingsTheMapsCannotHave)
     std::string fMessage;
   };
   const Case cases[] = {
-      {{"--zenith-max", "77"},
-       "orvane: muon-density-map: the zeniths must be even numbers of degrees from 60 to 90, minimum first\n"},
-      {{"--zenith-min", "58"},
-       "orvane: muon-density-map: the zeniths must be even numbers of degrees from 60 to 90, minimum first\n"},
-      {{"--bins", "1"}, "orvane: muon-density-map: --bins must lie between 2 and 2000\n"},
-      {{"--half-width", "0"}, "orvane: muon-density-map: --half-width must be a positive number of metres\n"},
+      {{"--zenith", "60:77:2"}, "the zeniths must be even numbers of degrees from 60 to 90, minimum first"},
+      {{"--zenith", "58:76:2"}, "the zeniths must be even numbers of degrees from 60 to 90, minimum first"},
+      {{"--zenith", "60:76:4"}, "--zenith takes FROM:TO:2, the maps being every 2 deg"},
+      {{"--zenith-max", "77"}, "the zeniths must be even numbers of degrees from 60 to 90, minimum first"},
+      {{"--bins", "1"}, "--bins must lie between 2 and 2000"},
+      {{"--half-width", "0"}, "--half-width must be a positive number of metres"},
   };
   const orvane::test::TemporaryDirectory folder;
   const std::string output = (folder.GetPath() / "maps.root").string();
@@ -34,7 +34,8 @@ TEST(OndrelMuonProfileExample, RefusesSettingsTheMapsCannotHave)
     arguments.insert(arguments.end(), c.fOptions.begin(), c.fOptions.end());
     const auto run = orvane::test::RunOrvane(arguments);
     EXPECT_EQ(run.fStatus, 1) << c.fOptions[0];
-    EXPECT_EQ(run.fError, c.fMessage);
+    EXPECT_EQ(run.fError, "orvane: make-example ondrel-muon-profile: " + c.fMessage +
+                              " (see orvane make-example ondrel-muon-profile --help)\n");
     EXPECT_FALSE(std::filesystem::exists(output)) << c.fOptions[0];
   }
 }

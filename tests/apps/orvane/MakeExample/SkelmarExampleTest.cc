@@ -22,7 +22,7 @@ TEST(SkelmarExample, HistogramsFollowMeanTrackLengthOfTank)
   // height, so each histogram's mean is the tank's mean track length / H.
   const orvane::test::TemporaryDirectory folder;
   const std::string path = (folder.GetPath() / "example.root").string();
-  const auto run = RunOrvane({"make-example", "skelmar", "--grid", "200", "--muons", "1000", "-o", path});
+  const auto run = RunOrvane({"make-example", "skelmar", "--tracks", "200", "--muons", "1000", "-o", path});
   ASSERT_EQ(run.fStatus, 0) << run.fError;
   const auto file = rootio::File::Open(path);
   for (int degrees = 60; degrees <= 88; degrees += 2) {

@@ -18,15 +18,6 @@
 
 namespace {
 
-std::string
-Slurp(const std::string& path)
-{
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 void
 Generate(const std::string& path, const std::vector<std::string>& options)
 {
@@ -40,9 +31,10 @@ TEST(TabularTankResponseExampleData, GeneratorWritesTheShippedExampleData)
 {
   const std::string path = orvane::test::ProcessTemporaryDirectory() + "tabular_example_data.xml";
   Generate(path, {});
-  const std::string shipped = Slurp(std::string(ORVANE_SOURCE_DIR) + "/examples/TabularTankResponse.data.xml");
+  const std::string shipped =
+      orvane::test::ReadFile(std::string(ORVANE_SOURCE_DIR) + "/examples/TabularTankResponse.data.xml");
   ASSERT_FALSE(shipped.empty());
-  EXPECT_TRUE(Slurp(path) == shipped) << "regenerate examples/TabularTankResponse.data.xml";
+  EXPECT_TRUE(orvane::test::ReadFile(path) == shipped) << "regenerate examples/TabularTankResponse.data.xml";
 }
 
 // One muon's mean signal is its mean track length in units of the vertical
@@ -51,8 +43,7 @@ TEST(TabularTankResponseExampleData, GeneratorWritesTheShippedExampleData)
 TEST(TabularTankResponseExampleData, SingleMuonSignalFollowsTheTrackLength)
 {
   const std::string data = orvane::test::ProcessTemporaryDirectory() + "tabular_track_length_data.xml";
-  Generate(data, {"--zenith-min", "0", "--zenith-max", "80", "--zenith-step", "20", "--log-r-min", "3", "--log-r-max",
-                  "3", "--grid", "300"});
+  Generate(data, {"--zenith", "0:80:20", "--log-r", "3:3:1", "--tracks", "300"});
   const utl::Branch configuration =
       utl::Reader::FromString("<TabularTankResponse><NMuons>1</NMuons><DataFile>" + data +
                               "</DataFile><PDFSmoothing>1</PDFSmoothing></TabularTankResponse>")

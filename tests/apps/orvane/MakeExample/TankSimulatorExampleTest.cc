@@ -14,21 +14,11 @@ namespace {
 
 using orvane::test::RunOrvane;
 
-std::string
-Slurp(const std::string& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST(TankSimulatorExample, RemakesTheCommittedExampleTables)
 {
   const orvane::test::TemporaryDirectory folder;
   const std::string data = folder.GetPath().string();
-  const auto generated =
-      RunOrvane({"make-example", "tank-simulator", "--out", data, "--entries", "100", "--seed", "1"});
+  const auto generated = RunOrvane({"make-example", "tank-simulator", "-o", data, "--entries", "100", "--seed", "1"});
   ASSERT_EQ(generated.fStatus, 0) << generated.fError;
   const auto built = RunOrvane({"pe", "build", "--data", data});
   ASSERT_EQ(built.fStatus, 0) << built.fError;
@@ -36,9 +26,10 @@ TEST(TankSimulatorExample, RemakesTheCommittedExampleTables)
     EXPECT_EQ((built.fOut + built.fError).find(problem), std::string::npos) << built.fOut << built.fError;
   const std::string committed = std::string(ORVANE_SOURCE_DIR) + "/examples/TabulatedTankSimulator/cdffiles-2010/";
   for (const char* name : {"muon.dat", "electron.dat", "gamma.dat"}) {
-    const std::string table = Slurp(data + "/cdffiles-2010/" + name);
+    const std::string table = orvane::test::ReadFile(data + "/cdffiles-2010/" + name);
     ASSERT_FALSE(table.empty()) << name;
-    EXPECT_TRUE(table == Slurp(committed + name)) << name << " differs from the committed example table";
+    EXPECT_TRUE(table == orvane::test::ReadFile(committed + name))
+        << name << " differs from the committed example table";
   }
 }
 
