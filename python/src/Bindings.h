@@ -22,6 +22,7 @@ void AddTankSimulator(pybind11::module_& module);
 void AddRoot(pybind11::module_& module);
 void AddGeometry(pybind11::module_& module);
 void AddReco(pybind11::module_& module);
+void AddCommandLine(pybind11::module_& module);
 
 /// The models held by the package's objects, for the parts built on them
 /// (orvane.reco). Each throws TypeError for another kind of object.

@@ -273,6 +273,28 @@ def figure_commands():
     return [line for line in script.splitlines() if line.startswith("python3 -m orvane.plot ")]
 
 
+def test_the_commands_take_the_tools_grids(tmp_path):
+    # --table and --grid read FROM:TO:STEP and FROM:TO:xFACTOR as the orvane tool does.
+    config = EXAMPLES / "EMComponent" / "EMComponentZor.xml"
+    figure, _ = command_line.make_figure(["em-ratio", "--config", str(config), "--theta", "66", "--x", "300",
+                                          "--y", "800", "--grid", "50:6000:x1.4", "-o", str(tmp_path / "e.png")])
+    (line,) = figure.axes[0].get_lines()
+    points = orvane_json("em-ratio", "--config", config, "--theta", 66, "--phi", 0, "--x", 300, "--y", 800,
+                         "--grid", "50:6000:x1.4")["points"]
+    np.testing.assert_array_equal(line.get_xdata(), [p["r_perp_m"] for p in points])
+    np.testing.assert_array_equal(line.get_ydata(), [p["ratio"] for p in points])
+    tank = EXAMPLES / "SimpleTankResponse.xml"
+    figure, _ = command_line.make_figure(["tank-response", "--config", str(tank), "--theta", "70", "--r", "1000",
+                                          "--muons", "2", "--table", "0.1:10:x2", "-o", str(tmp_path / "t.png")])
+    curve = orvane_json("tank-response", "--config", tank, "--theta", 70, "--r", 1000, "--muons", 2,
+                        "--table", "0.1:10:x2")["curves"][0]["points"]
+    (line,) = figure.axes[0].get_lines()
+    np.testing.assert_array_equal(line.get_xdata(), [p["signal_vem"] for p in curve])
+    np.testing.assert_array_equal(line.get_ydata(), [p["pdf_per_vem"] for p in curve])
+    assert command_line.main(["tank-response", "--config", str(tank), "--theta", "70", "--r", "1000",
+                              "--table", "1:2", "-o", str(tmp_path / "x.png")]) == 1
+
+
 def test_the_readme_shows_the_figures_and_their_commands():
     readme = (SOURCE_DIR / "README.md").read_text()
     commands = figure_commands()

@@ -130,26 +130,38 @@ def ray_stations(model, theta, phi, station, rmin, rmax, points):
     `rmax` [m] in equal logarithmic steps, placed as `orvane em-ratio --grid`
     places them (the library's tls::LogSpacedDistances and
     tls::StationsOnRay, at the zenith clamped into the model's range)."""
+    return _ray(model, theta, phi, station, _geometry.log_spaced_distances(rmin, rmax, points))
+
+
+def _ray(model, theta, phi, station, distances):
     x0, y0 = (_number(c, "station coordinates") for c in station)
-    distances = _geometry.log_spaced_distances(rmin, rmax, points)
     return model.stations_on_ray(x0, y0, theta, phi, distances)
 
 
-def em_ratio(model, thetas, phi=0, rmin=100, rmax=4000, ax=None, station=(0.0, 1000.0), points=60):
+def em_ratio(model, thetas, phi=0, rmin=100, rmax=4000, ax=None, station=(0.0, 1000.0), points=60, distances=None):
     """S_em/S_μ of an orvane.EMComponent against the shower-plane distance of
     stations along the ray from the core through `station` (x, y) [m], one
-    line per zenith in `thetas` [rad], for a shower of azimuth `phi` [rad];
-    distances from `rmin` to `rmax` [m] on a logarithmic axis. The title
-    gives the stations' azimuth ψ in the shower plane (in the legend when it
-    differs between the zeniths)."""
+    line per zenith in `thetas` [rad], for a shower of azimuth `phi` [rad],
+    on a logarithmic distance axis: `points` stations from `rmin` to `rmax`
+    [m] in equal logarithmic steps, or at the shower-plane distances
+    `distances` [m] when given. The title gives the stations' azimuth ψ in
+    the shower plane (in the legend when it differs between the zeniths)."""
     thetas = [_number(t, "each zenith") for t in np.atleast_1d(thetas).tolist()]
     if not thetas:
         raise ValueError("nothing to draw: give at least one zenith")
     phi = _number(phi, "phi")
+    if distances is None:
+        distances = _geometry.log_spaced_distances(rmin, rmax, points)
+    else:
+        distances = np.asarray(distances, float)
+        if distances.ndim != 1 or not distances.size or not np.all((distances > 0) & np.isfinite(distances)):
+            raise ValueError("distances must be a 1-D array of positive, finite shower-plane distances [m] "
+                             "(the distance axis is logarithmic)")
+        rmin, rmax = float(distances.min()), float(distances.max())
     ax = _axes(ax)
     curves = []
     for theta in thetas:
-        x, y = ray_stations(model, theta, phi, station, rmin, rmax, points)
+        x, y = _ray(model, theta, phi, station, distances)
         curves.append((theta, x, y, model.shower_plane_azimuth(x[0], y[0], theta, phi)))
     one_psi = all(abs(c[3] - curves[0][3]) < 0.5 * deg for c in curves)
     for theta, x, y, psi in curves:
@@ -158,7 +170,8 @@ def em_ratio(model, thetas, phi=0, rmin=100, rmax=4000, ax=None, station=(0.0, 1
     import matplotlib.ticker
 
     ax.set_xscale("log")
-    ax.set_xlim(rmin, rmax)
+    if rmax > rmin:
+        ax.set_xlim(rmin, rmax)
     # Plain numbers at 1, 2 and 5 times the powers of ten, and at both ends
     # unless a tick is close by, so that the range reads off the axis.
     ticks = [m * 10.0 ** k for k in range(math.floor(math.log10(rmin)), math.ceil(math.log10(rmax)) + 1)
