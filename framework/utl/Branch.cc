@@ -358,4 +358,21 @@ Branch::GetLocation() const
   return location.str();
 }
 
+Branch
+FindFirstElement(const Branch& top, const std::function<bool(const std::string&)>& wanted)
+{
+  if (!top || wanted(top.GetName()))
+    return top;
+  for (Branch child = top.GetFirstChild(); child; child = child.GetNextSibling())
+    if (const Branch found = FindFirstElement(child, wanted))
+      return found;
+  return Branch();
+}
+
+Branch
+FindFirstElement(const Branch& top, const std::string& name)
+{
+  return FindFirstElement(top, [&name](const std::string& candidate) { return candidate == name; });
+}
+
 }  // namespace utl

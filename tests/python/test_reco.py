@@ -169,13 +169,13 @@ def test_closure_plot_draws_the_ratios_and_pulls(models):
     import matplotlib
 
     matplotlib.use("Agg")
-    import orvane.reco.plot
+    import orvane.plot
 
     events = reco.simulate(*models, theta=70 * deg, phi=0.0, n19=1.0, events=20, seed=8)
     summary = reco.closure(events, reco.fit_events(events, *models, threads=2))
     assert summary["converged"] == 20 and len(summary["ratios"]) == 20
-    ratio_ax, pull_ax = orvane.reco.plot.closure(summary, label="test")
-    heights, edges = np.histogram(summary["ratios"], bins=orvane.reco.plot.RATIO_BINS, density=True)
+    ratio_ax, pull_ax = orvane.plot.closure(summary, label="test")
+    heights, edges = np.histogram(summary["ratios"], bins=orvane.plot.CLOSURE_RATIO_BINS, density=True)
     drawn = ratio_ax.patches[0].get_path().vertices
     assert drawn[:, 1].max() == pytest.approx(heights.max())
     assert "test: bias" in ratio_ax.get_legend().get_texts()[0].get_text()

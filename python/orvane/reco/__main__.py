@@ -94,7 +94,7 @@ def _run_closure(args):
     fits = fit_events(events, *models, threads=args.threads)
     summary = closure(events, fits)
     if args.plot:
-        from .plot import closure_figure
+        from ..plot import closure_figure
 
         closure_figure(summary, title=_title(args)).savefig(args.plot, dpi=args.dpi)
     numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}

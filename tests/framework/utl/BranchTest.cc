@@ -244,4 +244,22 @@ TEST(Branch, ResolvesDataFilesAgainstTheConfigurationFolder)
   EXPECT_EQ(fromString.ResolvePath("/abs/data.xml"), "/abs/data.xml");
 }
 
+TEST(Branch, FindFirstElementTakesTheTopThenTheFirstBelowInDocumentOrder)
+{
+  // <B> at depth 3 comes before the <B> that is a child of the top element.
+  const utl::Branch top = Parse("<B><A><C><B n='1'/></C></A><B n='2'/><A n='3'/></B>");
+  EXPECT_EQ(utl::FindFirstElement(top, "B").GetPath(), "/B");
+  const utl::Branch a = utl::FindFirstElement(top, "A");
+  EXPECT_EQ(a.GetPath(), "/B/A");
+  EXPECT_EQ(utl::FindFirstElement(a, "B").GetAttributes().at("n"), "1");
+  EXPECT_FALSE(utl::FindFirstElement(top.GetFirstChild().GetNextSibling(), "A"));
+  EXPECT_FALSE(utl::FindFirstElement(top, "D"));
+  EXPECT_FALSE(utl::FindFirstElement(utl::Branch(), "B"));
+  const utl::Branch third =
+      utl::FindFirstElement(top, [](const std::string& name) { return name == "A" || name == "C"; });
+  EXPECT_EQ(third.GetPath(), "/B/A");
+  const utl::Branch c = utl::FindFirstElement(top, [](const std::string& name) { return name == "C"; });
+  EXPECT_EQ(c.GetPath(), "/B/A/C");
+}
+
 }  // namespace
