@@ -54,6 +54,15 @@ def test_log_likelihood_is_the_station_formula_through_the_package_folds(models)
     assert isinstance(values, np.ndarray) and values.shape == (2,)
 
 
+def test_log_likelihood_of_a_strided_or_transposed_array_is_that_of_its_values(models):
+    event = three_station_event()
+    expected = reco.log_likelihood(event, [0.5, 1.0, 2.0], *models)
+    column = np.array([[0.5, 7.0], [1.0, 7.0], [2.0, 7.0]])[:, 0]
+    assert reco.log_likelihood(event, column, *models).tolist() == expected.tolist()
+    square = np.array([[0.5, 1.0], [2.0, 4.0]])
+    assert reco.log_likelihood(event, square.T, *models).tolist() == reco.log_likelihood(event, square, *models).T.tolist()
+
+
 def test_fit_of_a_simulated_event_and_the_statuses(models):
     event = reco.simulate(*models, theta=70 * deg, phi=0.0, n19=1.2, events=1, seed=3)[0]
     f = reco.fit(event, *models)
