@@ -161,6 +161,28 @@ def test_command_line_errors_are_one_line(tmp_path):
     assert r.stderr.strip().splitlines()[-1].startswith("orvane.reco simulate: inclined shower simulation: zenith")
 
 
+def test_command_line_closure_json_of_too_few_fits_is_json():
+    # One event gives no spread: the estimates are not numbers, written as null.
+    r = run_cli("closure", *model_options(), "--theta", 70, "--phi", 0, "--n19", 1, "--events", 1, "--json")
+    assert r.returncode == 0, r.stderr
+    summary = json.loads(r.stdout, parse_constant=lambda name: pytest.fail(f"{name} is not JSON"))
+    assert summary["events"] == 1 and summary["bias"] == [None, None] and summary["pull_width"] == [None, None]
+
+
+@pytest.mark.parametrize("args", [
+    ["simulate", "--theta", 70, "--phi", 0, "--n19", 1],  # no models
+    ["simulate", "--tank-response", "t.xml", "--muon-profile", "p.xml", "--theta", "seventy", "--phi", 0, "--n19", 1],
+    ["fit", "--tank-response", "t.xml", "--muon-profile", "p.xml"],  # no events file
+    ["closure", "--bogus"],
+    ["nonsense"],
+])
+def test_command_line_usage_errors_are_one_line(args):
+    r = run_cli(*args)
+    assert r.returncode == 2 and r.stdout == ""
+    lines = r.stderr.strip().splitlines()
+    assert len(lines) == 1 and lines[0].startswith("python3 -m orvane.reco"), r.stderr
+
+
 def test_without_em_model_and_with_wrong_objects(models):
     tank, profile, em = models
     event = three_station_event()
