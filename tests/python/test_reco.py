@@ -112,6 +112,23 @@ def test_reading_bad_lines_names_them(tmp_path):
         reco.read_events(path)
 
 
+@pytest.mark.parametrize("line, message", [
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": null, "converged": true}', "'stations' must be"),
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": 2.5, "converged": true}', "'stations' must be"),
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": true, "converged": true}', "'stations' must be"),
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": -4, "converged": true}', "'stations' must be"),
+    ("[1, 2]", "a JSON object is needed"),
+])
+def test_reading_bad_fits_names_the_line(tmp_path, line, message):
+    path = tmp_path / "fits.jsonl"
+    good = reco.Fit(1.5, 0.1, -3.0, 4, True).to_dict()
+    path.write_text(json.dumps(good) + "\n" + line + "\n")
+    with pytest.raises(ValueError, match=f"fits.jsonl:2: fit: {message}"):
+        reco.read_fits(path)
+    path.write_text(json.dumps(good) + "\n")
+    assert reco.read_fits(path) == [reco.Fit(1.5, 0.1, -3.0, 4, True)]
+
+
 def run_cli(*args, **kwargs):
     env = dict(os.environ, MPLBACKEND="Agg")
     return subprocess.run([sys.executable, "-m", "orvane.reco", *map(str, args)], capture_output=True, text=True,
