@@ -4,8 +4,8 @@
 #include <RootIO/HistogramStreamer.h>
 #include <RootIO/ScratchBuffer.h>
 #include <RootIO/StreamerInfoStreamer.h>
+#include <utl/RegularFile.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,15 +154,14 @@ File::~File()
 std::unique_ptr<File>
 File::Open(const std::string& path)
 {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string reason;
+  const int descriptor = utl::OpenRegularFile(path, reason);
   if (descriptor < 0)
-    throw Error(path, std::string("cannot open: ") + std::strerror(errno));
+    throw Error(path, "cannot open: " + reason);
   std::unique_ptr<File> file(new File(path, descriptor));
   struct stat status;
   if (::fstat(descriptor, &status) != 0)
     throw Error(path, std::string("cannot read its size: ") + std::strerror(errno));
-  if (!S_ISREG(status.st_mode))
-    throw Error(path, "not a regular file");
   file->fSize = status.st_size;
   file->ReadHeader();
   return file;
@@ -245,6 +244,11 @@ File::ReadHeader()
                 "corrupt header: top directory at " + std::to_string(fBegin) + " + " + std::to_string(fNbytesName) +
                     " is outside the file");
   const std::int64_t directory = std::int64_t(fBegin) + fNbytesName;
+  // The top directory's key lies before the end of the data.
+  if (fEnd < directory)
+    throw Error(fPath, 8,
+                "corrupt header: the end of the data (fEND " + std::to_string(fEnd) +
+                    ") lies before the top directory at byte " + std::to_string(directory));
   const std::vector<std::uint8_t> record =
       ReadAt(directory, std::min(kDirectoryBytes, fSize - directory), "top directory record");
   ByteReader dir(record.data(), record.size(), fPath, directory, true, "top directory");

@@ -4,12 +4,17 @@
 #include <RootIO/HistogramStreamer.h>
 #include <RootIO/StreamerInfoStreamer.h>
 #include <RootIO/Writer.h>
+#include <utl/AtomicFile.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 namespace rootio {
 
@@ -55,9 +60,11 @@ Writer::Writer(const std::string& path, int compression, bool largeFormat) :
     throw std::invalid_argument("rootio::Writer: unsupported compression setting " + std::to_string(compression));
   const std::size_t slash = path.rfind('/');
   fFileName = slash == std::string::npos ? path : path.substr(slash + 1);
-  fOut.open(path, std::ios::binary | std::ios::trunc);
-  if (!fOut)
-    throw Error(path, "cannot create the file");
+  try {
+    fOut = std::make_unique<utl::AtomicFile>(path);
+  } catch (const std::system_error& error) {
+    throw Error(path, "cannot create the file: " + error.code().message());
+  }
   fDatime = PackedNow();
   // A version-1 UUID is not needed by readers; a hash of path and time keeps files distinct.
   const auto seed =
@@ -85,9 +92,30 @@ Writer::Seek(ByteWriter& out, std::int64_t offset) const
 
 Writer::~Writer()
 {
+  // Unwinding from an error: the old file stays, the unfinished one goes.
+  if (std::uncaught_exceptions() > fUncaughtAtStart)
+    return;
   try {
     Close();
   } catch (...) {
+  }
+}
+
+void
+Writer::WriteAt(const std::int64_t offset, const std::vector<std::uint8_t>& bytes)
+{
+  if (!fOut)
+    throw Error(fPath, offset, "write after Close");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fOut->GetDescriptor(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + std::int64_t(done)));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      throw Error(fPath, offset + std::int64_t(done),
+                  "write failed: " + std::error_code(n < 0 ? errno : EIO, std::generic_category()).message());
+    done += static_cast<std::size_t>(n);
   }
 }
 
@@ -96,10 +124,7 @@ Writer::Append(const std::vector<std::uint8_t>& bytes)
 {
   if (!fLarge && fEnd + std::int64_t(bytes.size()) > kMaxSmallFile)
     throw Error(fPath, fEnd, "the file would exceed 2 GiB; write it with the large (64-bit) format");
-  fOut.seekp(fEnd);
-  fOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!fOut)
-    throw Error(fPath, fEnd, "write failed");
+  WriteAt(fEnd, bytes);
   fEnd += std::int64_t(bytes.size());
 }
 
@@ -140,15 +165,6 @@ Writer::WriteRecord(const std::string& className, const std::string& name, const
   record.insert(record.end(), stored.begin(), stored.end());
   Append(record);
   return key;
-}
-
-void
-Writer::WriteAt(std::int64_t offset, const std::vector<std::uint8_t>& bytes)
-{
-  fOut.seekp(offset);
-  fOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!fOut)
-    throw Error(fPath, offset, "write failed");
 }
 
 std::vector<Writer::KeyRecord>&
@@ -351,11 +367,14 @@ Writer::Close()
   start.insert(start.end(), top.GetBytes().begin(), top.GetBytes().end());
 
   const std::int64_t end = fEnd;
-  fOut.seekp(0);
-  fOut.write(reinterpret_cast<const char*>(start.data()), static_cast<std::streamsize>(start.size()));
-  fOut.close();
-  if (!fOut)
-    throw Error(fPath, 0, "cannot complete the file (write or close failed)");
+  WriteAt(0, start);
+  try {
+    fOut->Commit();
+  } catch (const std::system_error& error) {
+    fOut.reset();
+    throw Error(fPath, 0, "cannot complete the file: " + error.code().message());
+  }
+  fOut.reset();
   fEnd = end;
 }
 

@@ -9,15 +9,24 @@
 //   rootio::Writer out("signal.root");        // zlib level 1, as ROOT 6
 //   out.Write(hist);                           // a second Write of a name adds cycle 2
 //   out.Close();                               // throws if the file cannot be completed
+//
+// The file is written as a temporary beside `path` and takes its place only
+// when Close succeeds, so a failure or a kill at any moment keeps the old
+// file whole.
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Hist2D.h>
 
 #include <cstdint>
 #include <deque>
-#include <fstream>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace utl {
+class AtomicFile;
+}
 
 namespace rootio {
 
@@ -37,7 +46,9 @@ class Writer {
   /// files past 2 GiB: needed for such files, readable by any reader for
   /// smaller ones; without it a file may not pass 2 GiB.
   explicit Writer(const std::string& path, int compression = kZlib, bool largeFormat = false);
-  /// Closes the file if Close was not called; errors are then lost, so call Close.
+  /// Closes the file if Close was not called (errors are then lost, so call
+  /// Close), unless the Writer is destroyed by an exception: then the
+  /// unfinished file is dropped and an old file at `path` stays.
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -92,7 +103,8 @@ class Writer {
   std::string fFileName;
   int fCompression;
   bool fLarge;
-  std::ofstream fOut;
+  std::unique_ptr<utl::AtomicFile> fOut;  // null once closed
+  int fUncaughtAtStart = std::uncaught_exceptions();
   std::int64_t fEnd = 0;
   std::uint32_t fDatime = 0;
   std::uint8_t fUUID[16] = {};

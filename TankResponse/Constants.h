@@ -9,6 +9,8 @@
 /// nearest to that value: the table-file reader finds a record's slot by
 /// comparing the keys it reads back ("%e", "%4.2lf") exactly.
 
+#include <string_view>
+
 namespace TabulatedTankSimulatorNS {
 
 /// Particle codes (`itype`).
@@ -21,6 +23,14 @@ inline constexpr const char* muonName = "muon";
 inline constexpr const char* electronName = "electron";
 inline constexpr const char* gammaName = "gamma";
 inline constexpr const char* unknownParticleName = "unknownParticle";
+
+/// The code of a particle name (muonName, electronName, gammaName, exactly);
+/// -1 for any other text.
+constexpr int
+ParticleCode(const std::string_view name)
+{
+  return name == muonName ? kMuon : name == electronName ? kElectron : name == gammaName ? kGamma : -1;
+}
 
 /// Folders under the data directory: Geant4 result files and table files.
 inline constexpr const char* dirG4 = "g4files-2010";

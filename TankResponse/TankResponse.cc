@@ -1,10 +1,13 @@
 #include <TankResponse/FastMath.h>
 #include <TankResponse/TankResponse.h>
 
+#include <utl/AtomicFile.h>
 #include <utl/NoDataForModelException.h>
+#include <utl/RegularFile.h>
 #include <utl/Units.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -375,6 +378,12 @@ FindSegment(const double f, const CDFPoint* const cdf, const std::size_t size, c
 }
 
 bool
+IsProbability(const double value)
+{
+  return value >= 0 && value <= 1;
+}
+
+bool
 IsIntCount(const double value)
 {
   return value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX);
@@ -390,27 +399,101 @@ HasSortedHighPart(const PeCDF& pCDF)
   return true;
 }
 
+// The table folder without its trailing slash, as a path to replace.
+std::string
+TableFolder(const std::string& dataDir)
+{
+  return dataDir + dirCDF;
+}
+
 }  // namespace
 
-TankResponse::TankResponse(const bool flag, std::string dir) : TankResponse(flag, std::move(dir), eExitOnFailure) {}
+TankResponse::TankResponse(const bool flag, std::string dir) :
+  TankResponse(flag, std::move(dir), eExitOnFailure, TablesCheck())
+{}
+
+TankResponse::TankResponse(const bool flag, std::string dir, const TablesCheck& mayReplace) :
+  TankResponse(flag, std::move(dir), eExitOnFailure, mayReplace)
+{}
 
 std::unique_ptr<TankResponse>
 TankResponse::Load(std::string dir)
 {
-  return std::unique_ptr<TankResponse>(new TankResponse(false, std::move(dir), eThrowOnFailure));
+  return std::unique_ptr<TankResponse>(new TankResponse(false, std::move(dir), eThrowOnFailure, TablesCheck()));
 }
 
-TankResponse::TankResponse(const bool flag, std::string dir, const FailureMode onFailure) : fDataDir(std::move(dir))
+TankResponse::TankResponse(const bool flag, std::string dir, const FailureMode onFailure,
+                           const TablesCheck& mayReplace) :
+  fDataDir(std::move(dir))
 {
   if (!fDataDir.empty())
     fDataDir += "/";
+  if (flag)
+    StageTables();
   for (const int itype : {kMuon, kElectron, kGamma})
     BuildTable(flag, itype, onFailure);
   SetUpSampleNodes();
+  if (flag)
+    ReplaceTables(mayReplace);
+}
+
+void
+TankResponse::StageTables()
+{
+  fWritingSet = true;
+  // Only an existing table folder is written into, as without the set.
+  struct stat status;
+  if (::stat(TableFolder(fDataDir).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    return;
+  try {
+    fStagingDir = utl::MakeFolderBeside(TableFolder(fDataDir));
+  } catch (const std::system_error&) {
+    fStagingDir.clear();  // the writing then fails as for an unwritable table
+  }
+}
+
+void
+TankResponse::DiscardStagedTables()
+{
+  if (!fStagingDir.empty())
+    utl::RemoveFolder(fStagingDir);
+  fStagingDir.clear();
+  fWritingSet = false;
+}
+
+void
+TankResponse::ReplaceTables(const TablesCheck& mayReplace)
+{
+  bool replace = true;
+  try {
+    replace = !mayReplace || mayReplace(*this);
+  } catch (...) {
+    DiscardStagedTables();
+    throw;
+  }
+  if (!replace) {
+    DiscardStagedTables();
+    return;
+  }
+  try {
+    utl::ReplaceFolder(fStagingDir, TableFolder(fDataDir));
+  } catch (const std::system_error&) {
+    DiscardStagedTables();
+    std::printf("Error writing %s file \n", TableFolder(fDataDir).c_str());
+    std::puts("Severe problem initializing TankResponse | Failed reading/writing CDF Files  ");
+    std::exit(1);
+  }
+  fStagingDir.clear();
+  fWritingSet = false;
 }
 
 TankResponse::TankResponse(const TankResponse& other) :
-  fElectronCDFs(other.fElectronCDFs), fGammaCDFs(other.fGammaCDFs), fMuonCDFs(other.fMuonCDFs), fDataDir(other.fDataDir)
+  fElectronCDFs(other.fElectronCDFs),
+  fGammaCDFs(other.fGammaCDFs),
+  fMuonCDFs(other.fMuonCDFs),
+  fDataDir(other.fDataDir),
+  fWritingSet(other.fWritingSet),
+  fStagingDir(other.fStagingDir)
 {
   SetUpSampleNodes();
 }
@@ -423,6 +506,8 @@ TankResponse::operator=(const TankResponse& other)
     fGammaCDFs = other.fGammaCDFs;
     fMuonCDFs = other.fMuonCDFs;
     fDataDir = other.fDataDir;
+    fWritingSet = other.fWritingSet;
+    fStagingDir = other.fStagingDir;
     SetUpSampleNodes();
   }
   return *this;
@@ -455,6 +540,8 @@ TankResponse::BuildTable(const bool build, const int itype, const FailureMode on
     }
   }
   const bool done = build ? WriteCDFFile(&table) : ReadCDFFile(&table, records);
+  if (!done)
+    DiscardStagedTables();
   if (!done && onFailure == eThrowOnFailure) {
     const std::string path = CDFFileName(itype);
     std::error_code ignored;
@@ -589,7 +676,8 @@ bool
 TankResponse::ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const
 {
   const std::string path = G4FileName(pCDF);
-  const File file(std::fopen(path.c_str(), "r"));
+  std::string reason;
+  const File file(utl::OpenRegularFileStream(path, reason));
   if (!file) {
     std::printf("Could not open %s file \n", path.c_str());
     return false;
@@ -609,8 +697,11 @@ TankResponse::ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const
     const int converted = std::fscanf(file.get(), "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf %lf %lf %lf %lf ",
                                       &partId, &to, &po, &keo, &petot, &pePulse, &peSlot[0], &peSlot[1], &peSlot[2],
                                       &peSlot[3], &decayFlag, &exoticFlag, &track_sim, &track_pred, &x, &y, &z);
-    // A photoelectron number that is no int cannot be a histogram key.
-    if (converted < 17 || !IsIntCount(petot)) {
+    // A photoelectron number that is no count cannot be a histogram key; a
+    // zenith or energy that is not a number is no node's; a node's entries
+    // (both records of a muon pair together) must stay countable.
+    if (converted < 17 || !IsIntCount(petot) || petot < 0 || !std::isfinite(to) || !std::isfinite(keo) ||
+        pCDF.nentries + pCDF_dec.nentries == INT_MAX) {
       std::printf("Error reading %s file \n", path.c_str());
       pCDF.prob.clear();
       pCDF_dec.prob.clear();
@@ -656,7 +747,9 @@ TankResponse::SetUpCDFs(PeCDF& pCDF) const
   const double nc = pCDF.nentriesCut;
   if (n > 0) {
     pCDF.mean = pCDF.mean / n;
-    pCDF.rms = std::sqrt((pCDF.rms / n - pCDF.mean * pCDF.mean) * (n - 1) / n);
+    // Equal counts whose squares round (fractions, or counts past 2^26)
+    // leave a variance a rounding step below 0, whose root is NaN.
+    pCDF.rms = std::sqrt(std::max(0.0, (pCDF.rms / n - pCDF.mean * pCDF.mean) * (n - 1) / n));
   } else {
     pCDF.mean = 0;
     pCDF.rms = 0;
@@ -708,29 +801,40 @@ TankResponse::WriteCDFFile(const std::vector<PeCDF>* fCDFs) const
     return false;
   const std::string path = CDFFileName(fCDFs->front().itype);
   std::printf("Writing %s CDFFileName \n", path.c_str());
-  // The table is written beside its final place and renamed at the end, so
-  // that a failed write keeps the old table. A table file that could not be
-  // opened for writing (a directory, no permission) is reported as such.
+  // A table file that could not be opened for writing (a directory, no
+  // permission) is reported as such, though the file is replaced, not
+  // opened: the new table is written beside it and renamed at the end, so
+  // that a failed write keeps the old table.
   const int existing = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (existing >= 0)
     ::close(existing);
-  const std::string temporary = path + ".tmp";
-  File file(existing >= 0 || errno == ENOENT ? std::fopen(temporary.c_str(), "w") : nullptr);
-  if (!file) {
+  const bool placeUsable = existing >= 0 || errno == ENOENT;
+  // What an earlier writer that renamed nothing left behind.
+  std::remove((path + ".tmp").c_str());
+  std::unique_ptr<utl::AtomicFile> out;
+  if (placeUsable && (!fWritingSet || !fStagingDir.empty())) {
+    try {
+      out = std::make_unique<utl::AtomicFile>(
+          fWritingSet ? fStagingDir + "/" + GetParticleName(fCDFs->front().itype) + ".dat" : path);
+    } catch (const std::system_error&) {
+      out.reset();
+    }
+  }
+  if (!out) {
     std::printf("Could not open %s file \n", path.c_str());
     return false;
   }
+  std::FILE* const file = out->GetStream();
   for (const PeCDF& record : *fCDFs) {
-    std::fprintf(file.get(), "%d %d %e %4.2lf %e %e %e %d %d %e %d %zu \n ", record.itype, record.decayFlag, record.lke,
+    std::fprintf(file, "%d %d %e %4.2lf %e %e %e %d %d %e %d %zu \n ", record.itype, record.decayFlag, record.lke,
                  record.theta_deg, record.mean, record.rms, record.median, record.nentries, record.nentriesCut,
                  record.probCut, kNLowPoints, record.cdf.size());
     for (const auto& [npe, probability] : record.cdf)
-      std::fprintf(file.get(), " %d  %e \n ", npe, probability);
+      std::fprintf(file, " %d  %e \n ", npe, probability);
   }
-  const bool written = !std::ferror(file.get());
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  try {
+    out->Commit();
+  } catch (const std::system_error&) {
     std::printf("Error writing %s file \n", path.c_str());
     return false;
   }
@@ -744,7 +848,8 @@ TankResponse::ReadCDFFile(std::vector<PeCDF>* fCDFs, const int size) const
     return false;
   const int itype = fCDFs->front().itype;
   const std::string path = CDFFileName(itype);
-  const File file(std::fopen(path.c_str(), "r"));
+  std::string reason;
+  const File file(utl::OpenRegularFileStream(path, reason));
   if (!file) {
     std::printf("Could not open %s file \n", path.c_str());
     return false;
@@ -776,6 +881,10 @@ TankResponse::ReadCDFFile(std::vector<PeCDF>* fCDFs, const int size) const
     if (record.itype != recordType || record.lke != lke || record.theta_deg != toDeg || ncut != kNLowPoints ||
         filled[slot])
       return false;
+    // Numbers that would come back as NaN answers or wrong counts.
+    if (!std::isfinite(mean) || !std::isfinite(rms) || !std::isfinite(median) || !IsProbability(probCut) ||
+        nentriesCut < 0 || nentriesCut > nentries)
+      return false;
     record.mean = mean;
     record.rms = rms;
     record.median = median;
@@ -786,7 +895,7 @@ TankResponse::ReadCDFFile(std::vector<PeCDF>* fCDFs, const int size) const
     for (unsigned k = 0; k < nbins; ++k) {
       int npe = 0;
       double probability = 0;
-      if (std::fscanf(file.get(), " %d %lf ", &npe, &probability) < 2)
+      if (std::fscanf(file.get(), " %d %lf ", &npe, &probability) < 2 || !IsProbability(probability))
         return false;
       record.cdf.emplace_back(npe, probability);
     }
@@ -795,7 +904,14 @@ TankResponse::ReadCDFFile(std::vector<PeCDF>* fCDFs, const int size) const
     filled[slot] = true;
     ++read;
   }
-  return read == size;
+  if (read != size)
+    return false;
+  // Muon pairs are combined (GetCDF, decay probabilities) as int counts.
+  if (itype == kMuon)
+    for (int k = 0; k + 1 < size; k += 2)
+      if ((*fCDFs)[k].nentries > INT_MAX - (*fCDFs)[k + 1].nentries)
+        return false;
+  return true;
 }
 
 void

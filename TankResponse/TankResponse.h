@@ -19,6 +19,7 @@
 #include <TankResponse/PeCDF.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,13 +36,26 @@ class TankResponse {
   static constexpr double tankh = 120.0;
   static constexpr double tankr = 178.4;
 
+  /// Decides, in build mode, whether the tables just built may replace the
+  /// table files: called once with the finished object before the files
+  /// are replaced; false keeps the old files as they are.
+  using TablesCheck = std::function<bool(const TankResponse& built)>;
+
   /// `flag` false: load the tables from the table files under `dir`; true:
   /// build them from the Geant4 result files under `dir` (a missing one
   /// leaves its node empty) and write the table files into the existing
   /// folder dir/cdffiles-2010. An empty `dir` means the working directory.
   /// Ends the process with status 1 when a table file cannot be read or
   /// written.
+  ///
+  /// Build mode writes the three table files into a fresh folder beside
+  /// cdffiles-2010 (so `dir` must be writable) and exchanges it with the old
+  /// folder once all three are written: a failure or a kill at any moment
+  /// leaves the complete old set or the complete new one, never a mix.
   TankResponse(bool flag, std::string dir);
+  /// The same, with `mayReplace` consulted in build mode before the new
+  /// tables replace the old ones (not called in load mode).
+  TankResponse(bool flag, std::string dir, const TablesCheck& mayReplace);
   /// Copies hold tables of their own.
   TankResponse(const TankResponse& other);
   TankResponse& operator=(const TankResponse& other);
@@ -118,8 +132,10 @@ class TankResponse {
   /// Reads the Geant4 result file of the node named by `pCDF` (itype, lke,
   /// theta_deg) into `pCDF` and, for muons, the decaying ones into
   /// `pCDF_dec`, and finishes both. False, with a message, when the file
-  /// cannot be opened (records untouched) or an entry is short or holds a
-  /// photoelectron number that is not a finite int (records unfinished).
+  /// cannot be opened or is not a regular file (records untouched), or an
+  /// entry is short, holds a zenith or energy that is not finite or a
+  /// photoelectron number that is not a non-negative int, or would take the
+  /// node's entry count past the int range (records unfinished).
   bool ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const;
 
   /// Turns a record's sums and histogram into mean, rms, median, cut
@@ -129,14 +145,17 @@ class TankResponse {
 
   /// Fills the first `size` keyed records of `fCDFs` from the particle's
   /// table file. False, with a message where there is one, when the file
-  /// cannot be opened, is short or malformed, holds a record that fits no
-  /// slot or a slot twice.
+  /// cannot be opened or is not a regular file, is short or malformed, holds
+  /// a record that fits no slot or a slot twice, a number that is not
+  /// finite, a probability outside [0, 1], negative or inconsistent entry
+  /// counts, or a muon pair whose entries together pass the int range.
   bool ReadCDFFile(std::vector<PeCDF>* fCDFs, int size) const;
 
   /// Writes a whole table to the table file of its first record's particle
-  /// in the folder cdffiles-2010 (which must exist), through a temporary
-  /// file renamed at the end (a failed write leaves an existing table file
-  /// intact). False on failure, with "Could not open ..." when the file
+  /// in the folder cdffiles-2010 (which must exist), through a synced
+  /// temporary file renamed at the end (a failed write leaves an existing
+  /// table file intact; while build mode writes its set, into the fresh
+  /// folder). False on failure, with "Could not open ..." when the file
   /// cannot be opened for writing (missing folder, a directory in its place,
   /// no permission) or "Error writing ..." when writing or renaming fails;
   /// false for an empty table.
@@ -181,8 +200,13 @@ class TankResponse {
   bool FindGrid(int itype, Grid& grid) const;
   Grid GetGrid(int itype, const char* caller, int line) const;
   enum FailureMode { eExitOnFailure, eThrowOnFailure };
-  TankResponse(bool flag, std::string dir, FailureMode onFailure);
+  TankResponse(bool flag, std::string dir, FailureMode onFailure, const TablesCheck& mayReplace);
   void BuildTable(bool build, int itype, FailureMode onFailure);
+  // Build mode: the fresh folder the set is written into, and its exchange
+  // with the old one.
+  void StageTables();
+  void ReplaceTables(const TablesCheck& mayReplace);
+  void DiscardStagedTables();
   void SetUpSampleNodes();
   double SignalAtFraction(double f, const PeCDF& pCDF, bool sorted) const;
 
@@ -190,6 +214,10 @@ class TankResponse {
   std::vector<PeCDF> fGammaCDFs;
   std::vector<PeCDF> fMuonCDFs;
   std::string fDataDir;
+  // While build mode writes its set: where the table files go (empty when
+  // no fresh folder could be made, which fails the writing).
+  bool fWritingSet = false;
+  std::string fStagingDir;
   // What sampling reads of each record, side by side with the tables.
   std::vector<SampleNode> fElectronNodes;
   std::vector<SampleNode> fGammaNodes;

@@ -3,13 +3,18 @@
 // into a model built once from small generated signal histograms, then the
 // CDF read for every zenith row and muon number. The tables are lenient by
 // design (a short or malformed file leaves 0 where nothing was read, with a
-// warning); a crash, sanitizer report, leak, timeout or exception is a bug,
-// and so is a CDF that is not 1 − the value read for its row and muon number.
+// warning), but refuse a value that is not finite
+// (utl::NoDataForModelException); a crash, sanitizer report, leak, timeout or
+// other exception is a bug, and so is a CDF that is not finite or not 1 − the
+// value read for its row and muon number.
+
+#include "FuzzSupport.h"
 
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
 #include <utl/ErrorLogger.h>
+#include <utl/NoDataForModelException.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
 
@@ -59,10 +64,7 @@ std::string gSilentFile;
 extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
-  char folder[] = "/tmp/orvane-fuzz-ondrel-XXXXXX";
-  if (!mkdtemp(folder))
-    std::abort();
-  const std::string dir = folder;
+  const std::string dir = orvane::fuzz::ScratchFolder("ondrel");
   // Four bins per trace are enough: only the silent tables are fuzzed.
   {
     rootio::Writer writer(dir + "/signals.root");
@@ -93,19 +95,19 @@ LLVMFuzzerInitialize(int*, char***)
 extern "C" int
 LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  {
-    std::FILE* const file = std::fopen(gSilentFile.c_str(), "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-      std::abort();
+  orvane::fuzz::WriteInput(gSilentFile, data, size);
+  try {
+    TestAccess::Read(*gModel, gSilentFile);
+  } catch (const utl::NoDataForModelException&) {
+    return 0;  // a value that is not finite
   }
-  TestAccess::Read(*gModel, gSilentFile);
   // Rows 0 … 14 are reachable: row p holds zeniths [59 + 2p, 61 + 2p) deg.
   for (int row = 0; row < 15; ++row) {
     const double theta = std::max(60., 60. + 2 * row) * utl::degree;
     for (unsigned long muons = 1; muons <= 30; ++muons) {
       const double cdf = gModel->CDF(1, theta, 300, muons);
       const double expected = 1 - TestAccess::Value(*gModel, row, static_cast<int>(muons - 1));
-      if (!(cdf == expected || (std::isnan(cdf) && std::isnan(expected)))) {
+      if (!(cdf == expected) || !std::isfinite(cdf)) {
         std::fprintf(stderr, "CDF row %d, %lu muons: %g, expected %g\n", row, muons, cdf, expected);
         std::abort();
       }

@@ -3,8 +3,11 @@
 // PDFSmoothing 1), the model built and evaluated on its grid. The model's
 // documented configuration errors (utl::InvalidConfigurationException,
 // utl::XMLParseException, boost::bad_lexical_cast) are the expected answers
-// to a bad file; a crash, sanitizer report, leak, timeout, another exception
-// or a probability outside [0, 1] from an accepted file is a bug.
+// to a bad file; a crash, sanitizer report, leak, timeout, another exception,
+// or from an accepted file a probability outside [0, 1] or a density, mean or
+// spread that is not finite, is a bug.
+
+#include "FuzzSupport.h"
 
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 #include <utl/ErrorLogger.h>
@@ -51,7 +54,11 @@ struct TankResponseAccess {
               std::fprintf(stderr, "CDF(%g, %g, %g, %zu) = %g\n", s, t, d, n, p);
               std::abort();
             }
-            model->PDF(s, t, d, n);
+            const double density = model->PDF(s, t, d, n);
+            if (!std::isfinite(density) || !std::isfinite(mean) || !std::isfinite(model->StDev(t, d, n))) {
+              std::fprintf(stderr, "PDF(%g, %g, %g, %zu) = %g, mean %g\n", s, t, d, n, density, mean);
+              std::abort();
+            }
           }
         }
   }
@@ -70,10 +77,7 @@ constexpr std::size_t kNMuons = 3;
 extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
-  char folder[] = "/tmp/orvane-fuzz-tabular-XXXXXX";
-  if (!mkdtemp(folder))
-    std::abort();
-  gDataFile = std::string(folder) + "/data.xml";
+  gDataFile = orvane::fuzz::ScratchFolder("tabular") + "/data.xml";
   gConfiguration = "<TabularTankResponse><NMuons> " + std::to_string(kNMuons) + " </NMuons><DataFile>" + gDataFile +
                    "</DataFile><PDFSmoothing> 1 </PDFSmoothing></TabularTankResponse>";
   // The model's progress dots and warnings would drown the fuzzer's output.
@@ -88,11 +92,7 @@ LLVMFuzzerInitialize(int*, char***)
 extern "C" int
 LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  {
-    std::FILE* const file = std::fopen(gDataFile.c_str(), "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-      std::abort();
-  }
+  orvane::fuzz::WriteInput(gDataFile, data, size);
   try {
     const utl::Branch branch = utl::Reader::FromString(gConfiguration).GetTopBranch();
     TabularTankResponseNS::TankResponseAccess::Build(branch, kNMuons);

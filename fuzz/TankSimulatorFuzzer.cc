@@ -4,9 +4,13 @@
 // (byte % 6: 0-2 table file, 3-5 Geant4 file, of muons, electrons, photons)
 // and stays part of the file. A false return is the expected answer to a bad
 // file; a crash, sanitizer report, leak, timeout or exception is a bug, and
-// so is a finished Geant4 record that breaks the record layout. (A count
+// so is a finished Geant4 record that breaks the record layout, or an
+// accepted record with a number that is not finite, a probability outside
+// [0, 1] or inconsistent counts. (A count
 // that is not a whole number is kept under its truncated key, beside the
 // whole count's entry, so equal neighbouring high counts are allowed.)
+
+#include "FuzzSupport.h"
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/PeCDF.h>
@@ -38,20 +42,23 @@ std::unique_ptr<TankResponse> gSimulator;
 std::vector<PeCDF> gKeyed[3];
 
 void
-WriteFile(const std::string& path, const std::uint8_t* data, const std::size_t size)
-{
-  std::FILE* const file = std::fopen(path.c_str(), "wb");
-  if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-    std::abort();
-}
-
-void
 Check(const bool condition, const char* what)
 {
   if (!condition) {
     std::fprintf(stderr, "broken record: %s\n", what);
     std::abort();
   }
+}
+
+// Numbers a sampler would turn into NaN answers or wrong counts.
+void
+CheckNumbers(const PeCDF& record)
+{
+  Check(std::isfinite(record.mean) && std::isfinite(record.rms) && std::isfinite(record.median),
+        "statistic not finite");
+  Check(record.probCut >= 0 && record.probCut <= 1, "cut probability outside [0, 1]");
+  for (const auto& point : record.cdf)
+    Check(point.second >= 0 && point.second <= 1, "point probability outside [0, 1]");
 }
 
 // The layout of a finished record: 10 low points at counts 0 … 9, then high
@@ -71,6 +78,7 @@ CheckFinished(const PeCDF& record)
   if (record.cdf.size() > TabulatedTankSimulatorNS::kNLowPoints)
     Check(record.cdf.back().second == 1, "last high fraction not 1");
   Check(record.nentries >= record.nentriesCut && record.nentriesCut >= 0, "entry counts");
+  CheckNumbers(record);
 }
 
 }  // namespace
@@ -78,10 +86,7 @@ CheckFinished(const PeCDF& record)
 extern "C" int
 LLVMFuzzerInitialize(int*, char***)
 {
-  char folder[] = "/tmp/orvane-fuzz-tanksim-XXXXXX";
-  if (!mkdtemp(folder))
-    std::abort();
-  const fs::path dir(folder);
+  const fs::path dir(orvane::fuzz::ScratchFolder("tanksim"));
   // The simulator object is built once from the example tables; the inputs
   // then replace its files.
   fs::copy(fs::path(ORVANE_SOURCE_DIR) / "examples/TabulatedTankSimulator/cdffiles-2010", dir / "cdffiles-2010");
@@ -109,16 +114,20 @@ LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
   const int choice = size > 0 ? data[0] % 6 : 0;
   const int itype = choice % 3;
   if (choice < 3) {
-    WriteFile(gSimulator->CDFFileName(itype), data, size);
+    orvane::fuzz::WriteInput(gSimulator->CDFFileName(itype), data, size);
     std::vector<PeCDF> table = gKeyed[itype];
-    gSimulator->ReadCDFFile(&table, kRecords);
+    if (gSimulator->ReadCDFFile(&table, kRecords))
+      for (const PeCDF& record : table) {
+        Check(record.nentries >= record.nentriesCut && record.nentriesCut >= 0, "entry counts");
+        CheckNumbers(record);
+      }
   } else {
     // A node in the middle of the grid; its twin holds the decaying muons.
     PeCDF record = gKeyed[itype][gKeyed[itype].size() / 2];
     record.decayFlag = 0;
     PeCDF twin = record;
     twin.decayFlag = 1;
-    WriteFile(gSimulator->G4FileName(record), data, size);
+    orvane::fuzz::WriteInput(gSimulator->G4FileName(record), data, size);
     if (gSimulator->ReadG4File(record, twin)) {
       CheckFinished(record);
       if (itype == TabulatedTankSimulatorNS::kMuon)

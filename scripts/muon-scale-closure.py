@@ -16,8 +16,8 @@ import pathlib
 import sys
 
 import orvane
+import orvane.plot
 import orvane.reco as reco
-import orvane.reco.plot
 from orvane.units import deg
 
 EXAMPLES = pathlib.Path(__file__).resolve().parents[1] / "examples"
@@ -58,7 +58,7 @@ def figure(results, path):
     for row, theta in enumerate((65, 75)):
         for r in (r for r in results if r["theta"] == theta):
             tabular = r["tank"] == "tabular"
-            reco.plot.closure(r, axes=axes[row], label=f"N19 = {r['n19']:g}" + (", tabular" if tabular else ""),
+            orvane.plot.closure(r, axes=axes[row], label=f"N19 = {r['n19']:g}" + (", tabular" if tabular else ""),
                               color="black" if tabular else colours[r["n19"]], linestyle="--" if tabular else "-")
         for ax in axes[row]:
             ax.set_title(f"θ = {theta}°, φ = 0°")

@@ -16,6 +16,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <string>
+
 namespace tls {
 
 class EMComponent {
@@ -26,6 +28,13 @@ class EMComponent {
   /// pass out unchanged, and no selector is left behind.
   explicit EMComponent(utl::Branch branch);
   virtual ~EMComponent() = default;
+
+  /// Whether `name` is the element name of one of the models above, as a
+  /// configuration holding other elements is searched for the model's.
+  static bool IsModelName(const std::string& name);
+  /// The model names for messages: "SimpleEMComponent, EMComponentZor or
+  /// ZeroEMComponent".
+  static std::string ModelNames();
 
   EMComponent(const EMComponent&) = default;
   EMComponent& operator=(const EMComponent&) = default;

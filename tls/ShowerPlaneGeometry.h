@@ -8,6 +8,9 @@
 
 #include <utl/Units.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace tls {
 
 /// Geomagnetic declination and inclination at the site [rad].
@@ -31,6 +34,27 @@ double PsiPerpendicular(double xpos, double ypos, double theta, double phi);
 
 /// Azimuth [rad] in the shower plane of the projected geomagnetic field.
 double GetBpsi(double theta, double phi);
+
+/// `n` shower-plane distances [m] from `rMin` to `rMax` in equal logarithmic
+/// steps: rMin·exp(i·ln(rMax/rMin)/(n − 1)), the last one exactly rMax (n = 1
+/// gives rMin alone). Throws std::invalid_argument unless
+/// 0 < rMin <= rMax < ∞ and n >= 1.
+std::vector<double> LogSpacedDistances(double rMin, double rMax, std::size_t n);
+
+/// A ground position [m] relative to the core, x east, y north.
+struct GroundPoint {
+  double fX = 0;
+  double fY = 0;
+};
+
+/// Stations on the ray from the core through the station (xpos, ypos), one
+/// at each shower-plane distance of `distances` [m], for a shower of zenith
+/// theta and azimuth phi: the projection is linear, so the station's ground
+/// position scaled by r / rPerpendicular(station) lies at distance r and at
+/// the station's shower-plane azimuth. Throws std::invalid_argument when the
+/// station's own distance is not > 0 (the core, or not finite).
+std::vector<GroundPoint> StationsOnRay(double xpos, double ypos, double theta, double phi,
+                                       const std::vector<double>& distances);
 
 }  // namespace tls
 

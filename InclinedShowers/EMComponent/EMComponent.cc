@@ -6,26 +6,58 @@
 #include <utl/InvalidConfigurationException.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace tls {
 
 namespace {
 
+using Builder = VEMComponent* (*)(const utl::Branch&);
+
+template <class Model>
+VEMComponent*
+Build(const utl::Branch& branch)
+{
+  return new Model(branch);
+}
+
+// The models by element name, in the order messages list them.
+const std::pair<const char*, Builder> kModels[] = {{"SimpleEMComponent", &Build<SimpleEMComponent>},
+                                                   {"EMComponentZor", &Build<EMComponentZor>},
+                                                   {"ZeroEMComponent", &Build<ZeroEMComponent>}};
+
 boost::shared_ptr<VEMComponent>
 BuildModel(const utl::Branch& branch)
 {
   const std::string name = branch.GetName();
-  if (name == "SimpleEMComponent")
-    return boost::shared_ptr<VEMComponent>(new SimpleEMComponent(branch));
-  if (name == "EMComponentZor")
-    return boost::shared_ptr<VEMComponent>(new EMComponentZor(branch));
-  if (name == "ZeroEMComponent")
-    return boost::shared_ptr<VEMComponent>(new ZeroEMComponent(branch));
+  for (const auto& [model, build] : kModels)
+    if (name == model)
+      return boost::shared_ptr<VEMComponent>(build(branch));
   throw utl::InvalidConfigurationException("unknown EMComponent class: " + name);
 }
 
 }  // namespace
+
+bool
+EMComponent::IsModelName(const std::string& name)
+{
+  for (const auto& model : kModels)
+    if (name == model.first)
+      return true;
+  return false;
+}
+
+std::string
+EMComponent::ModelNames()
+{
+  std::string names;
+  const std::size_t n = std::size(kModels);
+  for (std::size_t i = 0; i < n; ++i)
+    names += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(kModels[i].first);
+  return names;
+}
 
 EMComponent::EMComponent(const utl::Branch branch) : fEMComponent(BuildModel(branch)) {}
 

@@ -1,6 +1,8 @@
 #include <tls/ShowerPlaneGeometry.h>
 
 #include <cmath>
+#include <sstream>
+#include <stdexcept>
 
 namespace tls {
 
@@ -44,6 +46,40 @@ GetBpsi(const double theta, const double phi)
 
   const double bt = std::sqrt(bx3 * bx3 + by3 * by3);
   return std::atan2(by3 / bt, bx3 / bt);
+}
+
+std::vector<double>
+LogSpacedDistances(const double rMin, const double rMax, const std::size_t n)
+{
+  if (!(rMin > 0) || !(rMax >= rMin) || !std::isfinite(rMax)) {
+    std::ostringstream message;
+    message << "log-spaced distances need 0 < rmin <= rmax < inf, found rmin = " << rMin << ", rmax = " << rMax;
+    throw std::invalid_argument(message.str());
+  }
+  if (n < 1)
+    throw std::invalid_argument("log-spaced distances need at least one point");
+  std::vector<double> distances;
+  distances.reserve(n);
+  const double logStep = n > 1 ? std::log(rMax / rMin) / double(n - 1) : 0;
+  for (std::size_t i = 0; i < n; ++i)
+    distances.push_back(i + 1 == n && n > 1 ? rMax : rMin * std::exp(logStep * double(i)));
+  return distances;
+}
+
+std::vector<GroundPoint>
+StationsOnRay(const double xpos, const double ypos, const double theta, const double phi,
+              const std::vector<double>& distances)
+{
+  const double along = rPerpendicular(xpos, ypos, theta, phi);
+  if (!(along > 0) || !std::isfinite(along))
+    throw std::invalid_argument("stations on the ray through a station need a station off the core");
+  std::vector<GroundPoint> stations;
+  stations.reserve(distances.size());
+  for (const double r : distances) {
+    const double scale = r / along;
+    stations.push_back({scale * xpos, scale * ypos});
+  }
+  return stations;
 }
 
 }  // namespace tls

@@ -21,10 +21,14 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // finite one only into a step that their safeguards replace.
 constexpr double kExcluded = 1e100;
 
-// Spacing of the scan that brackets the maximum: fine enough to land inside
-// the finite region of even a sharply peaked likelihood (where the
-// densities of the far tails underflow to 0).
+// Spacing of the scan that brackets the maximum. Where no scan point is
+// finite, the scan is repeated at half the spacing, up to kScanHalvings
+// times (to 0.001 decades): where the stations hold thousands of muons, ln L
+// is finite only within a few hundredths of a decade (the densities of the
+// far tails underflow to 0). Only a function excluded everywhere pays for
+// all the repetitions.
 constexpr double kScanStepDecades = 0.25;
+constexpr int kScanHalvings = 8;
 
 // brent_find_minima on [uLo, uHi] stops when the point lies within
 // 2 (tol |u| + tol/4) of the optimum, tol = 2^(1 − bits); Boost allows at
@@ -72,19 +76,27 @@ FindMaximumOnLogScale(const std::function<double(double)>& f, const double lo, c
     return result;
   };
 
-  // The scan: the best grid point and its neighbours bracket the maximum.
+  // The scan: the best grid point and its neighbours bracket the maximum. A
+  // repeated scan evaluates only the new midpoints; the others were excluded.
   const double uLo = std::log(lo);
   const double uHi = std::log(hi);
-  const int intervals = std::max(2, static_cast<int>(std::ceil(std::log10(hi / lo) / kScanStepDecades)));
-  std::vector<double> grid(intervals + 1);
+  int intervals = std::max(2, static_cast<int>(std::ceil(std::log10(hi / lo) / kScanStepDecades)));
+  std::vector<double> grid;
   int best = 0;
   double bestValue = -kInfinity;
-  for (int i = 0; i <= intervals; ++i) {
-    grid[i] = i == intervals ? uHi : uLo + (uHi - uLo) * i / intervals;
-    const double v = value(grid[i]);
-    if (v > bestValue) {
-      bestValue = v;
-      best = i;
+  for (int halving = 0; halving <= kScanHalvings && bestValue == -kInfinity; ++halving) {
+    if (halving > 0)
+      intervals *= 2;
+    grid.resize(intervals + 1);
+    for (int i = 0; i <= intervals; ++i) {
+      grid[i] = i == intervals ? uHi : uLo + (uHi - uLo) * i / intervals;
+      if (halving > 0 && i % 2 == 0)
+        continue;
+      const double v = value(grid[i]);
+      if (v > bestValue) {
+        bestValue = v;
+        best = i;
+      }
     }
   }
   result.fX = std::exp(grid[best]);

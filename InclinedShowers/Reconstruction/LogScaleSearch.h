@@ -25,7 +25,9 @@ struct LogScaleMaximum {
 
 /// The x in [lo, hi] (0 < lo < hi) where f is largest. A scan of f on a grid
 /// of u = ln x, 0.25 decades apart and with both ends, brackets the maximum
-/// between the neighbours of the best grid point; Brent's method (parabolic
+/// between the neighbours of the best grid point (where f is excluded at
+/// every grid point, the scan is repeated at half the spacing, up to 8
+/// times, down to 0.001 decades); Brent's method (parabolic
 /// steps safeguarded by golden sections, as
 /// boost::math::tools::brent_find_minima implements it) on −f(e^u) refines
 /// it to 1e-6 relative in x for ranges within [1e-7, 1e7] (wider ones get

@@ -4,6 +4,8 @@
 #include "Commands.h"
 #include "LibraryOutput.h"
 
+#include <utl/ErrorLogger.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -250,6 +254,52 @@ OneLine(std::string text)
   return line;
 }
 
+// The library's log, held while a command runs. On success it is passed on
+// to standard error as it came; when the command fails, the errors logged
+// last are the reason of the failure and join its one line.
+class HeldLog {
+ public:
+  HeldLog() { utl::ErrorLogger::GetInstance().SetStream(&fText); }
+  ~HeldLog() { utl::ErrorLogger::GetInstance().SetStream(nullptr); }
+  HeldLog(const HeldLog&) = delete;
+  HeldLog& operator=(const HeldLog&) = delete;
+
+  void PassOn() const { std::cerr << fText.str(); }
+
+  /// Passes on the log before its trailing errors and returns `what` with
+  /// those errors' messages, the reasons of the failure, in parentheses.
+  std::string Failure(const std::string& what) const
+  {
+    std::vector<std::string> messages;
+    std::istringstream lines(fText.str());
+    for (std::string line; std::getline(lines, line);) {
+      const bool starts = line.rfind("ERROR ", 0) == 0 || line.rfind("WARNING ", 0) == 0 ||
+                          line.rfind("INFO ", 0) == 0 || line.rfind("DEBUG ", 0) == 0 || line.rfind("FATAL ", 0) == 0;
+      if (starts || messages.empty())
+        messages.push_back(line);
+      else
+        messages.back() += "\n" + line;
+    }
+    std::size_t reasons = messages.size();
+    while (reasons > 0 && messages[reasons - 1].rfind("ERROR ", 0) == 0)
+      --reasons;
+    for (std::size_t k = 0; k < reasons; ++k)
+      std::cerr << messages[k] << '\n';
+    const std::string line = OneLine(what);
+    std::string because;
+    for (std::size_t k = reasons; k < messages.size(); ++k) {
+      const std::size_t text = messages[k].find("]: ");
+      const std::string reason = OneLine(text == std::string::npos ? messages[k] : messages[k].substr(text + 3));
+      if (line.find(reason) == std::string::npos)
+        because += (because.empty() ? "" : "; ") + reason;
+    }
+    return because.empty() ? line : line + " (" + because + ")";
+  }
+
+ private:
+  std::ostringstream fText;
+};
+
 void
 ReportError(const std::string& path, const std::string& message, const bool pointToHelp)
 {
@@ -279,6 +329,7 @@ WriteAll(const int descriptor, const std::string& data)
 int
 Run(const int argc, const char* const* const argv)
 {
+  ReportFileSizeLimit();
   std::ostringstream out;
   CLI::App application{"orvane: evaluate the libOrvaneTools models on configurations and data files", "orvane"};
   application.require_subcommand(1);
@@ -291,10 +342,13 @@ Run(const int argc, const char* const* const argv)
   int status = 0;
   {
     const LibraryOutputOnStandardError redirect;
+    const HeldLog log;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
       application.parse(argc, argv);
+      log.PassOn();
     } catch (const CLI::ParseError& error) {
+      log.PassOn();
       if (error.get_exit_code() == 0) {  // --help and --version
         application.exit(error, out, std::cerr);
       } else {
@@ -303,11 +357,15 @@ Run(const int argc, const char* const* const argv)
         ReportError(path, diagnosis ? *diagnosis : error.what(), true);
         status = 2;
       }
+    } catch (const ReportedError&) {
+      log.PassOn();
+      status = 1;
     } catch (const UsageError& error) {
+      log.PassOn();
       ReportError(ParsedPath(application), error.what(), true);
       status = 1;
     } catch (const std::exception& error) {
-      ReportError(ParsedPath(application), error.what(), false);
+      ReportError(ParsedPath(application), log.Failure(error.what()), false);
       status = 1;
     }
   }

@@ -3,7 +3,8 @@
 
 // Pieces the orvane subcommands share: the user-error exception, finding a
 // model element in a configuration file, grids, the output formats (text,
-// tsv, JSON) and their tables, number formatting, and warnings.
+// tsv, JSON) and their tables, number formatting, warnings, and the check of
+// counts.
 //
 // Streams: a command writes its results to the `out` stream it is given
 // (standard output, written when the command has finished) and everything
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,13 @@ namespace orvane {
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// A failure the command has already reported on standard error: the
+/// command line exits 1 without a further line.
+class ReportedError : public std::runtime_error {
+ public:
+  ReportedError() : std::runtime_error("reported") {}
 };
 
 /// The element `name` of the configuration file: the top element if it has
@@ -161,6 +170,18 @@ void WarnIfRadians(double thetaDegrees);
 
 /// Throws UsageError "<option> must be a finite number" unless it is.
 void RequireFinite(double value, const std::string& option);
+
+/// The check of a count option: the text must be a whole number from
+/// `least` to `most`, written with digits only, so that "-3" cannot wrap
+/// around to a huge unsigned number and "2.5" or "1e15" are not cut down
+/// to a count nobody asked for. Its description, which --help shows, states
+/// the range; `bound` says what the upper limit protects (memory, time).
+CLI::Validator Count(std::uint64_t least, std::uint64_t most, const std::string& bound = "");
+
+/// Ignores SIGXFSZ, so that a write beyond the file-size limit (ulimit -f)
+/// fails with an error that is reported, instead of killing the process
+/// without a word.
+void ReportFileSizeLimit();
 
 }  // namespace orvane
 

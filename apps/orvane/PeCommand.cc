@@ -3,7 +3,7 @@
 //
 //   orvane pe --data DIR --particle muon|electron|gamma --energy GEV --theta DEG
 //             (--mean | --samples N [--seed S])
-//   orvane pe build --data DIR
+//   orvane pe build --data DIR [--allow-missing]
 //
 // Toy Geant4 result files to build from come from `orvane make-example
 // tank-simulator` (formerly `pe generate`, still accepted).
@@ -13,17 +13,25 @@
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
+#include <utl/RegularFile.h>
 #include <utl/Units.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -41,7 +49,13 @@ struct PeOptions {
   long fSamples = 0;
   std::uint64_t fSeed = 1;
   Format fFormat = Format::eText;
+  bool fAllowMissing = false;
 };
+
+// Each sample costs a few table lookups; beyond this a run takes minutes.
+constexpr long kMaxSamples = 100000000;
+// Photoelectron numbers are counted as longs; the tables hold ints.
+constexpr double kMaxPhotoelectrons = 1e15;
 
 int
 ParticleCode(const std::string& name)
@@ -100,13 +114,24 @@ RunSampling(std::ostream& out, const PeOptions& options)
     throw UsageError("--theta must be a number of degrees");
   if (options.fMean == (options.fSamples > 0))
     throw UsageError("give either --mean or --samples N (N >= 1)");
-  for (int itype = 0; itype < 3; ++itype)
-    if (!fs::is_regular_file(TableFile(options.fData, itype)))
-      throw UsageError("no table file " + TableFile(options.fData, itype) +
-                       " (make the tables with: orvane pe build --data " + options.fData + ")");
+  for (int itype = 0; itype < 3; ++itype) {
+    const std::string table = TableFile(options.fData, itype);
+    std::string reason;
+    const int descriptor = utl::OpenRegularFile(table, reason);
+    if (descriptor >= 0)
+      ::close(descriptor);
+    else if (fs::exists(fs::symlink_status(table)))
+      throw std::runtime_error("table file " + table + ": " + reason);
+    else
+      throw UsageError("no table file " + table + " (make the tables with: orvane pe build --data " + options.fData +
+                       ")");
+  }
   WarnIfRadians(*options.fTheta);
 
-  const tts::TankResponse simulator(false, options.fData);
+  // A table the simulator cannot read throws, naming it, instead of ending
+  // the process.
+  const std::unique_ptr<const tts::TankResponse> loaded = tts::TankResponse::Load(options.fData);
+  const tts::TankResponse& simulator = *loaded;
   const int itype = ParticleCode(options.fParticle);
   // Converted as the grid nodes are, so that a zenith on a node is that node.
   const double theta = *options.fTheta * utl::kPi / 180;
@@ -128,6 +153,8 @@ RunSampling(std::ostream& out, const PeOptions& options)
   bool outside = false;
   if (options.fMean) {
     const double mean = simulator.GetPe(options.fEnergy, theta, itype, tts::kMeanRequest, decayed, outside);
+    if (!std::isfinite(mean))
+      throw std::runtime_error("the tables give no finite mean here (" + FormatNumber(mean) + ")");
     warnOutside(outside);
     const double vem = mean * simulator.GetVEMperPE();
     if (options.fFormat == Format::eJson) {
@@ -158,6 +185,10 @@ RunSampling(std::ostream& out, const PeOptions& options)
     while (f == 0)  // the sampler takes numbers strictly inside (0, 1)
       f = uniform(engine);
     const double pe = simulator.GetPe(options.fEnergy, theta, itype, f, decayed, outside);
+    // Counted as a long only when it is one (a NaN converted is undefined).
+    if (!(std::fabs(pe) <= kMaxPhotoelectrons))
+      throw std::runtime_error("the tables give " + FormatNumber(pe) + " photoelectrons for the random number " +
+                               FormatNumber(f) + "; they cannot be sampled here");
     ++histogram[static_cast<long>(pe)];
     sum += pe;
     decays += decayed;
@@ -197,6 +228,83 @@ RunSampling(std::ostream& out, const PeOptions& options)
       << '\n';
 }
 
+// What a build read of one particle's Geant4 result files.
+struct ParticleReport {
+  const char* fName = "";
+  int fNodes = 0;
+  int fNodesRead = 0;  // finished, with entries
+  long fEntries = 0;
+  std::vector<std::string> fProblems;  // one line per node that was not read whole
+};
+
+// Node by node: whether its file was read to the end and gave entries. A
+// record left without its low points was not finished: its file is
+// missing, unreadable or cut short.
+ParticleReport
+ReportOf(const tts::TankResponse& built, const int itype)
+{
+  ParticleReport report;
+  report.fName = built.GetParticleName(itype);
+  const std::vector<tts::PeCDF>& table = built.GetTable(itype);
+  const std::size_t step = itype == tts::kMuon ? 2 : 1;
+  for (std::size_t k = 0; k < table.size(); k += step) {
+    const tts::PeCDF& record = table[k];
+    const bool finished = record.cdf.size() >= std::size_t(tts::kNLowPoints) &&
+                          (step == 1 || table[k + 1].cdf.size() >= std::size_t(tts::kNLowPoints));
+    const long entries = record.nentries + (step == 2 ? table[k + 1].nentries : 0);
+    ++report.fNodes;
+    report.fEntries += finished ? entries : 0;
+    if (finished && entries > 0) {
+      ++report.fNodesRead;
+      continue;
+    }
+    const std::string path = built.G4FileName(record);
+    std::string reason;
+    const int descriptor = utl::OpenRegularFile(path, reason);
+    struct stat status {};
+    const bool empty = descriptor >= 0 && ::fstat(descriptor, &status) == 0 && status.st_size == 0;
+    if (descriptor >= 0)
+      ::close(descriptor);
+    if (descriptor < 0)
+      report.fProblems.push_back(path + ": not read (" + reason + ")");
+    else if (empty)
+      report.fProblems.push_back(path + ": empty file");
+    else if (!finished)
+      report.fProblems.push_back(path + ": unreadable or cut short after " + std::to_string(entries) + " entries");
+    else
+      report.fProblems.push_back(path + ": no entry of this node");
+  }
+  return report;
+}
+
+// One summary line with the counts, then a line per node not read whole;
+// whether the tables may replace the old ones. `counts` receives the counts.
+bool
+ReportBuild(const tts::TankResponse& built, const bool allowMissing, std::string& counts)
+{
+  std::ostringstream summary;
+  std::vector<std::string> problems;
+  for (const int itype : {tts::kMuon, tts::kElectron, tts::kGamma}) {
+    const ParticleReport report = ReportOf(built, itype);
+    summary << (itype ? ", " : "") << report.fName << " " << report.fEntries << " entries from " << report.fNodesRead
+            << " of " << report.fNodes << " nodes";
+    problems.insert(problems.end(), report.fProblems.begin(), report.fProblems.end());
+  }
+  counts = summary.str();
+  if (problems.empty())
+    return true;
+  Message() << "orvane: pe build: " << summary.str() << "; " << problems.size() << " nodes not read whole: "
+            << (allowMissing ? "tables written from what was read (--allow-missing)"
+                             : "the table files are kept as they were (--allow-missing builds them anyway)")
+            << "\n";
+  constexpr std::size_t kShown = 100;
+  for (std::size_t k = 0; k < problems.size() && k < kShown; ++k)
+    std::cerr << "  " << problems[k] << "\n";
+  if (problems.size() > kShown)
+    std::cerr << "  ... and " << problems.size() - kShown << " more\n";
+  return allowMissing;
+}
+
 void
 RunBuild(const PeOptions& options)
 {
@@ -206,8 +314,15 @@ RunBuild(const PeOptions& options)
     throw UsageError("no folder " + (fs::path(options.fData) / tts::dirG4).string() + " of Geant4 result files");
   // The simulator writes into an existing table folder only.
   fs::create_directories(fs::path(options.fData) / tts::dirCDF);
-  const tts::TankResponse simulator(true, options.fData);
-  Message() << "orvane: tables written to " << (fs::path(options.fData) / tts::dirCDF).string() << '\n';
+  bool replaced = false;
+  std::string counts;
+  tts::TankResponse(true, options.fData, [&](const tts::TankResponse& built) {
+    return replaced = ReportBuild(built, options.fAllowMissing, counts);
+  });
+  if (!replaced)
+    throw ReportedError();
+  Message() << "orvane: pe build: " << counts << "; tables written to "
+            << (fs::path(options.fData) / tts::dirCDF).string() << '\n';
 }
 
 }  // namespace
@@ -225,8 +340,10 @@ AddPeCommand(CLI::App& application, std::ostream& out)
   pe->add_option("--energy", options->fEnergy, "Kinetic energy [GeV]");
   pe->add_option("--theta", options->fTheta, "Zenith angle [deg]");
   pe->add_flag("--mean", options->fMean, "Print the mean photoelectron number");
-  pe->add_option("--samples", options->fSamples, "Draw N samples and print their histogram");
-  pe->add_option("--seed", options->fSeed, "Seed of the random engine (default 1)");
+  pe->add_option("--samples", options->fSamples, "Draw N samples and print their histogram")
+      ->check(Count(1, kMaxSamples, "time"));
+  pe->add_option("--seed", options->fSeed, "Seed of the random engine (default 1)")
+      ->check(Count(0, std::numeric_limits<std::uint64_t>::max()));
   AddFormatOption(*pe, options->fFormat);
   pe->callback([pe, &out, options]() {
     if (pe->get_subcommands().empty())
@@ -235,6 +352,9 @@ AddPeCommand(CLI::App& application, std::ostream& out)
 
   CLI::App* build = pe->add_subcommand("build", "Build the table files from the Geant4 result files");
   build->add_option("--data", options->fData, "Data directory holding g4files-2010/")->required();
+  build->add_flag("--allow-missing", options->fAllowMissing,
+                  "Write the tables even when node files are missing, unreadable, cut short or empty (those "
+                  "nodes stay empty); without it such a build keeps the old tables and fails");
   build->callback([options]() { RunBuild(*options); });
 
   // The generator's former name, kept for scripts; not listed.

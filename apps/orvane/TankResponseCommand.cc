@@ -348,7 +348,8 @@ AddTankResponseCommand(CLI::App& parent, std::ostream& out)
                       "Element name of the model in the file (default: the top element), e.g. SimpleTankResponse");
   command->add_option("--theta", options->fThetaDegrees, "Shower zenith angle [deg]")->required();
   command->add_option("--r", options->fRadius, "Distance of the tank from the shower axis [m]")->required();
-  command->add_option("--muons", options->fMuons, "Exact numbers of muons crossing the tank, one curve each");
+  command->add_option("--muons", options->fMuons, "Exact numbers of muons crossing the tank, one curve each")
+      ->check(Count(0, 1000000000));
   command->add_option("--mean-muons", options->fMeanMuons, "Mean of a Poisson-distributed muon number (a curve)");
   command->add_option("--signal", options->fSignals, "Signal values [VEM] to evaluate PDF and CDF at");
   command->add_option("--table", options->fTable,

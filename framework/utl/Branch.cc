@@ -126,6 +126,15 @@ UnitNames()
   return names;
 }
 
+mu::Parser
+UnitParser()
+{
+  mu::Parser parser;
+  for (const auto& [name, factor] : UnitNames())
+    parser.DefineConst(name, factor);
+  return parser;
+}
+
 }  // namespace
 
 Branch::Branch(std::shared_ptr<const Document> document, const void* const node) :
@@ -294,9 +303,9 @@ Branch::GetUnit() const
     return 1;
   double unit = 0;
   try {
-    mu::Parser parser;
-    for (const auto& [name, factor] : UnitNames())
-      parser.DefineConst(name, factor);
+    // Building a parser and its constants costs far more than evaluating a
+    // unit, and configurations read many; one per thread serves them all.
+    static thread_local mu::Parser parser = UnitParser();
     parser.SetExpr(expression);
     unit = parser.Eval();
   } catch (const mu::Parser::exception_type& error) {
@@ -347,6 +356,23 @@ Branch::GetLocation() const
   std::ostringstream location;
   location << GetFileName() << ':' << xmlGetLineNo(AsNode(fNode)) << ": " << GetPath();
   return location.str();
+}
+
+Branch
+FindFirstElement(const Branch& top, const std::function<bool(const std::string&)>& wanted)
+{
+  if (!top || wanted(top.GetName()))
+    return top;
+  for (Branch child = top.GetFirstChild(); child; child = child.GetNextSibling())
+    if (const Branch found = FindFirstElement(child, wanted))
+      return found;
+  return Branch();
+}
+
+Branch
+FindFirstElement(const Branch& top, const std::string& name)
+{
+  return FindFirstElement(top, [&name](const std::string& candidate) { return candidate == name; });
 }
 
 }  // namespace utl

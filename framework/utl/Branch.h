@@ -11,6 +11,7 @@
 // unit names (unit="km", unit="GeV/m^2", unit="deg"); numeric readers return
 // the value times that unit.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,6 +91,14 @@ class Branch {
 
   friend class Reader;
 };
+
+/// The first element whose name `wanted` accepts in the tree of `top`:
+/// `top` itself, else the first below it in document order (depth first),
+/// as a model element is looked for in a configuration file; a null branch
+/// when there is none.
+Branch FindFirstElement(const Branch& top, const std::function<bool(const std::string&)>& wanted);
+/// The first element called `name` there, in the same order.
+Branch FindFirstElement(const Branch& top, const std::string& name);
 
 }  // namespace utl
 

@@ -1,12 +1,14 @@
 #include <utl/Reader.h>
 
 #include <utl/BranchDocument.h>
+#include <utl/RegularFile.h>
 #include <utl/XMLParseException.h>
 
 #include <libxml/parser.h>
 #include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
+#include <unistd.h>
 
 #include <memory>
 #include <sstream>
@@ -111,9 +113,17 @@ Parse(const std::string& fileName, const std::string* const text, const Reader::
   xmlInitParser();
   ErrorCollector errors;
   const int options = kParseOptions | (validation == Reader::eDTD ? XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID : 0);
-  xmlDoc* const raw =
-      text ? xmlReadMemory(text->data(), static_cast<int>(text->size()), fileName.c_str(), nullptr, options)
-           : xmlReadFile(fileName.c_str(), nullptr, options);
+  xmlDoc* raw = nullptr;
+  if (text) {
+    raw = xmlReadMemory(text->data(), static_cast<int>(text->size()), fileName.c_str(), nullptr, options);
+  } else {
+    std::string reason;
+    const int descriptor = OpenRegularFile(fileName, reason);
+    if (descriptor < 0)
+      throw XMLParseException("cannot read XML file " + fileName + ": " + reason);
+    raw = xmlReadFd(descriptor, fileName.c_str(), nullptr, options);
+    ::close(descriptor);
+  }
   if (!raw)
     throw XMLParseException("cannot parse XML file " + fileName + ": " + errors.GetMessages(fileName));
   auto document = std::make_shared<const Branch::Document>(raw, fileName, text == nullptr);

@@ -17,6 +17,12 @@ value is computed by the C++ library; arguments broadcast as numpy does.
 Errors are subclasses of orvane.Error named after the library's exceptions
 (InvalidConfigurationError, NoDataForModelError, NonExistentComponentError,
 XMLParseError, RootFileError); a missing file is FileNotFoundError.
+
+What the library prints while it works (the tabular and Skelmar models'
+progress dots as they build, the tank simulator's messages and warnings)
+goes to standard error, so that standard output carries only what the
+program prints itself; set_library_output("quiet") drops it,
+set_library_output("stdout") leaves it on standard output.
 """
 
 from ._orvane import (
@@ -32,7 +38,29 @@ from ._orvane import (
     XMLParseError,
     __version__,
 )
-from . import geometry, root, units
+from . import _orvane, geometry, root, units
+
+_TARGETS = {"stderr": _orvane._LibraryOutput.stderr, "quiet": _orvane._LibraryOutput.quiet,
+            "stdout": _orvane._LibraryOutput.stdout}
+
+
+def set_library_output(target):
+    """Where what the library prints while it works goes from now on:
+    "stderr" (standard error, the default), "quiet" (nowhere) or "stdout"
+    (standard output, as the library prints for its C++ callers). Returns
+    the previous setting. The setting is the process's: it applies to every
+    thread."""
+    if target not in _TARGETS:
+        raise ValueError(f"library output must be one of {', '.join(map(repr, _TARGETS))}, not {target!r}")
+    previous = get_library_output()
+    _orvane._set_library_output(_TARGETS[target])
+    return previous
+
+
+def get_library_output():
+    """The setting of set_library_output: "stderr", "quiet" or "stdout"."""
+    return _orvane._get_library_output().name
+
 
 __all__ = [
     "EMComponent",
@@ -47,7 +75,9 @@ __all__ = [
     "XMLParseError",
     "__version__",
     "geometry",
+    "get_library_output",
     "root",
+    "set_library_output",
     "units",
 ]
 

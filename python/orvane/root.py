@@ -13,6 +13,8 @@ the regular bins (flow=True adds the under- and overflow at both ends),
 2-D values indexed [ix, iy], and edges of n + 1 values per axis.
 """
 
+import collections.abc
+import operator
 import os
 
 import numpy as np
@@ -173,8 +175,17 @@ def open(path):
     return File(path)
 
 
+def _real(values, what):
+    """values as float64, refusing what numpy would turn into NaN or a
+    number although it is none (None, text, complex numbers, dates)."""
+    values = np.asarray(values)
+    if values.dtype.kind not in "biuf":
+        raise TypeError(f"{what} must be real numbers, not an array of dtype {values.dtype}")
+    return values.astype(np.float64, copy=False)
+
+
 def _edges(edges, what):
-    edges = np.asarray(edges, dtype=np.float64)
+    edges = _real(edges, f"{what}: edges")
     if edges.ndim != 1 or edges.size < 2:
         raise ValueError(f"{what}: edges must be a 1-D array of at least 2 values")
     if not np.all(np.isfinite(edges)) or not np.all(np.diff(edges) > 0):
@@ -185,7 +196,7 @@ def _edges(edges, what):
 def _cells(values, edges, what, name):
     """All cells in ROOT's order from values of the regular bins or of all
     cells, for one or two axes."""
-    values = np.asarray(values, dtype=np.float64)
+    values = _real(values, f"{name}: {what}")
     bins = tuple(e.size - 1 for e in edges)
     if values.shape == bins:
         values = np.pad(values, 1)
@@ -198,20 +209,28 @@ def _cells(values, edges, what, name):
 
 
 def _histogram(key, item):
-    if isinstance(item, dict):
-        if "xedges" in item:
-            edges = [item["xedges"], item["yedges"]]
-        else:
-            edges = [item["edges"]]
+    if not isinstance(key, str):
+        raise TypeError(f"histogram names must be str, not {type(key).__name__} ({key!r})")
+    if isinstance(item, collections.abc.Mapping):
+        axes = [k for k in ("edges", "xedges", "yedges") if k in item]
+        if "values" not in item or axes not in (["edges"], ["xedges", "yedges"]):
+            raise ValueError(f'{key}: a dict needs "values" and "edges", or "values", "xedges" and "yedges"; '
+                             f"found {sorted(item)}")
+        edges = [item[k] for k in axes]
         values = item["values"]
         variances = item.get("variances")
         title = item.get("title", "")
-    else:
+        if not isinstance(title, str):
+            raise TypeError(f"{key}: the title must be str, not {type(title).__name__}")
+    elif isinstance(item, (tuple, list)):
         values, *edges = item
         if len(edges) not in (1, 2):
             raise ValueError(f"{key}: expected (values, edges) or (values, xedges, yedges)")
         variances = None
         title = ""
+    else:
+        raise TypeError(f"{key}: expected (values, edges), (values, xedges, yedges) or a dict, "
+                        f"not {type(item).__name__}")
     edges = [_edges(e, f"{key}: axis {i + 1}") for i, e in enumerate(edges)]
     directory, _, name = key.rpartition("/")
     # ROOT's convention: "title;x-axis title;y-axis title".
@@ -241,5 +260,9 @@ def write(path, mapping, compression="zlib"):
         if compression not in _COMPRESSION:
             raise ValueError(f"compression must be one of {sorted(_COMPRESSION)} or a ROOT setting")
         compression = _COMPRESSION[compression]
+    else:
+        compression = operator.index(compression)  # a whole number: 101, not 101.5
+    if not isinstance(mapping, collections.abc.Mapping):
+        raise TypeError(f"mapping must map names to histograms (a dict), not {type(mapping).__name__}")
     histograms = [_histogram(key, item) for key, item in mapping.items()]
-    _orvane._write_root(os.fspath(path), histograms, int(compression))
+    _orvane._write_root(os.fspath(path), histograms, compression)

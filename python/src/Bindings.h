@@ -22,11 +22,18 @@ void AddTankSimulator(pybind11::module_& module);
 void AddRoot(pybind11::module_& module);
 void AddGeometry(pybind11::module_& module);
 void AddReco(pybind11::module_& module);
+void AddCommandLine(pybind11::module_& module);
 
 /// The models held by the package's objects, for the parts built on them
 /// (orvane.reco). Each throws TypeError for another kind of object.
 const tls::VTankResponse& TankResponseModel(const pybind11::handle& tankResponse);
 const tls::EMComponent& EMComponentModel(const pybind11::handle& emComponent);
+/// Ground positions (x, y) [m] of the stations on the ray from the core
+/// through (x, y) at the shower-plane distances `distances` [m] (any shape;
+/// the results have it), projected at zenith theta and azimuth phi [rad]:
+/// tls::StationsOnRay. Needs the GIL.
+pybind11::tuple StationsOnRay(double x, double y, double theta, double phi, const pybind11::object& distances);
+
 /// Calls `use` with the muon profile's model, its lock held and the GIL
 /// released, as the profile's own evaluations do.
 void WithMuonProfile(const pybind11::handle& muonProfile, const std::function<void(tls::MuonProfile&)>& use);

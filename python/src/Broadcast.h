@@ -2,15 +2,17 @@
 #define ORVANE_PYTHON_BROADCAST_H
 
 // The numeric arguments of the package's evaluation functions: each taken as
-// float64 (numpy.asarray), all broadcast together by numpy's rule, then
-// walked element by element in C order by C++ without the GIL. As numpy's
-// ufuncs do, all-scalar input (numbers, 0-d arrays) gives Python floats and
-// anything else float64 arrays of the broadcast shape.
+// an array of real numbers (bool, integer or floating point, read as
+// float64), broadcast together and walked in C order by numpy's own
+// iterator (NpyIter: numpy's broadcasting rule and errors, zero strides for
+// broadcast axes, the result allocated in the broadcast shape), the walk
+// running in C++ without the GIL. As numpy's ufuncs do, all-scalar input
+// (numbers, 0-d arrays) gives Python floats and anything else float64
+// arrays of the broadcast shape.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -18,86 +20,96 @@
 #include <string>
 #include <vector>
 
+struct NpyIter_InternalOnly;  // numpy's NpyIter
+
 namespace orvane::python {
 
 namespace py = pybind11;
 
+/// A numeric argument and its name, for messages.
+struct Argument {
+  const char* fName;
+  py::object fValue;
+};
+
+/// `value` as an array of native, aligned float64 (a 0-d one for a
+/// number). TypeError for what numpy's arithmetic would not take as real
+/// numbers either (None, text, complex, dates, objects), which
+/// numpy.asarray(value, float64) would turn into NaN or a number; TypeError
+/// for a masked array, whose mask the evaluation could not honour. Needs
+/// the GIL.
+py::array RealArray(const Argument& argument);
+
+/// numpy's iterator over float64 arrays broadcast together, with a float64
+/// result array of the broadcast shape, all in C order.
+class ArgumentWalk {
+ public:
+  /// Needs the GIL; numpy's ValueError when the shapes do not broadcast.
+  explicit ArgumentWalk(const std::vector<py::array>& arrays);
+  /// Needs the GIL.
+  ~ArgumentWalk();
+  ArgumentWalk(const ArgumentWalk&) = delete;
+  ArgumentWalk& operator=(const ArgumentWalk&) = delete;
+
+  /// C-contiguous, of the broadcast shape (0-d for all-scalar arguments).
+  const py::array_t<double>& GetResult() const { return fResult; }
+  py::ssize_t GetSize() const { return fSize; }
+
+  // The walk, needing no GIL: Start() goes to the first inner loop (false
+  // when there is nothing to walk), Next() to the next (false after the
+  // last). Data() holds the arguments' pointers at the loop's start, then
+  // the result's, Strides() their steps [bytes], InnerSize() its length.
+  bool Start();
+  bool Next();
+  char* const* Data() const { return fData; }
+  const py::ssize_t* Strides() const { return fStrides; }
+  py::ssize_t InnerSize() const { return *fInnerSize; }
+
+ private:
+  NpyIter_InternalOnly* fIterator = nullptr;
+  int (*fNext)(NpyIter_InternalOnly*) = nullptr;
+  char** fData = nullptr;
+  py::ssize_t* fStrides = nullptr;
+  py::ssize_t* fInnerSize = nullptr;
+  py::ssize_t fSize = 0;
+  py::array_t<double> fResult;
+};
+
 template <std::size_t N>
 class Broadcast {
  public:
-  /// Needs the GIL. Raises (as numpy does) for values that are no numbers
-  /// and for shapes that do not broadcast.
-  explicit Broadcast(const std::array<py::object, N>& arguments)
-  {
-    // numpy.asarray(x, float64), looked up once per process (and kept to its end).
-    static const py::handle asarray = py::object(py::module_::import("numpy").attr("asarray")).release();
-    static const py::handle float64 = py::object(py::module_::import("numpy").attr("float64")).release();
-    std::size_t ndim = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      fArrays[i] = py::reinterpret_borrow<py::array>(asarray(arguments[i], float64));
-      ndim = std::max(ndim, static_cast<std::size_t>(fArrays[i].ndim()));
-    }
-    // numpy's rule, axes aligned from the last: equal extents, or 1, or absent;
-    // an argument of extent 1 (or without the axis) is read with stride 0.
-    fShape.assign(ndim, 1);
-    for (std::size_t i = 0; i < N; ++i) {
-      const std::size_t offset = ndim - static_cast<std::size_t>(fArrays[i].ndim());
-      for (std::size_t a = offset; a < ndim; ++a) {
-        const py::ssize_t extent = fArrays[i].shape(static_cast<py::ssize_t>(a - offset));
-        if (extent != 1 && fShape[a] != 1 && extent != fShape[a])
-          throw py::value_error("shape mismatch: arguments of shapes " + Shapes() + " cannot be broadcast together");
-        if (extent != 1)
-          fShape[a] = extent;
-      }
-    }
-    for (std::size_t i = 0; i < N; ++i) {
-      fData[i] = static_cast<const char*>(fArrays[i].data());
-      fStrides[i].assign(ndim, 0);
-      const std::size_t offset = ndim - static_cast<std::size_t>(fArrays[i].ndim());
-      for (std::size_t a = offset; a < ndim; ++a)
-        if (fArrays[i].shape(static_cast<py::ssize_t>(a - offset)) == fShape[a])
-          fStrides[i][a] = fArrays[i].strides(static_cast<py::ssize_t>(a - offset));
-    }
-  }
+  /// Needs the GIL. Raises TypeError for values that are no real numbers
+  /// and numpy's ValueError for shapes that do not broadcast.
+  explicit Broadcast(const std::array<Argument, N>& arguments) : fWalk(Arrays(arguments)) {}
 
-  bool IsScalar() const { return fShape.empty(); }
-  const std::vector<py::ssize_t>& GetShape() const { return fShape; }
-  py::ssize_t GetSize() const
+  bool IsScalar() const { return fWalk.GetResult().ndim() == 0; }
+  std::vector<py::ssize_t> GetShape() const
   {
-    py::ssize_t size = 1;
-    for (const py::ssize_t extent : fShape)
-      size *= extent;
-    return size;
+    const py::array& result = fWalk.GetResult();
+    return std::vector<py::ssize_t>(result.shape(), result.shape() + result.ndim());
   }
 
   /// Calls visit(k, values) for the elements k = 0, 1, … in C order, values
-  /// being the N arguments' doubles there. Needs no GIL.
+  /// being the N arguments' doubles there. Needs no GIL; one walk at a time.
   template <class Visit>
-  void ForEach(Visit&& visit) const
+  void ForEach(Visit&& visit)
   {
-    const std::size_t ndim = fShape.size();
-    if (GetSize() == 0)
+    if (!fWalk.Start())
       return;
+    char* const* const data = fWalk.Data();
+    const py::ssize_t* const strides = fWalk.Strides();
     std::array<double, N> values;
-    if (ndim == 0) {
-      for (std::size_t i = 0; i < N; ++i)
-        values[i] = *reinterpret_cast<const double*>(fData[i]);
-      visit(py::ssize_t(0), values);
-      return;
-    }
-    // Pointers and steps in locals: the compiler keeps them in registers
-    // across the model's (opaque, virtual) call.
-    std::array<py::ssize_t, N> step;
-    for (std::size_t i = 0; i < N; ++i)
-      step[i] = fStrides[i][ndim - 1];
-    std::vector<py::ssize_t> index(ndim, 0);
-    const py::ssize_t inner = fShape[ndim - 1];
     py::ssize_t k = 0;
-    for (;;) {
-      std::array<const char*, N> at = fData;
-      for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t a = 0; a + 1 < ndim; ++a)
-          at[i] += index[a] * fStrides[i][a];
+    do {
+      // Pointers and steps in locals: the compiler keeps them in registers
+      // across the model's (opaque, virtual) call.
+      std::array<const char*, N> at;
+      std::array<py::ssize_t, N> step;
+      for (std::size_t i = 0; i < N; ++i) {
+        at[i] = data[i];
+        step[i] = strides[i];
+      }
+      const py::ssize_t inner = fWalk.InnerSize();
       for (py::ssize_t j = 0; j < inner; ++j, ++k) {
         for (std::size_t i = 0; i < N; ++i) {
           values[i] = *reinterpret_cast<const double*>(at[i]);
@@ -105,19 +117,13 @@ class Broadcast {
         }
         visit(k, values);
       }
-      // Next row: the odometer over the outer axes.
-      std::size_t axis = ndim - 1;
-      while (axis > 0 && ++index[axis - 1] == fShape[axis - 1]) {
-        index[axis - 1] = 0;
-        --axis;
-      }
-      if (axis == 0)
-        return;
-    }
+    } while (fWalk.Next());
   }
 
-  /// A new float64 array of the broadcast shape (needs the GIL).
-  py::array_t<double> NewResult() const { return py::array_t<double>(fShape); }
+  /// The result array of the broadcast shape; k of ForEach indexes it.
+  const py::array_t<double>& GetResult() const { return fWalk.GetResult(); }
+  /// Another float64 array of the broadcast shape (needs the GIL).
+  py::array_t<double> NewResult() const { return py::array_t<double>(GetShape()); }
 
   /// `result` as the caller gets it: a float for all-scalar input.
   py::object Finish(const py::array_t<double>& result) const
@@ -128,33 +134,25 @@ class Broadcast {
   }
 
  private:
-  /// The arguments' shapes, "(3,), (4, 1)", for messages.
-  std::string Shapes() const
+  static std::vector<py::array> Arrays(const std::array<Argument, N>& arguments)
   {
-    std::string text;
-    for (std::size_t i = 0; i < N; ++i) {
-      text += i ? ", (" : "(";
-      for (py::ssize_t a = 0; a < fArrays[i].ndim(); ++a)
-        text += (a ? ", " : "") + std::to_string(fArrays[i].shape(a));
-      text += fArrays[i].ndim() == 1 ? ",)" : ")";
-    }
-    return text;
+    std::vector<py::array> arrays;
+    for (const Argument& argument : arguments)
+      arrays.push_back(RealArray(argument));
+    return arrays;
   }
 
-  std::vector<py::ssize_t> fShape;
-  std::array<py::array, N> fArrays;
-  std::array<const char*, N> fData{};
-  std::array<std::vector<py::ssize_t>, N> fStrides;
+  ArgumentWalk fWalk;
 };
 
 /// `f(values)` → double for every element of the broadcast arguments, with
 /// the GIL released while C++ runs.
 template <std::size_t N, class F>
 py::object
-Evaluate(const std::array<py::object, N>& arguments, F&& f)
+Evaluate(const std::array<Argument, N>& arguments, F&& f)
 {
-  const Broadcast<N> broadcast(arguments);
-  py::array_t<double> result = broadcast.NewResult();
+  Broadcast<N> broadcast(arguments);
+  py::array_t<double> result = broadcast.GetResult();
   double* const out = result.mutable_data();
   {
     py::gil_scoped_release released;

@@ -5,6 +5,7 @@
 #include <utl/InvalidConfigurationException.h>
 #include <utl/Reader.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace orvane::python {
@@ -12,18 +13,6 @@ namespace orvane::python {
 namespace py = pybind11;
 
 namespace {
-
-// Depth first in document order, `branch` itself first.
-utl::Branch
-FirstElement(const utl::Branch& branch, const std::function<bool(const std::string&)>& wanted)
-{
-  if (wanted(branch.GetName()))
-    return branch;
-  for (utl::Branch child = branch.GetFirstChild(); child; child = child.GetNextSibling())
-    if (const utl::Branch found = FirstElement(child, wanted))
-      return found;
-  return utl::Branch();
-}
 
 std::string
 Trimmed(const std::string& text)
@@ -50,7 +39,7 @@ ThrowForMissingLeaf(const utl::Branch& branch, const std::string& message)
     const std::string path = child.ResolvePath(text);
     std::error_code ignored;
     if (message.find(path) != std::string::npos && !std::filesystem::exists(path, ignored))
-      throw MissingFile(path, "named by " + child.GetLocation());
+      throw PathError(ENOENT, path, "named by " + child.GetLocation());
   }
 }
 
@@ -59,8 +48,12 @@ ThrowForMissingLeaf(const utl::Branch& branch, const std::string& message)
 std::string
 PathArgument(const py::object& path)
 {
-  const py::object text = py::module_::import("os").attr("fsdecode")(path);
-  return text.cast<std::string>();
+  // The file system's bytes, as open() takes them (undecodable names too).
+  const py::bytes bytes = py::module_::import("os").attr("fsencode")(path);
+  std::string text = bytes;
+  if (text.find('\0') != std::string::npos)
+    throw py::value_error("embedded null byte in the path " + py::repr(path).cast<std::string>());
+  return text;
 }
 
 utl::Branch
@@ -69,8 +62,7 @@ FindConfigElement(const std::string& config, const std::optional<std::string>& n
 {
   RequireExistingFile(config, "configuration file");
   const utl::Branch top = utl::Reader(config, utl::Reader::eNONE).GetTopBranch();
-  const utl::Branch found =
-      name ? FirstElement(top, [&](const std::string& n) { return n == *name; }) : FirstElement(top, isDefault);
+  const utl::Branch found = name ? utl::FindFirstElement(top, *name) : utl::FindFirstElement(top, isDefault);
   if (!found)
     throw utl::InvalidConfigurationException(config + ": no element " + (name ? "<" + *name + ">" : defaultElement));
   return found;

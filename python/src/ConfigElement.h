@@ -4,6 +4,8 @@
 // Finding the configuration element a model is built from, and telling a
 // missing data file apart from other construction errors.
 
+#include "LibraryOutput.h"
+
 #include <utl/Branch.h>
 #include <utl/OrvaneException.h>
 
@@ -31,14 +33,18 @@ utl::Branch FindConfigElement(const std::string& config, const std::optional<std
 
 /// When `error` (thrown while a model was built from `element`) names a file
 /// that an element below `element` refers to and that does not exist, throws
-/// MissingFile for it; otherwise returns.
+/// PathError for it; otherwise returns.
 void ThrowIfDataFileMissing(const utl::Branch& element, const utl::OrvaneException& error);
 
-/// build() with a missing data file reported as such.
+/// build() without the GIL, its standard output where the package's
+/// setting sends it (LibraryOutput), a missing data file reported as such.
+/// Needs the GIL.
 template <class Build>
 auto
 BuildModel(const utl::Branch& element, Build&& build)
 {
+  pybind11::gil_scoped_release released;
+  const LibraryOutput output;
   try {
     return build();
   } catch (const utl::OrvaneException& error) {

@@ -22,18 +22,11 @@ using namespace pybind11::literals;
 
 namespace {
 
-bool
-IsEMComponentName(const std::string& name)
-{
-  return name == "SimpleEMComponent" || name == "EMComponentZor" || name == "ZeroEMComponent";
-}
-
 class EMComponent {
  public:
   EMComponent(const py::object& config, const std::optional<std::string>& element) :
     fConfig(PathArgument(config)),
-    fBranch(FindConfigElement(fConfig, element, &IsEMComponentName,
-                              "SimpleEMComponent, EMComponentZor or ZeroEMComponent")),
+    fBranch(FindConfigElement(fConfig, element, &tls::EMComponent::IsModelName, tls::EMComponent::ModelNames())),
     fModel(BuildModel(fBranch, [&] { return tls::EMComponent(fBranch); }))
   {}
 
@@ -47,7 +40,7 @@ class EMComponent {
   tls::EMComponent fModel;
 };
 
-using Arguments = std::array<py::object, 4>;
+using Arguments = std::array<Argument, 4>;
 using Values = std::array<double, 4>;
 
 const char* const kClassDoc = R"(An EM component model: the ratio S_em/S_mu of the electromagnetic to
@@ -71,8 +64,22 @@ OfStation(double (tls::EMComponent::*query)(double, double, double, double, doub
 {
   return [query](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
     const tls::EMComponent& model = e.GetModel();
-    return Evaluate(Arguments{x, y, theta, phi},
+    return Evaluate(Arguments{{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}}},
                     [&](const Values& v) { return (model.*query)(v[0], v[1], 0, v[2], v[3]); });
+  };
+}
+
+// A function of the station and the shower (the library's geometry) at the
+// zenith clamped into the model's range, over arrays.
+auto
+OfClampedStation(double (*function)(double, double, double, double))
+{
+  return [function](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+    const double thetaMin = e.GetModel().GetThetaMin();
+    const double thetaMax = e.GetModel().GetThetaMax();
+    return Evaluate(Arguments{{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}}}, [&](const Values& v) {
+      return function(v[0], v[1], tls::ClampZenith(v[2], thetaMin, thetaMax), v[3]);
+    });
   };
 }
 
@@ -100,19 +107,24 @@ AddEMComponent(py::module_& module)
            "S_em / S_mu of the station.")
       .def("total_signal_fraction", OfStation(&tls::EMComponent::TotalSignalFraction), "x"_a, "y"_a, "theta"_a, "phi"_a,
            "The EM share S_em / (S_em + S_mu) of the station's signal.")
+      .def("shower_plane_distance", OfClampedStation(&tls::rPerpendicular), "x"_a, "y"_a, "theta"_a, "phi"_a,
+           "The shower-plane distance [m] the model evaluates the station at: its zenith clamped into\n"
+           "theta_range, as `orvane em-ratio` reports it (r_perp).")
+      .def("shower_plane_azimuth", OfClampedStation(&tls::PsiPerpendicular), "x"_a, "y"_a, "theta"_a, "phi"_a,
+           "The station's azimuth [rad] in the shower plane, in (-pi, pi], at the zenith clamped into\n"
+           "theta_range, as `orvane em-ratio` reports it (psi).")
       .def(
-          "shower_plane_distance",
-          [](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+          "stations_on_ray",
+          [](const EMComponent& e, const double x, const double y, const double theta, const double phi,
+             const py::object& distances) {
             const tls::EMComponent& model = e.GetModel();
-            const double thetaMin = model.GetThetaMin();
-            const double thetaMax = model.GetThetaMax();
-            return Evaluate(Arguments{x, y, theta, phi}, [&](const Values& v) {
-              return tls::rPerpendicular(v[0], v[1], tls::ClampZenith(v[2], thetaMin, thetaMax), v[3]);
-            });
+            return StationsOnRay(x, y, tls::ClampZenith(theta, model.GetThetaMin(), model.GetThetaMax()), phi,
+                                 distances);
           },
-          "x"_a, "y"_a, "theta"_a, "phi"_a,
-          "The shower-plane distance [m] the model evaluates the station at: its zenith clamped into\n"
-          "theta_range, as `orvane em-ratio` reports it (r_perp).")
+          "x"_a, "y"_a, "theta"_a, "phi"_a, "distances"_a,
+          "Ground positions (xs, ys) [m] of the stations on the ray from the core through the station\n"
+          "(x, y) at the shower-plane distances `distances` [m], as `orvane em-ratio --grid` places\n"
+          "them: projected at the zenith clamped into theta_range (orvane.geometry.stations_on_ray).")
       .def("__repr__",
            [](const EMComponent& e) { return "<orvane.EMComponent " + e.GetName() + " from " + e.GetConfig() + ">"; });
 }

@@ -77,10 +77,14 @@ Translate(std::exception_ptr thrown)
     std::rethrow_exception(thrown);
   } catch (const py::error_already_set&) {
     throw;  // a Python error: pybind11 restores it
+  } catch (const py::cast_error& error) {
+    // A Python object of the wrong type where C++ needed a value; pybind11
+    // would raise it as RuntimeError.
+    Raise(PyExc_TypeError, error.what());
   } catch (const py::builtin_exception&) {
     throw;  // py::value_error and friends
-  } catch (const MissingFile& error) {
-    RaiseOSError(ENOENT, "No such file or directory (" + error.GetContext() + ")", error.GetPath());
+  } catch (const PathError& error) {
+    RaiseOSError(error.GetCode(), error.GetText() + " (" + error.GetContext() + ")", error.GetPath());
   } catch (const std::filesystem::filesystem_error& error) {
     RaiseOSError(error.code().value(), error.code().message(), error.path1().string());
   } catch (const utl::InvalidConfigurationException& error) {
@@ -104,7 +108,24 @@ Translate(std::exception_ptr thrown)
     Raise(PyExc_ValueError, error.what());
   } catch (const std::exception& error) {
     Raise(classes.fError, error.what());
+  } catch (...) {
+    Raise(classes.fError, "the library failed with an exception that is no std::exception");
   }
+}
+
+// ENOENT when `path` does not exist, EISDIR or ENOTDIR when it is of the
+// other kind than `folder` says, EINVAL for a file that is no regular one.
+void
+RequirePathKind(const std::string& path, const std::string& context, const bool folder)
+{
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (!std::filesystem::exists(status))
+    throw PathError(ENOENT, path, context);
+  if (std::filesystem::is_directory(status) != folder)
+    throw PathError(folder ? ENOTDIR : EISDIR, path, context);
+  if (!folder && !std::filesystem::is_regular_file(status))
+    throw PathError(EINVAL, path, context, "Not a regular file");
 }
 
 }  // namespace
@@ -112,9 +133,13 @@ Translate(std::exception_ptr thrown)
 void
 RequireExistingFile(const std::string& path, const std::string& context)
 {
-  std::error_code ignored;
-  if (!std::filesystem::exists(path, ignored))
-    throw MissingFile(path, context);
+  RequirePathKind(path, context, false);
+}
+
+void
+RequireExistingFolder(const std::string& path, const std::string& context)
+{
+  RequirePathKind(path, context, true);
 }
 
 void

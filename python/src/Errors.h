@@ -8,28 +8,44 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orvane::python {
 
-/// A file the package was asked to read does not exist; raised in Python
-/// as FileNotFoundError(ENOENT, "No such file or directory (<context>)", path).
-class MissingFile : public std::runtime_error {
+/// A path the package was asked to read that is not what it must be;
+/// raised in Python as OSError(code, "<text> (<context>)", path), the
+/// subclass the code names: FileNotFoundError for ENOENT, IsADirectoryError
+/// for EISDIR, NotADirectoryError for ENOTDIR. The text is the system's
+/// message for the code unless given.
+class PathError : public std::runtime_error {
  public:
-  MissingFile(std::string path, const std::string& context) :
-    std::runtime_error(path + ": no such file (" + context + ")"), fPath(std::move(path)), fContext(context)
+  PathError(const int code, std::string path, const std::string& context, const std::string& text = "") :
+    std::runtime_error(path + ": " + (text.empty() ? std::strerror(code) : text) + " (" + context + ")"),
+    fCode(code),
+    fPath(std::move(path)),
+    fContext(context),
+    fText(text.empty() ? std::strerror(code) : text)
   {}
+  int GetCode() const { return fCode; }
   const std::string& GetPath() const { return fPath; }
   const std::string& GetContext() const { return fContext; }
+  const std::string& GetText() const { return fText; }
 
  private:
+  int fCode;
   std::string fPath;
   std::string fContext;
+  std::string fText;
 };
 
-/// Throws MissingFile when `path` does not exist.
+/// Throws PathError unless `path` names a regular file: not a folder, nor
+/// a FIFO or device, which would block or never end when read.
 void RequireExistingFile(const std::string& path, const std::string& context);
+/// Throws PathError unless `path` names a folder.
+void RequireExistingFolder(const std::string& path, const std::string& context);
 
 /// Adds Error and its subclasses to `module` and registers the translator.
 void AddErrors(pybind11::module_& module);

@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "Errors.h"
+#include "LibraryOutput.h"
 
 #include <utl/Units.h>
 
@@ -26,6 +27,14 @@ PYBIND11_MODULE(_orvane, module)
     units[name] = value;
   module.attr("_units") = units;
 
+  using Target = orvane::python::LibraryOutput::Target;
+  py::enum_<Target>(module, "_LibraryOutput")
+      .value("stderr", Target::eStandardError)
+      .value("quiet", Target::eQuiet)
+      .value("stdout", Target::eStandardOutput);
+  module.def("_set_library_output", &orvane::python::LibraryOutput::SetTarget);
+  module.def("_get_library_output", &orvane::python::LibraryOutput::GetTarget);
+
   orvane::python::AddErrors(module);
   orvane::python::AddTankResponse(module);
   orvane::python::AddEMComponent(module);
@@ -35,4 +44,5 @@ PYBIND11_MODULE(_orvane, module)
   py::module_ geometry = module.def_submodule("_geometry", "Shower-plane geometry (orvane.geometry).");
   orvane::python::AddGeometry(geometry);
   orvane::python::AddReco(module);
+  orvane::python::AddCommandLine(module);
 }

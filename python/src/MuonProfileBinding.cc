@@ -41,10 +41,10 @@ class MuonProfile {
   /// `query` over the broadcast arguments in C order. The model caches the
   /// last shower, so one evaluation at a time: Python threads sharing the
   /// object take turns.
-  py::object Evaluate(const Query query, const std::array<py::object, 5>& arguments)
+  py::object Evaluate(const Query query, const std::array<Argument, 5>& arguments)
   {
-    const Broadcast<5> broadcast(arguments);
-    py::array_t<double> result = broadcast.NewResult();
+    Broadcast<5> broadcast(arguments);
+    py::array_t<double> result = broadcast.GetResult();
     double* const out = result.mutable_data();
     {
       py::gil_scoped_release released;
@@ -99,7 +99,7 @@ auto
 OfStation(const MuonProfile::Query query)
 {
   return [query](MuonProfile& p, py::object x, py::object y, py::object theta, py::object phi, py::object energy) {
-    return p.Evaluate(query, {x, y, theta, phi, energy});
+    return p.Evaluate(query, {{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}, {"energy", energy}}});
   };
 }
 

@@ -123,8 +123,8 @@ AddReco(py::module_& module)
 
   module.def(
       "_reco_log_likelihood",
-      [](const py::object& event, const py::array_t<double, py::array::forcecast>& n19, const py::object& tank,
-         const py::object& profile, const py::object& em) {
+      [](const py::object& event, const py::array_t<double, py::array::c_style | py::array::forcecast>& n19,
+         const py::object& tank, const py::object& profile, const py::object& em) {
         const tls::InclinedEvent e = FromTuple(event);
         const tls::VTankResponse& tankModel = TankResponseModel(tank);
         const auto emModel = EMModel(em);

@@ -29,7 +29,6 @@ class TankResponse {
     const utl::Branch branch = FindConfigElement(
         fConfig, element, [](const std::string&) { return true; }, "");
     fName = branch.GetName();
-    py::gil_scoped_release released;
     fModel = BuildModel(branch, [&] { return tls::TankResponseFactory::Create(branch); });
   }
 
@@ -43,8 +42,8 @@ class TankResponse {
   std::unique_ptr<const tls::VTankResponse> fModel;
 };
 
-using Arguments3 = std::array<py::object, 3>;
-using Arguments4 = std::array<py::object, 4>;
+using Arguments3 = std::array<Argument, 3>;
+using Arguments4 = std::array<Argument, 4>;
 using Values3 = std::array<double, 3>;
 using Values4 = std::array<double, 4>;
 
@@ -61,9 +60,11 @@ Data files named in the element are read relative to the configuration
 file. Every object is a model of its own: two configurations of one model
 give two independent models.
 
-Every evaluation takes scalars or arrays for each numeric argument and
-broadcasts them as numpy does: a float for all-scalar input, else a
-float64 array of the broadcast shape. Units are the framework's (m, rad;
+Every evaluation takes scalars or arrays of real numbers (bool, integer or
+floating point; None, text or complex numbers are a TypeError) for each
+numeric argument and broadcasts them as numpy does, walking them in C
+order: a float for all-scalar input, else a float64 array of the
+broadcast shape. Units are the framework's (m, rad;
 orvane.units.deg converts degrees). `muons` are whole numbers >= 0 (else
 ValueError); `mean_muons` are Poisson means >= 0 (a negative mean gives
 NaN). The C++ loop runs without the GIL.
@@ -73,13 +74,14 @@ orvane.Error subclasses for bad configurations and data.)";
 
 // A function of (signal, theta, r, muons), as PDF and CDF are, over arrays.
 auto
-OfSignal(double (tls::VTankResponse::*query)(double, double, double, unsigned long) const)
+OfSignal(double (tls::VTankResponse::*query)(double, double, double, unsigned long) const, const char* signalName)
 {
-  return [query](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object muons) {
-    const tls::VTankResponse& model = t.GetModel();
-    return Evaluate(Arguments4{signal, theta, r, muons},
-                    [&](const Values4& v) { return (model.*query)(v[0], v[1], v[2], MuonCount(v[3], "muons")); });
-  };
+  return
+      [query, signalName](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object muons) {
+        const tls::VTankResponse& model = t.GetModel();
+        return Evaluate(Arguments4{{{signalName, signal}, {"theta", theta}, {"r", r}, {"muons", muons}}},
+                        [&](const Values4& v) { return (model.*query)(v[0], v[1], v[2], MuonCount(v[3], "muons")); });
+      };
 }
 
 // A function of (theta, r, muons), as Mean and StDev are, over arrays.
@@ -88,7 +90,7 @@ OfMuons(double (tls::VTankResponse::*query)(double, double, unsigned long) const
 {
   return [query](const TankResponse& t, py::object theta, py::object r, py::object muons) {
     const tls::VTankResponse& model = t.GetModel();
-    return Evaluate(Arguments3{theta, r, muons},
+    return Evaluate(Arguments3{{{"theta", theta}, {"r", r}, {"muons", muons}}},
                     [&](const Values3& v) { return (model.*query)(v[0], v[1], MuonCount(v[2], "muons")); });
   };
 }
@@ -119,9 +121,9 @@ AddTankResponse(py::module_& module)
             return std::make_pair(t.GetModel().GetRadiusMin(), t.GetModel().GetRadiusMax());
           },
           "(lowest, highest) distance from the shower axis [m] the model is meant for.")
-      .def("pdf", OfSignal(&tls::VTankResponse::PDF), "signal"_a, "theta"_a, "r"_a, "muons"_a,
+      .def("pdf", OfSignal(&tls::VTankResponse::PDF, "signal"), "signal"_a, "theta"_a, "r"_a, "muons"_a,
            "Density [1/VEM] of the signal [VEM] when exactly `muons` muons cross the tank.")
-      .def("cdf", OfSignal(&tls::VTankResponse::CDF), "threshold"_a, "theta"_a, "r"_a, "muons"_a,
+      .def("cdf", OfSignal(&tls::VTankResponse::CDF, "threshold"), "threshold"_a, "theta"_a, "r"_a, "muons"_a,
            "Probability that the signal is below `threshold` [VEM] for exactly `muons` muons.")
       .def("mean", OfMuons(&tls::VTankResponse::Mean), "theta"_a, "r"_a, "muons"_a,
            "Mean signal [VEM] for exactly `muons` muons.")
@@ -131,7 +133,7 @@ AddTankResponse(py::module_& module)
           "poisson_pdf",
           [](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object meanMuons) {
             const tls::VTankResponse& model = t.GetModel();
-            return Evaluate(Arguments4{signal, theta, r, meanMuons},
+            return Evaluate(Arguments4{{{"signal", signal}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
                             [&](const Values4& v) { return model.PoissonConvolvedPDF(v[0], v[1], v[2], v[3]); });
           },
           "signal"_a, "theta"_a, "r"_a, "mean_muons"_a,
@@ -141,9 +143,9 @@ AddTankResponse(py::module_& module)
           [](const TankResponse& t, py::object threshold, py::object theta, py::object r, py::object meanMuons,
              const bool complement) {
             const tls::VTankResponse& model = t.GetModel();
-            return Evaluate(Arguments4{threshold, theta, r, meanMuons}, [&](const Values4& v) {
-              return model.PoissonConvolvedCDF(v[0], v[1], v[2], v[3], complement);
-            });
+            return Evaluate(
+                Arguments4{{{"threshold", threshold}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
+                [&](const Values4& v) { return model.PoissonConvolvedCDF(v[0], v[1], v[2], v[3], complement); });
           },
           "threshold"_a, "theta"_a, "r"_a, "mean_muons"_a, "complement"_a = false,
           "Probability that the folded signal is below `threshold` [VEM]; with complement=True the\n"
@@ -152,8 +154,8 @@ AddTankResponse(py::module_& module)
           "poisson_mean_stdev",
           [](const TankResponse& t, py::object theta, py::object r, py::object meanMuons) {
             const tls::VTankResponse& model = t.GetModel();
-            const Broadcast<3> broadcast(Arguments3{theta, r, meanMuons});
-            py::array_t<double> means = broadcast.NewResult();
+            Broadcast<3> broadcast(Arguments3{{{"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}});
+            py::array_t<double> means = broadcast.GetResult();
             py::array_t<double> stDevs = broadcast.NewResult();
             double* const mean = means.mutable_data();
             double* const stDev = stDevs.mutable_data();

@@ -5,6 +5,7 @@
 #include "Broadcast.h"
 #include "ConfigElement.h"
 #include "Errors.h"
+#include "LibraryOutput.h"
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
@@ -30,13 +31,11 @@ namespace {
 int
 ParticleCode(const std::string& particle)
 {
-  if (particle == tts::muonName)
-    return tts::kMuon;
-  if (particle == tts::electronName)
-    return tts::kElectron;
-  if (particle == tts::gammaName)
-    return tts::kGamma;
-  throw py::value_error("particle must be \"muon\", \"electron\" or \"gamma\", found \"" + particle + "\"");
+  const int code = tts::ParticleCode(particle);
+  if (code < 0)
+    throw py::value_error(std::string("particle must be \"") + tts::muonName + "\", \"" + tts::electronName +
+                          "\" or \"" + tts::gammaName + "\", found \"" + particle + "\"");
+  return code;
 }
 
 // Kinetic energy [eV] to the simulator's GeV; ValueError outside its domain.
@@ -65,29 +64,47 @@ SeedArgument(const py::object& seed)
   return value.cast<std::uint64_t>();
 }
 
+// `size` as numpy's random generators take it: a whole number or a sequence
+// of them (TypeError for anything else).
+py::tuple
+ShapeArgument(const py::object& size)
+{
+  static const py::handle index = py::object(py::module_::import("operator").attr("index")).release();
+  if (PyIndex_Check(size.ptr()))
+    return py::make_tuple(index(size));
+  if (PyUnicode_Check(size.ptr()) || PyBytes_Check(size.ptr()) || !PySequence_Check(size.ptr()))
+    throw py::type_error("size must be a whole number or a sequence of them, not " +
+                         std::string(py::str(size.get_type().attr("__name__"))));
+  py::list shape;
+  for (const py::handle extent : size)
+    shape.append(index(extent));
+  return py::tuple(shape);
+}
+
 class TankSimulator {
  public:
   TankSimulator(const py::object& dataDir, const py::object& seed) :
     fDataDir(PathArgument(dataDir)), fSeed(SeedArgument(seed)), fEngine(fSeed)
   {
-    RequireExistingFile(fDataDir, "data folder of the tank simulator");
+    RequireExistingFolder(fDataDir, "data folder of the tank simulator");
     py::gil_scoped_release released;
+    const LibraryOutput output;
     fSimulator = tts::TankResponse::Load(fDataDir);
   }
 
-  /// Samples (or, with `mean`, means) over the broadcast energy and zenith,
-  /// or over `size` when given.
+  /// Samples over the broadcast energy and zenith, or over `size` when given.
   py::object Pe(const std::string& particle, const py::object& energy, const py::object& theta, const py::object& size)
   {
     const int itype = ParticleCode(particle);
-    std::array<py::object, 2> arguments{energy, theta};
+    std::array<Argument, 2> arguments{{{"energy", energy}, {"theta", theta}}};
     if (!size.is_none()) {
       // numpy's convention: parameters broadcast to the requested shape.
-      const py::module_ numpy = py::module_::import("numpy");
-      for (py::object& argument : arguments)
-        argument = numpy.attr("broadcast_to")(numpy.attr("asarray")(argument, numpy.attr("float64")), size);
+      static const py::handle broadcastTo = py::object(py::module_::import("numpy").attr("broadcast_to")).release();
+      const py::tuple shape = ShapeArgument(size);
+      for (Argument& argument : arguments)
+        argument.fValue = broadcastTo(RealArray(argument), shape);
     }
-    const Broadcast<2> broadcast(arguments);
+    Broadcast<2> broadcast(arguments);
     py::array_t<std::int64_t> samples(broadcast.GetShape());
     py::array_t<bool> decayed(broadcast.GetShape());
     py::array_t<bool> outside(broadcast.GetShape());
@@ -96,14 +113,18 @@ class TankSimulator {
     bool* const out = outside.mutable_data();
     {
       py::gil_scoped_release released;
+      const LibraryOutput output;  // the sampler's warnings
+      // Every point is checked before the first draw: a refused call leaves
+      // the random stream where it was.
+      broadcast.ForEach([](py::ssize_t, const std::array<double, 2>& v) { KineticEnergyGeV(v[0], v[1]); });
       const std::lock_guard<std::mutex> lock(fMutex);
       std::uniform_real_distribution<double> uniform(0, 1);
       broadcast.ForEach([&](const py::ssize_t k, const std::array<double, 2>& v) {
-        const double ke = KineticEnergyGeV(v[0], v[1]);
         double f = 0;
         while (f == 0)  // the sampler takes numbers strictly inside (0, 1)
           f = uniform(fEngine);
-        pe[k] = static_cast<std::int64_t>(fSimulator->GetPe(ke, v[1], itype, f, decay[k], out[k]));
+        pe[k] = static_cast<std::int64_t>(
+            fSimulator->GetPe(KineticEnergyGeV(v[0], v[1]), v[1], itype, f, decay[k], out[k]));
       });
     }
     const bool scalar = broadcast.IsScalar();
@@ -115,11 +136,13 @@ class TankSimulator {
   py::object MeanPe(const std::string& particle, const py::object& energy, const py::object& theta) const
   {
     const int itype = ParticleCode(particle);
-    return Evaluate(std::array<py::object, 2>{energy, theta}, [&](const std::array<double, 2>& v) {
-      bool decayed = false;
-      bool outside = false;
-      return fSimulator->GetPe(KineticEnergyGeV(v[0], v[1]), v[1], itype, tts::kMeanRequest, decayed, outside);
-    });
+    const LibraryOutput output;  // the sampler's warnings
+    return Evaluate(
+        std::array<Argument, 2>{{{"energy", energy}, {"theta", theta}}}, [&](const std::array<double, 2>& v) {
+          bool decayed = false;
+          bool outside = false;
+          return fSimulator->GetPe(KineticEnergyGeV(v[0], v[1]), v[1], itype, tts::kMeanRequest, decayed, outside);
+        });
   }
 
   const std::string& GetDataDir() const { return fDataDir; }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -132,6 +135,22 @@ TEST(CorruptFile, MissingFileNamesThePath)
   }
 }
 
+TEST(CorruptFile, SpecialFilesAreRefusedAtOnce)
+{
+  const orvane::test::TemporaryDirectory dir;
+  const std::string fifo = (dir.GetPath() / "signal.root").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir.GetPath().string(), std::string("/dev/zero")}) {
+    try {
+      rootio::File::Open(path);  // a FIFO would block here, /dev/zero read for ever
+      ADD_FAILURE() << path << ": no exception";
+    } catch (const rootio::Error& error) {
+      EXPECT_NE(std::string(error.what()).find(path + ": cannot open: a"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(", not a regular file"), std::string::npos) << error.what();
+    }
+  }
+}
+
 struct Message {
   const char* fWhat;
   std::vector<std::uint8_t> fBytes;
@@ -143,10 +162,16 @@ TEST(CorruptFile, MessagesSayWhatIsWrong)
   std::vector<std::uint8_t> good = WrittenFile(101);
   std::vector<std::uint8_t> bigEnd = good;
   bigEnd[15] += 1;  // fEND one past the real end
+  std::vector<std::uint8_t> negativeEnd = good;
+  negativeEnd[12] = 0xff;  // fEND (big-endian at byte 12) below zero
+  std::vector<std::uint8_t> zeroEnd = good;
+  std::fill(zeroEnd.begin() + 12, zeroEnd.begin() + 16, 0);
   const std::vector<Message> cases = {
       {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a ROOT file"},
       {"empty", {}, "not a ROOT file"},
       {"end", bigEnd, "truncated"},
+      {"negative end", negativeEnd, "lies before the top directory"},
+      {"zero end", zeroEnd, "lies before the top directory"},
   };
   for (const Message& c : cases) {
     try {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -312,6 +313,27 @@ TEST(WriterErrors, UnwritablePathWriteAfterCloseAndBadSettingAreReported)
   std::remove(path.c_str());
   std::remove(TempPath("bad-setting").c_str());
   std::remove(TempPath("bad-level").c_str());
+}
+
+// A writer left by an exception drops its unfinished file: the old file at
+// the path stays whole. Without an exception it completes the file.
+TEST(WriterErrors, AnExceptionKeepsTheOldFile)
+{
+  const std::string path = TempPath("kept");
+  {
+    rootio::Writer out(path);
+    out.Write(Filled1D("old", 10));
+  }
+  try {
+    rootio::Writer out(path);
+    out.Write(Filled1D("new", 10));
+    throw std::runtime_error("a late failure of the program writing the file");
+  } catch (const std::runtime_error&) {
+  }
+  const auto file = rootio::File::Open(path);
+  EXPECT_NE(file->Get<rootio::Hist1D>("old"), nullptr);
+  EXPECT_EQ(file->Get<rootio::Hist1D>("new"), nullptr);
+  std::remove(path.c_str());
 }
 
 }  // namespace

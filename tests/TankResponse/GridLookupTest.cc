@@ -213,5 +213,14 @@ TEST(Names, ParticleNamesAndErrorRatio)
   EXPECT_EQ(sim.GetArea(), 100000.0);
 }
 
+TEST(Names, ParticleCodesOfTheNames)
+{
+  const TankResponse& sim = *Shared().loaded;
+  for (const int itype : {kMuon, kElectron, kGamma})
+    EXPECT_EQ(ParticleCode(sim.GetParticleName(itype)), itype);
+  for (const char* other : {"Muon", "muons", "", "unknownParticle", "proton", "gamma "})
+    EXPECT_EQ(ParticleCode(other), -1) << other;
+}
+
 }  // namespace
 }  // namespace tanksim_test

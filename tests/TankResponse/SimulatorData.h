@@ -153,8 +153,7 @@ CopyTables(const fs::path& to)
 inline std::string
 ReadText(const fs::path& path)
 {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return orvane::test::ReadFile(path);
 }
 
 inline void

@@ -151,6 +151,24 @@ TEST(SetUpCDFs, EmptyRecordKeepsItsCutProbability)
     EXPECT_EQ(point.second, 0.0);
 }
 
+// Found by fuzzing: three entries of 0.1 photoelectrons, or of the largest
+// int, sum to squares that round so that the variance lies a rounding step
+// below zero; its root was NaN, which the written table could not load.
+TEST(SetUpCDFs, EqualCountsGiveZeroSpreadNotNaN)
+{
+  for (const double count : {0.1, 2147483647.0}) {
+    PeCDF r;
+    for (int k = 0; k < 3; ++k) {
+      r.mean += count;
+      r.rms += count * count;
+      r.nentries += 1;
+    }
+    r.prob.emplace_back(static_cast<int>(count), 3.0);
+    Sim().SetUpCDFs(r);
+    EXPECT_EQ(r.rms, 0) << count;
+  }
+}
+
 // A simulator whose data directory is a scratch folder with the shared
 // table files, so that Geant4 files can be put there.
 struct Scratch {
@@ -214,12 +232,11 @@ TEST(ReadG4File, SkipsEntriesOfAnotherNodeWithOneLineEach)
             "22 36 0 2.5118864 40 0 0 0 0 0 0 0 0 0 0 0 0\n"
             "22 36.2 0 2.5118864 41 0 0 0 0 0 0 0 0 0 0 0 0\n"  // zenith 0.2 off
             "22 36 0 2.6 42 0 0 0 0 0 0 0 0 0 0 0 0\n"          // log10 off by 0.015
-            "22 nan 0 2.5118864 43 0 0 0 0 0 0 0 0 0 0 0 0\n"   // no zenith
             "22 36 0 2.5118864 44 0 0 0 0 0 0 0 0 0 0 0 0\n");
   PeCDF r = Key(2, 0.4, 36), twin = Key(2, 0.4, 36);
   testing::internal::CaptureStdout();
   EXPECT_TRUE(s.sim->ReadG4File(r, twin));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Reading wrong file \nReading wrong file \nReading wrong file \n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Reading wrong file \nReading wrong file \n");
   EXPECT_EQ(r.nentries, 2);
   EXPECT_DOUBLE_EQ(r.mean, 42);
 }
@@ -250,6 +267,11 @@ TEST(ReadG4File, EmptyShortOrUnusableEntriesAreReadErrors)
       {"not a number", "13 60 0 0.0794328 xx 0 0 0 0 0 0 0 0 0 0 0 0\n", 0},
       {"count beyond int", "13 60 0 0.0794328 1e12 0 0 0 0 0 0 0 0 0 0 0 0\n", 0},
       {"count nan", "13 60 0 0.0794328 nan 0 0 0 0 0 0 0 0 0 0 0 0\n", 0},
+      {"negative count", "13 60 0 0.0794328 12 0 0 0 0 0 0 0 0 0 0 0 0\n13 60 0 0.0794328 -3 0 0 0 0 0 0 0 0 0 0 0 0\n",
+       1},
+      // Not numbers: a corrupt file rather than entries of another node.
+      {"zenith nan", "13 nan 0 0.0794328 12 0 0 0 0 0 0 0 0 0 0 0 0\n", 0},
+      {"energy inf", "13 60 0 inf 12 0 0 0 0 0 0 0 0 0 0 0 0\n", 0},
   };
   Scratch s;
   for (const auto& c : cases) {
@@ -412,22 +434,56 @@ const auto kAt = [](const std::size_t target, auto change) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadCDFFileFailure,
-    testing::Values(
-        BadTable{"TruncatedFile", {}, [](std::string t) { return t.substr(0, t.size() / 2); }},
-        BadTable{"EmptyFile", {}, [](std::string) { return std::string(); }},
-        BadTable{"MalformedHeader", kAt(7, [](HeaderFields& h) { h.mean = "abc"; }), {}},
-        BadTable{"WrongLowPointCount", kAt(7, [](HeaderFields& h) { h.ncut = "9"; }), {}},
-        BadTable{"EnergyOffTheNode", kAt(7, [](HeaderFields& h) { h.lke = "-2.95"; }), {}},
-        BadTable{"ZenithOffTheNode", kAt(7, [](HeaderFields& h) { h.theta = "7.00"; }), {}},
-        BadTable{"OtherParticle", kAt(7, [](HeaderFields& h) { h.itype = "2"; }), {}},
-        BadTable{"UnknownParticle", kAt(7, [](HeaderFields& h) { h.itype = "7"; }), {}},
-        BadTable{"DecayRecordOfElectron", kAt(30, [](HeaderFields& h) { h.decay = "1"; }), {}},
-        BadTable{"MalformedPoint", kAt(7, [](HeaderFields& h) { h.points[3] = "3 x"; }), {}},
-        BadTable{"MorePointsAnnouncedThanGiven",
-                 kAt(588, [](HeaderFields& h) { h.nbins = std::to_string(h.points.size() + 2); }),
-                 {}},
-        BadTable{"SlotTwice", kAt(7, [](HeaderFields& h) { h = FieldsOf(Shared().built->GetTable(1)[8]); }), {}}),
+    testing::Values(BadTable{"TruncatedFile", {}, [](std::string t) { return t.substr(0, t.size() / 2); }},
+                    BadTable{"EmptyFile", {}, [](std::string) { return std::string(); }},
+                    BadTable{"MalformedHeader", kAt(7, [](HeaderFields& h) { h.mean = "abc"; }), {}},
+                    BadTable{"WrongLowPointCount", kAt(7, [](HeaderFields& h) { h.ncut = "9"; }), {}},
+                    BadTable{"EnergyOffTheNode", kAt(7, [](HeaderFields& h) { h.lke = "-2.95"; }), {}},
+                    BadTable{"ZenithOffTheNode", kAt(7, [](HeaderFields& h) { h.theta = "7.00"; }), {}},
+                    BadTable{"OtherParticle", kAt(7, [](HeaderFields& h) { h.itype = "2"; }), {}},
+                    BadTable{"UnknownParticle", kAt(7, [](HeaderFields& h) { h.itype = "7"; }), {}},
+                    BadTable{"DecayRecordOfElectron", kAt(30, [](HeaderFields& h) { h.decay = "1"; }), {}},
+                    BadTable{"MalformedPoint", kAt(7, [](HeaderFields& h) { h.points[3] = "3 x"; }), {}},
+                    BadTable{"MorePointsAnnouncedThanGiven",
+                             kAt(588, [](HeaderFields& h) { h.nbins = std::to_string(h.points.size() + 2); }),
+                             {}},
+                    BadTable{
+                        "SlotTwice", kAt(7, [](HeaderFields& h) { h = FieldsOf(Shared().built->GetTable(1)[8]); }), {}},
+                    // Numbers that would be sampled into NaN answers or wrong counts.
+                    BadTable{"MeanNotANumber", kAt(7, [](HeaderFields& h) { h.mean = "nan"; }), {}},
+                    BadTable{"SpreadInfinite", kAt(7, [](HeaderFields& h) { h.rms = "inf"; }), {}},
+                    BadTable{"MedianNotANumber", kAt(7, [](HeaderFields& h) { h.median = "-nan"; }), {}},
+                    BadTable{"CutProbabilityNotANumber", kAt(7, [](HeaderFields& h) { h.probCut = "nan"; }), {}},
+                    BadTable{"CutProbabilityAboveOne", kAt(7, [](HeaderFields& h) { h.probCut = "1.5"; }), {}},
+                    BadTable{"PointProbabilityNotANumber",
+                             kAt(7,
+                                 [](HeaderFields& h) {
+                                   h.points.back() = h.points.back().substr(0, h.points.back().find('\t')) + " nan";
+                                 }),
+                             {}},
+                    BadTable{"PointProbabilityNegative", kAt(7, [](HeaderFields& h) { h.points[2] = "2 -0.25"; }), {}},
+                    BadTable{"NegativeEntries", kAt(7, [](HeaderFields& h) { h.nentries = "-60"; }), {}},
+                    BadTable{"MoreCutEntriesThanEntries",
+                             kAt(7, [](HeaderFields& h) { h.nentriesCut = std::to_string(std::stoi(h.nentries) + 1); }),
+                             {}}),
     [](const testing::TestParamInfo<BadTable>& info) { return std::string(info.param.what); });
+
+// A muon pair is combined with int counts; entries that together pass the
+// int range would wrap around.
+TEST(ReadCDFFile, MuonPairWhoseEntriesOverflowTogetherIsRefused)
+{
+  Scratch s;
+  const auto& built = Shared().built->GetTable(0);
+  const auto huge = [](const std::size_t k, HeaderFields& h) {
+    if (k == 40 || k == 41)
+      h.nentries = "1500000000";
+  };
+  WriteText(TablePath(s.dir.GetPath(), 0), TableText(built, InOrder(built.size()), " ", huge));
+  std::vector<PeCDF> fresh = Keyed(0);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(s.sim->ReadCDFFile(&fresh, static_cast<int>(fresh.size())));
+  testing::internal::GetCapturedStdout();
+}
 
 TEST(ReadCDFFile, ExtraRecordsBeyondTheSizeAreNotRead)
 {

@@ -116,16 +116,6 @@ ExpectRuns(const std::vector<CommandLineCase>& cases)
     EXPECT_TRUE(RanAs(RunOrvane(c.fArguments), c.fStatus, c.fOut, c.fError));
 }
 
-/// The whole of a file (empty if it cannot be read).
-inline std::string
-ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 /// A file of the shipped examples/ folder.
 inline std::string
 ExampleFile(const std::string& name)

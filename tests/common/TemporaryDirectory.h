@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -59,6 +61,24 @@ ProcessTemporaryDirectory()
   static const TemporaryDirectory folder;
   static const std::string path = folder.GetPath().string() + "/";
   return path;
+}
+
+/// The bytes of the file at `path` (empty if there is none).
+inline std::string
+ReadFile(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The names in `folder`, for checking what a writer left there.
+inline std::set<std::string>
+EntryNames(const std::filesystem::path& folder)
+{
+  std::set<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
 }
 
 }  // namespace orvane::test

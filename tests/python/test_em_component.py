@@ -56,3 +56,28 @@ def test_a_file_without_a_model_element(tmp_path):
         orvane.EMComponent(config)
     with pytest.raises(orvane.InvalidConfigurationError, match="unknown EMComponent class: Nothing"):
         orvane.EMComponent(config, "Nothing")
+
+
+def test_stations_on_the_ray_are_the_tools():
+    # One placement for the tool's --grid, the package and its plot: the library's.
+    config = EXAMPLES / "EMComponent" / "EMComponentZor.xml"
+    model = orvane.EMComponent(config)
+    # 55 deg lies below the model's zeniths: the stations are placed at the clamped one.
+    for theta, phi, x, y in [(65, 0, 0, 1000), (72, 30, 500, -800), (55, 200, -300, 50)]:
+        points = orvane_json("em-ratio", "--config", config, "--theta", theta, "--phi", phi, "--x", x, "--y", y,
+                             "--grid", 50, 6000, 15)["points"]
+        distances = orvane.geometry.log_spaced_distances(50, 6000, 15)
+        np.testing.assert_array_equal(distances[[0, -1]], [50, 6000])
+        xs, ys = model.stations_on_ray(x, y, theta * deg, phi * deg, distances)
+        np.testing.assert_array_equal(xs, [p["x_m"] for p in points])
+        np.testing.assert_array_equal(ys, [p["y_m"] for p in points])
+        np.testing.assert_array_equal(model.shower_plane_distance(xs, ys, theta * deg, phi * deg),
+                                      [p["r_perp_m"] for p in points])
+    with pytest.raises(ValueError, match="off the core"):
+        model.stations_on_ray(0, 0, 1.2, 0, distances)
+    with pytest.raises(ValueError, match="0 < rmin <= rmax"):
+        orvane.geometry.log_spaced_distances(100, 10, 5)
+    with pytest.raises(ValueError, match="at least one point"):
+        orvane.geometry.log_spaced_distances(10, 100, 0)
+    with pytest.raises(TypeError):
+        orvane.geometry.log_spaced_distances(10, 100, 2.5)

@@ -35,9 +35,14 @@ def test_station_equals_the_tool(config):
         assert [t / deg for t in profile.theta_range] == expected["theta_range_deg"]
 
 
+LAYOUTS = {"C": np.ascontiguousarray, "Fortran": np.asfortranarray, "reversed": lambda a: a[::-1, ::-1].copy()[::-1, ::-1]}
+
+
+@pytest.mark.parametrize("layout", sorted(LAYOUTS))
 @pytest.mark.parametrize("config", CONFIGS, ids=["parametric", "ondrel"])
-def test_arrays_are_evaluated_in_c_order(config):
-    x = np.array([[0.0, 800.0, -1200.0], [2000.0, 0.0, 300.0]])
+def test_arrays_are_evaluated_in_c_order(config, layout):
+    # The memory layout of the arguments changes nothing.
+    x = LAYOUTS[layout](np.array([[0.0, 800.0, -1200.0], [2000.0, 0.0, 300.0]]))
     theta = np.array([65.0, 72.0, 65.0]) * deg
     queries = ["n_muon", "theta_muon", "energy_muon"]
     together = orvane.MuonProfile(config)

@@ -63,3 +63,42 @@ def test_shower_plane_geometry():
     assert r_perpendicular(x, y, 60 * deg, 0.0).tolist() == pytest.approx([500, 1000, 0], abs=1e-9)
     assert psi_perpendicular(x, y, 60 * deg, 0.0).tolist() == pytest.approx([0, math.pi / 2, 0], abs=1e-12)
     assert r_perpendicular(300.0, 400.0, 0.0, 1.1) == pytest.approx(500, rel=1e-15)
+
+
+def test_paths_that_are_no_file_are_os_errors_of_their_kind(tmp_path):
+    with pytest.raises(IsADirectoryError) as raised:
+        orvane.TankResponse(tmp_path)
+    assert raised.value.filename == str(tmp_path) and "configuration file" in str(raised.value)
+    with pytest.raises(IsADirectoryError):
+        orvane.root.open(tmp_path)
+    (tmp_path / "file").write_text("")
+    with pytest.raises(NotADirectoryError) as raised:
+        orvane.TankSimulator(tmp_path / "file")
+    assert raised.value.filename == str(tmp_path / "file")
+    # A FIFO would block the reader for ever.
+    os.mkfifo(tmp_path / "fifo")
+    for make in (orvane.TankResponse, orvane.EMComponent, orvane.root.open):
+        with pytest.raises(OSError, match="Not a regular file") as raised:
+            make(tmp_path / "fifo")
+        assert raised.value.filename == str(tmp_path / "fifo")
+    # A NUL would cut the name short in C: it must not open another file.
+    (tmp_path / "a").write_text("<SimpleTankResponse/>")
+    for make in (orvane.TankResponse, orvane.MuonProfile, orvane.root.open):
+        with pytest.raises(ValueError, match="embedded null byte"):
+            make(str(tmp_path / "a") + "\0.xml")
+
+
+def test_a_file_name_that_is_no_utf8_is_opened_as_bytes(tmp_path, examples):
+    name = tmp_path / "simple-\udcff.xml"  # byte 0xff, as os.fsdecode gives it
+    name.write_bytes((examples / "SimpleTankResponse.xml").read_bytes())
+    assert orvane.TankResponse(name).name == "SimpleTankResponse"
+    assert orvane.TankResponse(os.fsencode(name)).mean(1.2, 1000.0, 1) > 0
+
+
+def test_a_value_cpp_cannot_take_is_a_type_error_not_a_runtime_error():
+    import orvane.reco as reco
+
+    events = [reco.Event(theta=1.2, phi=0.0, core=(0.0, 0.0), stations=[], n19_true=1.0)]
+    with pytest.raises(TypeError) as raised:
+        reco.closure(events, [reco.Fit("one", 0.1, 0.0, 3, True)])  # pybind11 raised it as RuntimeError
+    assert not isinstance(raised.value, RuntimeError)

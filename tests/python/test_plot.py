@@ -37,7 +37,7 @@ def simple():
 def test_tank_response_lines_are_the_models_values(simple):
     ax = orvane.plot.tank_response(simple, 70 * deg, 1000, muons=(1, 3), mean_muons=2.5, ax=new_axes())
     lines = ax.get_lines()
-    assert [line.get_label() for line in lines] == ["n = 1 muon", "n = 3 muons", "Poisson, ⟨n⟩ = 2.5"]
+    assert [line.get_label() for line in lines] == ["n = 1 muon", "n = 3 muons", "Poisson fold, ⟨n⟩ = 2.5"]
     signal = lines[0].get_xdata()
     assert signal[0] == 0 and len(signal) > 100
     np.testing.assert_array_equal(lines[0].get_ydata(), simple.pdf(signal, 70 * deg, 1000, 1))
@@ -66,10 +66,14 @@ def test_em_ratio_lines_are_the_tools_grid():
     assert ax.get_xscale() == "log" and ax.get_xlim() == (50, 5000)
     for line, theta in zip(ax.get_lines(), (62, 75)):
         expected = orvane_json("em-ratio", "--config", config, "--theta", theta, "--phi", 20, "--x", 300, "--y", 800,
-                               "--grid", 50, 5000, 25)["points"]
-        np.testing.assert_array_equal(line.get_xdata(), [p["r_perp_m"] for p in expected])
-        np.testing.assert_array_equal(line.get_ydata(), [p["ratio"] for p in expected])
-        assert line.get_label() == f"θ = {theta}°"
+                               "--grid", 50, 5000, 25)
+        points = expected["points"]
+        np.testing.assert_array_equal(line.get_xdata(), [p["r_perp_m"] for p in points])
+        np.testing.assert_array_equal(line.get_ydata(), [p["ratio"] for p in points])
+        # The stations' shower-plane azimuth differs between the zeniths: it is in the legend.
+        assert line.get_label() == f"θ = {theta}°, ψ = {expected['psi_deg']:.4g}°"
+    # Both ends of the distance range are labelled.
+    assert [t for t in ax.get_xticks() if 50 <= t <= 5000] == [50, 100, 200, 500, 1000, 2000, 5000]
     assert ax.get_xlabel() == "distance from the shower axis in the shower plane, r [m]"
     assert ax.get_ylabel() == r"$S_\mathrm{em}\,/\,S_\mu$"
     with pytest.raises(ValueError, match="core"):
@@ -91,7 +95,7 @@ def test_muon_map_image_and_colour_scale():
     arrow, text = ax.texts
     tip = np.array(arrow.xy)
     assert math.atan2(tip[1], tip[0]) == pytest.approx(30 * deg, abs=1e-12)
-    assert text.get_text() == "azimuth φ = 30°"
+    assert text.get_text() == "shower azimuth φ = 30°"
     assert (ax.get_xlabel(), ax.get_ylabel()) == ("x (east) [m]", "y (north) [m]")
     assert ax.get_title() == r"OndrelMuonProfile: θ = 66°, φ = 30°, E = $3\times10^{19}$ eV"
 
@@ -138,6 +142,73 @@ def test_histograms_of_a_file(tmp_path):
         assert (ax.get_xlabel(), ax.get_ylabel()) == ("x' [m]", "y' [m]")
 
 
+def test_arguments_a_plot_cannot_draw_are_refused(simple):
+    zor = orvane.EMComponent(EXAMPLES / "EMComponent" / "EMComponentZor.xml")
+    profile = orvane.MuonProfile(EXAMPLES / "ParametricMuonProfile.xml")
+    cases = [
+        # A fractional muon number was drawn as the whole number below it.
+        (lambda: orvane.plot.tank_response(simple, 1.2, 1000, muons=(1.5,)), TypeError, "a muon number must be a whole"),
+        (lambda: orvane.plot.tank_response(simple, 1.2, 1000, muons=(-1,)), ValueError, "at least 0"),
+        (lambda: orvane.plot.tank_response(simple, [1.2, 1.3], 1000), ValueError, "theta must be one number"),
+        (lambda: orvane.plot.tank_response(simple, 1.2, 1000, mean_muons=[1, 2]), ValueError, "mean_muons must be one"),
+        (lambda: orvane.plot.tank_response(simple, 1.2, 1000, signal=[[1, 2]]), ValueError, "1-D array"),
+        (lambda: orvane.plot.tank_response(simple, "1.2", 1000), TypeError, "theta must be a real number"),
+        (lambda: orvane.plot.em_ratio(zor, 1.2, rmin=0), ValueError, "0 < rmin <= rmax"),
+        (lambda: orvane.plot.em_ratio(zor, 1.2, rmin=100, rmax=10), ValueError, "0 < rmin <= rmax"),
+        (lambda: orvane.plot.em_ratio(zor, 1.2, points=0), ValueError, "at least one point"),
+        (lambda: orvane.plot.em_ratio(zor, []), ValueError, "at least one zenith"),
+        (lambda: orvane.plot.muon_map(profile, 1.2, 0, 1e19, bins=1), ValueError, "bins must be at least 2"),
+        (lambda: orvane.plot.muon_map(profile, 1.2, 0, 1e19, extent=-5), ValueError, "extent must be a positive"),
+        (lambda: orvane.plot.muon_map(profile, 1.2, 0, 0.0), ValueError, "energy must be a positive"),
+        (lambda: orvane.plot.histogram(np.ones(3)), TypeError, "an orvane.root histogram is needed"),
+    ]
+    for draw, error, message in cases:
+        with pytest.raises(error, match=message):
+            draw()
+    labels = [line.get_label() for line in orvane.plot.tank_response(simple, 1.2, 1000, muons=np.arange(1.0, 3.0),
+                                                                     ax=new_axes()).get_lines()]
+    assert labels == ["n = 1 muon", "n = 2 muons"]
+
+
+def test_a_log_colour_scale_of_an_empty_map_says_so(tmp_path):
+    orvane.root.write(tmp_path / "z.root", {"empty": (np.zeros((2, 2)), [0, 1, 2], [0, 1, 2])})
+    with orvane.root.open(tmp_path / "z.root") as f:
+        with pytest.raises(ValueError, match="empty: a logarithmic colour scale needs a positive value"):
+            orvane.plot.histogram(f["empty"], log=True, ax=new_axes())
+        assert orvane.plot.histogram(f["empty"], ax=new_axes()).collections
+
+
+def test_a_spectrum_keeps_every_sample(monkeypatch):
+    # Far outside their grid the tables' extrapolation can give negative numbers.
+    class Simulator:
+        def pe(self, particle, energy, theta, size):
+            return np.array([-7, -3, 0, 4, 4, 9])[:size]
+
+        def mean_pe(self, particle, energy, theta):
+            return 1.2
+
+    ax = orvane.plot.pe_spectrum(Simulator(), "muon", GeV, 1.0, samples=6, ax=new_axes())
+    counts, edges, _ = ax.patches[0].get_data()
+    assert counts.sum() == 6 and edges[0] == -7.5
+
+
+def test_the_closure_plot_moved_and_the_old_name_still_imports():
+    summary = {"ratios": np.array([0.9, 1.0, 1.1]), "pulls": np.array([-1.0, 0.2, 0.5]), "bias": (0.0, 0.1),
+               "pull_mean": (-0.1, 0.5), "pull_width": (0.8, 0.3), "converged": 3, "events": 3}
+    figure = orvane.plot.closure_figure(summary, title="test")
+    ratio_ax, pull_ax = figure.axes
+    assert ratio_ax.get_xlabel() == "N19 fitted / N19 simulated"
+    np.testing.assert_array_equal(ratio_ax.patches[0].get_path().vertices[:, 0].min(), 0.5)
+    with pytest.warns(DeprecationWarning, match="orvane.plot"):
+        import importlib
+        import sys
+
+        sys.modules.pop("orvane.reco.plot", None)
+        old = importlib.import_module("orvane.reco.plot")
+    assert old.closure is orvane.plot.closure and old.closure_figure is orvane.plot.closure_figure
+    assert old.RATIO_BINS is orvane.plot.CLOSURE_RATIO_BINS
+
+
 COMMANDS = {
     "tank-response": ["--config", EXAMPLES / "SimpleTankResponse.xml", "--theta", 70, "--r", 1000, "--muons", 1, 2,
                       "--mean-muons", 2.5],
@@ -178,6 +249,9 @@ def test_each_command_writes_png_pdf_and_svg(tmp_path, name):
     (["tank-response", "--config", "unknown.xml", "--theta", "70", "--r", "1000", "-o", "x.png"], 1,
      "unknown TankResponse class: Foo"),
     (["root", str(EXAMPLES / "skelmar-single-muon.root"), "absent", "-o", "x.png"], 1, "no key 'absent'"),
+    (["root", str(SOURCE_DIR / "tests" / "data" / "rootfiles" / "uproot-hepdata-example.root"), "hprof", "-o",
+      "x.png"], 1, "is of class TProfile, not a histogram"),
+    (["root", str(EXAMPLES), "p60_1", "-o", "x.png"], 1, "Is a directory"),
     (["pe", "--data", str(EXAMPLES / "TabulatedTankSimulator"), "--particle", "muon", "--energy", "1", "--theta",
       "0", "-o", "x.gif"], 1, "must end in .png, .pdf, .svg"),
     (["muon-map", "--config", str(EXAMPLES / "ParametricMuonProfile.xml"), "--theta", "70", "--phi", "0",
@@ -197,6 +271,28 @@ def figure_commands():
     """The command lines that made docs/*.png, from scripts/make-figures.sh."""
     script = (SOURCE_DIR / "scripts" / "make-figures.sh").read_text()
     return [line for line in script.splitlines() if line.startswith("python3 -m orvane.plot ")]
+
+
+def test_the_commands_take_the_tools_grids(tmp_path):
+    # --table and --grid read FROM:TO:STEP and FROM:TO:xFACTOR as the orvane tool does.
+    config = EXAMPLES / "EMComponent" / "EMComponentZor.xml"
+    figure, _ = command_line.make_figure(["em-ratio", "--config", str(config), "--theta", "66", "--x", "300",
+                                          "--y", "800", "--grid", "50:6000:x1.4", "-o", str(tmp_path / "e.png")])
+    (line,) = figure.axes[0].get_lines()
+    points = orvane_json("em-ratio", "--config", config, "--theta", 66, "--phi", 0, "--x", 300, "--y", 800,
+                         "--grid", "50:6000:x1.4")["points"]
+    np.testing.assert_array_equal(line.get_xdata(), [p["r_perp_m"] for p in points])
+    np.testing.assert_array_equal(line.get_ydata(), [p["ratio"] for p in points])
+    tank = EXAMPLES / "SimpleTankResponse.xml"
+    figure, _ = command_line.make_figure(["tank-response", "--config", str(tank), "--theta", "70", "--r", "1000",
+                                          "--muons", "2", "--table", "0.1:10:x2", "-o", str(tmp_path / "t.png")])
+    curve = orvane_json("tank-response", "--config", tank, "--theta", 70, "--r", 1000, "--muons", 2,
+                        "--table", "0.1:10:x2")["curves"][0]["points"]
+    (line,) = figure.axes[0].get_lines()
+    np.testing.assert_array_equal(line.get_xdata(), [p["signal_vem"] for p in curve])
+    np.testing.assert_array_equal(line.get_ydata(), [p["pdf_per_vem"] for p in curve])
+    assert command_line.main(["tank-response", "--config", str(tank), "--theta", "70", "--r", "1000",
+                              "--table", "1:2", "-o", str(tmp_path / "x.png")]) == 1
 
 
 def test_the_readme_shows_the_figures_and_their_commands():

@@ -54,6 +54,15 @@ def test_log_likelihood_is_the_station_formula_through_the_package_folds(models)
     assert isinstance(values, np.ndarray) and values.shape == (2,)
 
 
+def test_log_likelihood_of_a_strided_or_transposed_array_is_that_of_its_values(models):
+    event = three_station_event()
+    expected = reco.log_likelihood(event, [0.5, 1.0, 2.0], *models)
+    column = np.array([[0.5, 7.0], [1.0, 7.0], [2.0, 7.0]])[:, 0]
+    assert reco.log_likelihood(event, column, *models).tolist() == expected.tolist()
+    square = np.array([[0.5, 1.0], [2.0, 4.0]])
+    assert reco.log_likelihood(event, square.T, *models).tolist() == reco.log_likelihood(event, square, *models).T.tolist()
+
+
 def test_fit_of_a_simulated_event_and_the_statuses(models):
     event = reco.simulate(*models, theta=70 * deg, phi=0.0, n19=1.2, events=1, seed=3)[0]
     f = reco.fit(event, *models)
@@ -101,6 +110,23 @@ def test_reading_bad_lines_names_them(tmp_path):
     path.write_text("{not json\n")
     with pytest.raises(ValueError, match=r":1: not a JSON event"):
         reco.read_events(path)
+
+
+@pytest.mark.parametrize("line, message", [
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": null, "converged": true}', "'stations' must be"),
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": 2.5, "converged": true}', "'stations' must be"),
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": true, "converged": true}', "'stations' must be"),
+    ('{"n19": 1, "n19_sigma": 0.1, "log_likelihood": -3, "stations": -4, "converged": true}', "'stations' must be"),
+    ("[1, 2]", "a JSON object is needed"),
+])
+def test_reading_bad_fits_names_the_line(tmp_path, line, message):
+    path = tmp_path / "fits.jsonl"
+    good = reco.Fit(1.5, 0.1, -3.0, 4, True).to_dict()
+    path.write_text(json.dumps(good) + "\n" + line + "\n")
+    with pytest.raises(ValueError, match=f"fits.jsonl:2: fit: {message}"):
+        reco.read_fits(path)
+    path.write_text(json.dumps(good) + "\n")
+    assert reco.read_fits(path) == [reco.Fit(1.5, 0.1, -3.0, 4, True)]
 
 
 def run_cli(*args, **kwargs):
@@ -152,6 +178,28 @@ def test_command_line_errors_are_one_line(tmp_path):
     assert r.stderr.strip().splitlines()[-1].startswith("orvane.reco simulate: inclined shower simulation: zenith")
 
 
+def test_command_line_closure_json_of_too_few_fits_is_json():
+    # One event gives no spread: the estimates are not numbers, written as null.
+    r = run_cli("closure", *model_options(), "--theta", 70, "--phi", 0, "--n19", 1, "--events", 1, "--json")
+    assert r.returncode == 0, r.stderr
+    summary = json.loads(r.stdout, parse_constant=lambda name: pytest.fail(f"{name} is not JSON"))
+    assert summary["events"] == 1 and summary["bias"] == [None, None] and summary["pull_width"] == [None, None]
+
+
+@pytest.mark.parametrize("args", [
+    ["simulate", "--theta", 70, "--phi", 0, "--n19", 1],  # no models
+    ["simulate", "--tank-response", "t.xml", "--muon-profile", "p.xml", "--theta", "seventy", "--phi", 0, "--n19", 1],
+    ["fit", "--tank-response", "t.xml", "--muon-profile", "p.xml"],  # no events file
+    ["closure", "--bogus"],
+    ["nonsense"],
+])
+def test_command_line_usage_errors_are_one_line(args):
+    r = run_cli(*args)
+    assert r.returncode == 2 and r.stdout == ""
+    lines = r.stderr.strip().splitlines()
+    assert len(lines) == 1 and lines[0].startswith("python3 -m orvane.reco"), r.stderr
+
+
 def test_without_em_model_and_with_wrong_objects(models):
     tank, profile, em = models
     event = three_station_event()
@@ -169,13 +217,13 @@ def test_closure_plot_draws_the_ratios_and_pulls(models):
     import matplotlib
 
     matplotlib.use("Agg")
-    import orvane.reco.plot
+    import orvane.plot
 
     events = reco.simulate(*models, theta=70 * deg, phi=0.0, n19=1.0, events=20, seed=8)
     summary = reco.closure(events, reco.fit_events(events, *models, threads=2))
     assert summary["converged"] == 20 and len(summary["ratios"]) == 20
-    ratio_ax, pull_ax = orvane.reco.plot.closure(summary, label="test")
-    heights, edges = np.histogram(summary["ratios"], bins=orvane.reco.plot.RATIO_BINS, density=True)
+    ratio_ax, pull_ax = orvane.plot.closure(summary, label="test")
+    heights, edges = np.histogram(summary["ratios"], bins=orvane.plot.CLOSURE_RATIO_BINS, density=True)
     drawn = ratio_ax.patches[0].get_path().vertices
     assert drawn[:, 1].max() == pytest.approx(heights.max())
     assert "test: bias" in ratio_ax.get_legend().get_texts()[0].get_text()

@@ -146,6 +146,17 @@ BAD_WRITES = [
     ({"h": {"values": [[1]], "xedges": [0, 1], "yedges": [0, 1], "variances": [1, 2]}}, ValueError, "variances"),
     ({"a;b": ([1], [0, 1])}, ValueError, ""),
     ({"dir//h": ([1], [0, 1])}, ValueError, ""),
+    # numpy would read these as numbers (or NaN); a histogram must not.
+    ({"h": (["1", "2"], [0, 1, 2])}, TypeError, "h: values must be real numbers"),
+    ({"h": ([1, None], [0, 1, 2])}, TypeError, "h: values must be real numbers"),
+    ({"h": ([1j, 2], [0, 1, 2])}, TypeError, "complex"),
+    ({"h": ([1, 2], ["0", "1", "2"])}, TypeError, "edges must be real numbers"),
+    ({"h": {"values": [1], "edges": [0, 1], "variances": [None]}}, TypeError, "variances must be real numbers"),
+    ({"h": {"values": [[1]], "xedges": [0, 1]}}, ValueError, "a dict needs"),
+    ({"h": {"edges": [0, 1]}}, ValueError, "a dict needs"),
+    ({"h": {"values": [1], "edges": [0, 1], "title": 5}}, TypeError, "title must be str"),
+    ({"h": np.ones(3)}, TypeError, "expected \\(values, edges\\)"),
+    ({3: ([1], [0, 1])}, TypeError, "names must be str"),
 ]
 
 
@@ -155,6 +166,10 @@ def test_bad_histograms_are_refused(tmp_path, mapping, error, message):
         orvane.root.write(tmp_path / "bad.root", mapping)
     with pytest.raises(ValueError, match="compression"):
         orvane.root.write(tmp_path / "bad.root", {"h": ([1], [0, 1])}, compression="gzip")
+    with pytest.raises(TypeError):
+        orvane.root.write(tmp_path / "bad.root", {"h": ([1], [0, 1])}, compression=101.5)
+    with pytest.raises(TypeError, match="mapping must map names"):
+        orvane.root.write(tmp_path / "bad.root", [("h", ([1], [0, 1]))])
 
 
 def test_missing_and_damaged_files(tmp_path):
@@ -173,3 +188,14 @@ def test_missing_and_damaged_files(tmp_path):
                     f[key]
     with pytest.raises(orvane.RootFileError):
         orvane.root.write(tmp_path / "no" / "folder.root", {"h": ([1], [0, 1])})
+
+
+def test_objects_that_are_no_histograms_are_named():
+    path = REAL_FILES / "uproot-hepdata-example.root"
+    with orvane.root.open(path) as f:
+        assert f.classnames()["hprof"] == "TProfile"
+        for name, kind in (("hprof", "TProfile"), ("ntuple", "TNtuple")):
+            with pytest.raises(orvane.RootFileError, match=f"key '{name}' is of class {kind}, not a histogram"):
+                f[name]
+        with pytest.raises(TypeError):
+            f[3]

@@ -136,3 +136,35 @@ def test_unreadable_tables_raise_and_the_process_goes_on(tmp_path):
         orvane.TankSimulator(data)
     # Still alive, and a good folder still loads.
     assert orvane.TankSimulator(copy_tables(tmp_path / "good")).mean_pe("muon", GeV, 0.0) > 0
+
+
+def test_a_refused_call_draws_nothing_from_the_stream():
+    first = orvane.TankSimulator(DATA, seed=9)
+    second = orvane.TankSimulator(DATA, seed=9)
+    with pytest.raises(ValueError, match="energy must be a positive"):
+        first.pe("muon", [1 * GeV, 2 * GeV, -1.0], 0.4)  # the third point is checked before any draw
+    np.testing.assert_array_equal(first.pe("muon", 1 * GeV, 0.4, size=50), second.pe("muon", 1 * GeV, 0.4, size=50))
+
+
+@pytest.mark.parametrize("size,error", [(2.5, TypeError), ("3", TypeError), ([2, 1.5], TypeError), (-1, ValueError),
+                                        ([2, -1], ValueError)])
+def test_size_is_a_shape_of_whole_numbers(simulator, size, error):
+    with pytest.raises(error):
+        simulator.pe("muon", 1 * GeV, 0.4, size=size)
+    assert simulator.pe("muon", 1 * GeV, 0.4, size=np.int64(3)).shape == (3,)
+    assert simulator.pe("muon", 1 * GeV, 0.4, size=[2, np.uint8(2)]).shape == (2, 2)
+
+
+LAYOUTS = {"Fortran": np.asfortranarray, "reversed": lambda a: a[::-1, ::-1].copy()[::-1, ::-1],
+           "transposed": lambda a: a.T.copy().T}
+
+
+@pytest.mark.parametrize("layout", sorted(LAYOUTS))
+def test_samples_are_drawn_in_c_order_of_the_result(layout):
+    # Draw k of the stream goes to element k in C order, whatever the memory order of the arguments.
+    energies = np.array([[0.1, 0.5, 2.0], [5.0, 20.0, 80.0]]) * GeV
+    theta = np.array([[0.2, 0.4, 0.6], [0.8, 1.0, 1.2]])
+    samples = orvane.TankSimulator(DATA, seed=4).pe("muon", LAYOUTS[layout](energies), LAYOUTS[layout](theta))
+    one_by_one = orvane.TankSimulator(DATA, seed=4)
+    expected = [[one_by_one.pe("muon", energies[i, j], theta[i, j]) for j in range(3)] for i in range(2)]
+    np.testing.assert_array_equal(samples, expected)

@@ -344,6 +344,16 @@ OndrelMuonProfile::GetHistogram(const unsigned int id)
   }
   if (!histogram)
     return nullptr;
+  // Every cell may be read (interpolation reaches the overflow bins).
+  const std::vector<double>& contents = histogram->GetContents();
+  for (std::size_t cell = 0; cell < contents.size(); ++cell)
+    if (!std::isfinite(contents[cell])) {
+      const int nx = histogram->GetNbinsX() + 2;
+      std::ostringstream what;
+      what << "histogram " << name << " in file " << fDensity->GetName() << " holds the density " << contents[cell]
+           << " in bin (" << cell % nx << ", " << cell / nx << ")";
+      throw utl::NoDataForModelException(what.str());
+    }
 
   const std::size_t bytes =
       sizeof(rootio::Hist2D) + sizeof(double) * (histogram->GetContents().size() + histogram->GetSumw2().size());

@@ -8,6 +8,7 @@
 #include <utl/InvalidConfigurationException.h>
 #include <utl/MathFunctions.h>
 #include <utl/NoDataForModelException.h>
+#include <utl/RegularFile.h>
 #include <utl/Units.h>
 
 #include <boost/multi_array.hpp>
@@ -198,9 +199,11 @@ TankResponse::ReadSilentTable(const std::string& path, const int set)
 {
   // Entries not read stay 0 (the CDF is then 1 there): the tables are
   // optional refinements, so a missing or short file only earns a warning.
-  std::FILE* const file = std::fopen(path.c_str(), "r");
+  std::string reason;
+  std::FILE* const file = utl::OpenRegularFileStream(path, reason);
   if (!file) {
-    ORVANE_WARNING("cannot open the silent-tank file " + path + "; its CDF values for up to 30 muons are 1");
+    ORVANE_WARNING("cannot open the silent-tank file " + path + " (" + reason +
+                   "); its CDF values for up to 30 muons are 1");
     return;
   }
   const int nRecords = kNSilentRows * int(kMaxSilentMuons);
@@ -210,6 +213,14 @@ TankResponse::ReadSilentTable(const std::string& path, const int set)
   double value = 0;
   // Records run over the zenith rows, and within a row over the muon numbers.
   while (records < nRecords && std::fscanf(file, "%ld %ld %lf", &row, &muons, &value) == 3) {
+    // Not lenient here: the CDF would answer NaN or infinity.
+    if (!std::isfinite(value)) {
+      std::fclose(file);
+      std::ostringstream what;
+      what << "ERROR: the silent-tank file " << path << " holds " << value << " in record " << records + 1
+           << " (zenith row " << records / kMaxSilentMuons << ", " << records % kMaxSilentMuons + 1 << " muons)";
+      throw utl::NoDataForModelException(what.str());
+    }
     fProbNoTriggerSilent[set][records / kMaxSilentMuons][records % kMaxSilentMuons] = value;
     ++records;
   }

@@ -200,6 +200,8 @@ RefilledContents(const rootio::Hist1D& histogram, const std::string& name, const
     if (!(std::abs(histogram.GetBinCenter(i) - (firstCentre + (i - 1) * width)) <= 0.01 * width))
       ThrowBadHistogram(name, fileName, "has unequal bins (bin " + std::to_string(i) + ")");
     double content = histogram.GetBinContent(i);
+    if (!std::isfinite(content))
+      ThrowBadHistogram(name, fileName, "has content " + std::to_string(content) + " in bin " + std::to_string(i));
     if (content == 0) {
       if (!(rms > 0) || !std::isfinite(rms) || !std::isfinite(mean))
         ThrowBadHistogram(name, fileName, "has empty bins but no positive RMS to refill them from");
@@ -209,6 +211,24 @@ RefilledContents(const rootio::Hist1D& histogram, const std::string& name, const
     contents[i - 1] = content;
   }
   return contents;
+}
+
+// Contents whose convolutions leave the double range (or sum to nothing)
+// give densities that are not numbers; the queries would answer with them.
+void
+RequireFinite(const SkelmarTable::TableItem& item, const std::string& name, const std::string& fileName)
+{
+  bool finite = std::isfinite(item.parMean) && std::isfinite(item.parSigma[0]) && std::isfinite(item.parSigma[1]);
+  for (int k = 0; k < kNPoints && finite; ++k) {
+    const tls::TabulatedPDF& density = item.tpf[k];
+    finite = std::isfinite(item.mean[k]) && std::isfinite(item.moment1[k]) && std::isfinite(item.moment2[k]);
+    for (unsigned int i = 0; i < density.Size() && finite; ++i)
+      finite = std::isfinite(density.GetY(i)) && std::isfinite(density.GetYSum(i));
+  }
+  if (!finite)
+    ThrowBadHistogram(name, fileName,
+                      "gives signal densities that are not finite numbers (contents too large or too small for the "
+                      "convolutions of up to 9 muons)");
 }
 
 void
@@ -258,6 +278,7 @@ BuildItem(SkelmarTable::TableItem& item, const rootio::Hist1D& histogram, const 
     item.moment2[k] = item.tpf[k].Moment(2, -kHuge, kHuge);
   }
   item.hasMoments = true;
+  RequireFinite(item, name, fileName);
 }
 
 void

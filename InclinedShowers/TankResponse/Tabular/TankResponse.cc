@@ -237,6 +237,25 @@ class NodeBuilder {
   Convolver& fConvolver;
 };
 
+// The values the evaluation reads (all but each level's last element) must
+// be finite: a table that holds anything else would answer NaN.
+void
+RequireFiniteTables(const std::vector<double>* const levels, const std::size_t nMuons, const std::size_t bins,
+                    const std::string& location)
+{
+  for (std::size_t m = 0; m < nMuons; ++m) {
+    const std::vector<double>& v = levels[m];
+    const std::size_t used = (m + 1) * bins;
+    for (std::size_t k = 0; k < used; ++k)
+      if (!std::isfinite(v[k])) {
+        std::ostringstream what;
+        what << "the table of " << m + 1 << " muons holds " << v[k] << " at signal bin " << k
+             << ": the bin contents are too large, or too far apart in size, for the double range";
+        ThrowBadEntry(location, what.str());
+      }
+  }
+}
+
 // Bytes of the tables of one node, or the largest size_t if that overflows.
 std::size_t
 NodeTableBytes(const std::size_t n, const std::size_t nMuons)
@@ -440,25 +459,25 @@ TankResponse::TankResponse(const utl::Branch& branch)
   std::stable_sort(order.begin(), order.end(), [&](const std::size_t a, const std::size_t b) {
     return entries[a].fPDF.size() > entries[b].fPDF.size();
   });
-  // One slot per thread for an exception (an allocation failure), which must
-  // not leave the parallel region.
-  std::vector<std::exception_ptr> failures(std::max(omp_get_max_threads(), 1));
+  // One slot per entry for an exception (an allocation failure, a table
+  // leaving the double range), which must not leave the parallel region;
+  // every entry is tried, so that the error reported is that of the first
+  // bad entry in the file whichever threads took which.
+  std::vector<std::exception_ptr> failures(nEntries);
 #pragma omp parallel
   {
-    const std::size_t thread = omp_get_thread_num();
     Convolver convolver;
 #pragma omp for schedule(dynamic, 1)
     for (std::size_t k = 0; k < nEntries; ++k) {
-      if (failures[thread])
-        continue;
+      const std::size_t e = order[k];
       try {
-        const std::size_t e = order[k];
         std::fputc('.', stdout);
         std::fflush(stdout);
         const auto [ix, iy] = cells[e];
         NodeBuilder(entries[e].fPDF, fDS, convolver).Build(&fCdf[ix][iy][0], nMuons, fMean[ix][iy], fSigma[ix][iy]);
+        RequireFiniteTables(&fCdf[ix][iy][0], nMuons, entries[e].fPDF.size(), locations[e]);
       } catch (...) {
-        failures[thread] = std::current_exception();
+        failures[e] = std::current_exception();
       }
     }
   }

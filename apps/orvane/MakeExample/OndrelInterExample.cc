@@ -30,16 +30,17 @@
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
 #include <tls/TankGeometry.h>
+#include <utl/AtomicFile.h>
 #include <utl/MathFunctions.h>
 #include <utl/Units.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -224,23 +225,47 @@ NoTriggerProbability(const Settings& settings, const std::vector<double>& mass, 
   return p;
 }
 
+// A trigger curve s^a / (s^a + b) that is a probability.
+bool
+IsTriggerCurve(const std::vector<double>& pars)
+{
+  return pars.size() == 2 && std::isfinite(pars[0]) && std::isfinite(pars[1]) && pars[1] >= 0;
+}
+
+// The tracks of the sampling grid, tracks² per zenith, bound the time.
+constexpr int kMinTracks = 10;
+constexpr int kMaxTracks = 10000;
+constexpr double kMaxPhotoelectrons = 1e6;
+
 void
 Generate(const Settings& settings)
 {
-  if (!(settings.binWidth > 0) || !(settings.photoelectronsPerVEM > 0) || settings.samplesPerAxis < 10)
-    throw UsageError("--bin-width and --pe-per-vem must be positive and --tracks at least 10");
-  if (settings.trigger.size() != 2 || settings.triggerSim.size() != 2)
-    throw UsageError("--trigger and --trigger-sim take two values, a and b");
+  // Before any file is touched.
+  if (!(settings.binWidth > 0) || !std::isfinite(settings.binWidth))
+    throw UsageError("--bin-width must be a positive number of VEM");
+  if (!(settings.photoelectronsPerVEM > 0 && settings.photoelectronsPerVEM <= kMaxPhotoelectrons))
+    throw UsageError("--pe-per-vem must be a positive number up to " + FormatNumber(kMaxPhotoelectrons));
+  if (settings.samplesPerAxis < kMinTracks || settings.samplesPerAxis > kMaxTracks)
+    throw UsageError("--tracks must be a whole number from " + std::to_string(kMinTracks) + " to " +
+                     std::to_string(kMaxTracks) + " (time)");
+  if (!IsTriggerCurve(settings.trigger) || !IsTriggerCurve(settings.triggerSim))
+    throw UsageError("--trigger and --trigger-sim take two finite values, a and b ≥ 0");
   std::filesystem::create_directories(settings.outputDir);
+  // Each file is written beside its place and renamed when all three are
+  // complete, one right after the other.
   const std::string rootPath = settings.outputDir + "/ondrel-inter-signals.root";
   rootio::Writer writer(rootPath, rootio::Writer::kZlib);
-  std::ofstream silent[2] = {std::ofstream(settings.outputDir + "/ondrel-inter-silent.txt"),
-                             std::ofstream(settings.outputDir + "/ondrel-inter-silent-sim.txt")};
-  for (auto& out : silent) {
-    if (!out)
-      throw std::runtime_error("cannot write the silent-tank files in " + settings.outputDir);
+  utl::AtomicFile silentFiles[2] = {utl::AtomicFile(settings.outputDir + "/ondrel-inter-silent.txt"),
+                                    utl::AtomicFile(settings.outputDir + "/ondrel-inter-silent-sim.txt")};
+  std::ostringstream silent[2];
+  for (auto& out : silent)
     out << std::setprecision(10);
-  }
+  const auto noTrigger = [&](const std::vector<double>& folded, const std::vector<double>& pars) {
+    const double p = NoTriggerProbability(settings, folded, pars);
+    if (!std::isfinite(p))
+      throw std::runtime_error("the silent-tank probability comes out as " + FormatNumber(p) + "; no file was changed");
+    return p;
+  };
 
   for (int p = 0; p < 16; ++p) {
     const int thetaDeg = 60 + 2 * p;
@@ -258,14 +283,15 @@ Generate(const Settings& settings)
           writer.Write(histogram);
         }
       }
-      silent[0] << thetaDeg << ' ' << nmu << ' ' << NoTriggerProbability(settings, folded, settings.trigger) << '\n';
-      silent[1] << thetaDeg << ' ' << nmu << ' ' << NoTriggerProbability(settings, folded, settings.triggerSim) << '\n';
+      silent[0] << thetaDeg << ' ' << nmu << ' ' << noTrigger(folded, settings.trigger) << '\n';
+      silent[1] << thetaDeg << ' ' << nmu << ' ' << noTrigger(folded, settings.triggerSim) << '\n';
     }
   }
+  for (int set = 0; set < 2; ++set)
+    silentFiles[set].Write(silent[set].str());
   writer.Close();
-  for (auto& out : silent)
-    if (!out.flush())
-      throw std::runtime_error("writing the silent-tank files in " + settings.outputDir + " failed");
+  for (utl::AtomicFile& file : silentFiles)
+    file.Commit();
   Message() << "orvane: wrote " << rootPath << " (960 TH1D, " << std::filesystem::file_size(rootPath)
             << " bytes) and the silent-tank tables " << settings.outputDir << "/ondrel-inter-silent.txt and "
             << settings.outputDir << "/ondrel-inter-silent-sim.txt (480 lines each)\n";
@@ -283,10 +309,12 @@ AddOndrelInterExample(CLI::App& parent, const std::string& name)
   AddFormerSpelling(*command, "--output-dir", settings->outputDir);
   command->add_option("--bin-width", settings->binWidth, "Histogram bin width [VEM]")->capture_default_str();
   AddFormerSpelling(*command, "--photoelectrons", settings->photoelectronsPerVEM);
-  command->add_option("--pe-per-vem", settings->photoelectronsPerVEM, "Photoelectrons per VEM")->capture_default_str();
+  command->add_option("--pe-per-vem", settings->photoelectronsPerVEM, "Photoelectrons per VEM, at most 1e6")
+      ->capture_default_str();
   AddFormerSpelling(*command, "--samples", settings->samplesPerAxis);
   command->add_option("--tracks", settings->samplesPerAxis, "Tracks per side of the sampling grid")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Count(kMinTracks, kMaxTracks, "time"));
   command->add_option("--trigger", settings->trigger, "Trigger curve a b of the data set")
       ->expected(2)
       ->capture_default_str();

@@ -46,6 +46,13 @@ namespace orvane {
 
 namespace {
 
+// Bounds of what may be asked for: the histograms' memory and the time of
+// the track grid (tracks² chords per angle) and of the photoelectron sums.
+constexpr int kMaxBins = 100000;
+constexpr int kMaxTracks = 10000;
+constexpr double kMaxPePerVem = 1e6;
+constexpr double kMaxMuons = 1e12;
+
 struct ExampleSettings {
   std::string fOutput;
   int fBins = 300;
@@ -128,9 +135,18 @@ SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
 void
 WriteExample(const ExampleSettings& settings)
 {
-  if (settings.fBins < 1 || settings.fGrid < 1 || !(settings.fBinWidth > 0) || !(settings.fPePerVem > 0) ||
-      !(settings.fMuons > 0))
-    throw UsageError("--bins, --tracks, --bin-width, --pe-per-vem and --muons must be positive");
+  // Before the file is touched.
+  if (settings.fBins < 1 || settings.fGrid < 1)
+    throw UsageError("--bins and --tracks must be positive");
+  if (settings.fBins > kMaxBins || settings.fGrid > kMaxTracks)
+    throw UsageError("--bins may be at most " + std::to_string(kMaxBins) + " (memory) and --tracks at most " +
+                     std::to_string(kMaxTracks) + " (time)");
+  if (!(settings.fBinWidth > 0) || !std::isfinite(settings.fBinWidth * settings.fBins))
+    throw UsageError("--bin-width must be a positive number of VEM");
+  if (!(settings.fPePerVem > 0 && settings.fPePerVem <= kMaxPePerVem))
+    throw UsageError("--pe-per-vem must be a positive number up to " + FormatNumber(kMaxPePerVem));
+  if (!(settings.fMuons > 0 && settings.fMuons <= kMaxMuons))
+    throw UsageError("--muons must be a positive number up to " + FormatNumber(kMaxMuons));
   RequireOutput(settings.fOutput);
   rootio::Writer writer(settings.fOutput, 1);
   for (int degrees = 60; degrees <= 88; degrees += 2)
@@ -151,13 +167,19 @@ AddSkelmarExample(CLI::App& parent, const std::string& name)
       "Write the single-muon signal histograms p60_1 ... p88_1 of the Skelmar model, from the tank geometry and "
       "Poisson photoelectron statistics");
   AddOutputOption(*command, settings->fOutput, "ROOT file to write");
-  command->add_option("--bins", settings->fBins, "Signal bins")->capture_default_str();
+  command->add_option("--bins", settings->fBins, "Signal bins")
+      ->capture_default_str()
+      ->check(Count(1, kMaxBins, "memory"));
   command->add_option("--bin-width", settings->fBinWidth, "Width of the signal bins [VEM]")->capture_default_str();
-  command->add_option("--pe-per-vem", settings->fPePerVem, "Photoelectrons per VEM (the mean of a vertical muon)")
+  command
+      ->add_option("--pe-per-vem", settings->fPePerVem,
+                   "Photoelectrons per VEM (the mean of a vertical muon), at most 1e6")
       ->capture_default_str();
-  command->add_option("--muons", settings->fMuons, "Entries (sum of weights) per histogram")->capture_default_str();
+  command->add_option("--muons", settings->fMuons, "Entries (sum of weights) per histogram, at most 1e12")
+      ->capture_default_str();
   command->add_option("--tracks", settings->fGrid, "Tracks per side of the grid over the projected tank area")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Count(1, kMaxTracks, "time"));
   AddFormerSpelling(*command, "--grid", settings->fGrid);
   command->callback([settings] { WriteExample(*settings); });
   return command;

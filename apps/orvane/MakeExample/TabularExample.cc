@@ -25,6 +25,7 @@
 #include "Commands.h"
 
 #include <tls/TankGeometry.h>
+#include <utl/AtomicFile.h>
 #include <utl/MathFunctions.h>
 #include <utl/Units.h>
 
@@ -32,7 +33,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -61,12 +61,28 @@ struct TabularDataOptions {
   unsigned fGrid = 600;
 };
 
+// Bounds of what may be asked for: values per axis, values in the file
+// (about 12 bytes each), photoelectron numbers summed per histogram, signal
+// bins, and tracks per side (tracks² chords per zenith).
+constexpr double kMaxAxisValues = 1000;
+constexpr double kMaxValues = 1e8;
+constexpr double kMaxPhotoelectrons = 1e7;
+constexpr unsigned kMaxBins = 100000;
+constexpr unsigned kMinTracks = 10;
+constexpr unsigned kMaxTracks = 10000;
+
 // Values lo, lo + step, … up to hi (within a part in 10⁹ of a step).
 std::vector<double>
 Axis(const double lo, const double hi, const double step, const std::string& name)
 {
   if (!(step > 0) || !(hi >= lo) || !std::isfinite(lo) || !std::isfinite(hi))
     throw UsageError("the " + name + " grid needs FROM ≤ TO and a positive STEP");
+  // Counted before any is made: a tiny step would fill the memory.
+  const double count = std::floor((hi - lo) / step + 1e-9) + 1;
+  if (!(count <= kMaxAxisValues))
+    throw UsageError("the " + name + " grid " + FormatNumber(lo) + " to " + FormatNumber(hi) + " in steps of " +
+                     FormatNumber(step) + " has " + FormatNumber(count) + " values, more than " +
+                     FormatNumber(kMaxAxisValues));
   std::vector<double> values;
   for (long i = 0;; ++i) {
     const double value = lo + i * step;
@@ -181,16 +197,30 @@ SignalHistogram(const std::vector<double>& lengths, const double dl, const Tabul
 void
 Run(const TabularDataOptions& options)
 {
-  if (options.fBins == 0 || !(options.fBinWidth > 0) || !(options.fPePerVem > 0) || options.fGrid < 10)
-    throw UsageError("--bins, --bin-width and --pe-per-vem must be positive, --tracks at least 10");
+  if (options.fBins == 0 || !(options.fBinWidth > 0) || !(options.fPePerVem > 0) || !std::isfinite(options.fBinWidth) ||
+      !std::isfinite(options.fPePerVem) || options.fGrid < kMinTracks)
+    throw UsageError("--bins, --bin-width and --pe-per-vem must be positive numbers, --tracks at least 10");
+  if (options.fBins > kMaxBins || options.fGrid > kMaxTracks)
+    throw UsageError("--bins may be at most " + std::to_string(kMaxBins) + " (memory) and --tracks at most " +
+                     std::to_string(kMaxTracks) + " (time)");
   const std::vector<double> zeniths = Axis(options.fZenithMin, options.fZenithMax, options.fZenithStep, "zenith");
   const std::vector<double> logR = Axis(options.fLogRMin, options.fLogRMax, options.fLogRStep, "log10(r)");
   if (zeniths.size() < 2 || zeniths.back() >= 90 || zeniths.front() < 0)
     throw UsageError("the model needs at least two zenith values in [0°, 90°)");
+  const double values = double(zeniths.size()) * logR.size() * options.fBins;
+  if (values > kMaxValues)
+    throw UsageError(std::to_string(zeniths.size()) + " x " + std::to_string(logR.size()) + " nodes of " +
+                     std::to_string(options.fBins) + " bins make " + FormatNumber(values) + " values, more than " +
+                     FormatNumber(kMaxValues) + " (about 1.2 GB of text)");
+  const double photoelectrons = (options.fBins * options.fBinWidth + 1) * options.fPePerVem;
+  if (!(photoelectrons <= kMaxPhotoelectrons))
+    throw UsageError("--bins x --bin-width x --pe-per-vem reach " + FormatNumber(photoelectrons) +
+                     " photoelectrons, more than " + FormatNumber(kMaxPhotoelectrons));
 
-  std::ofstream file(options.fOutput);
-  if (!file)
-    throw UsageError("cannot write " + options.fOutput);
+  // Written beside its place and renamed at the end: a failure or a kill
+  // keeps an old file whole.
+  utl::AtomicFile out(options.fOutput);
+  std::ostringstream file;
   file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        << "<!-- Single-muon signal histograms for TabularTankResponse, written by\n"
        << "     orvane make-example tabular: parallel muons crossing the water cylinder\n"
@@ -216,11 +246,12 @@ Run(const TabularDataOptions& options)
     for (const double y : logR)
       file << "  <node x=\"" << zenith << "\" y=\"" << y << "\" ds=\"" << options.fBinWidth << "\">" << contents.str()
            << "\n  </node>\n";
+    out.Write(file.str());
+    file.str("");
   }
   file << "</TabularTankResponseData>\n";
-  file.close();
-  if (!file)
-    throw UsageError("writing " + options.fOutput + " failed");
+  out.Write(file.str());
+  out.Commit();
   Message() << "orvane: wrote " << options.fOutput << " (" << zeniths.size() * logR.size() << " histograms of "
             << options.fBins << " bins, " << zeniths.size() << " zeniths x " << logR.size() << " distances, "
             << std::filesystem::file_size(options.fOutput) << " bytes)\n";
@@ -252,13 +283,16 @@ AddTabularExample(CLI::App& parent, const std::string& name)
   AddOutputOption(*command, options->fOutput, "Data file to write");
   auto zenith = std::make_shared<std::string>();
   auto logR = std::make_shared<std::string>();
-  command->add_option("--zenith", *zenith, "Zenith nodes [deg], FROM:TO:STEP (default 60:88:2)");
-  command->add_option("--log-r", *logR, "Nodes of log10(r/m), FROM:TO:STEP (default 2:3.4:0.2)");
-  command->add_option("--bins", options->fBins, "Signal bins per histogram")->capture_default_str();
+  command->add_option("--zenith", *zenith, "Zenith nodes [deg], FROM:TO:STEP (default 60:88:2), at most 1000");
+  command->add_option("--log-r", *logR, "Nodes of log10(r/m), FROM:TO:STEP (default 2:3.4:0.2), at most 1000");
+  command->add_option("--bins", options->fBins, "Signal bins per histogram")
+      ->capture_default_str()
+      ->check(Count(1, kMaxBins, "memory"));
   command->add_option("--bin-width", options->fBinWidth, "Signal bin width [VEM]")->capture_default_str();
   command->add_option("--pe-per-vem", options->fPePerVem, "Photoelectrons per VEM")->capture_default_str();
   command->add_option("--tracks", options->fGrid, "Tracks per side of the track-length integration")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(Count(kMinTracks, kMaxTracks, "time"));
   AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
   AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
   AddFormerSpelling(*command, "--zenith-step", options->fZenithStep);

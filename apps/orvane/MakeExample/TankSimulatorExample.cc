@@ -9,18 +9,22 @@
 #include "Commands.h"
 
 #include <TankResponse/Constants.h>
+#include <utl/AtomicFile.h>
 #include <utl/Units.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace orvane {
 
@@ -99,13 +103,16 @@ class ToyTank {
   std::mt19937_64 fEngine;
 };
 
+// About 110 bytes a line in 1729 files: 2 GB of files at the most.
+constexpr long kMaxEntries = 10000;
+
 void
 RunGenerate(const ToyResultOptions& options)
 {
   if (options.fOut.empty())
     throw UsageError("-o/--output DIR is required");
-  if (options.fEntries < 1)
-    throw UsageError("--entries must be at least 1");
+  if (options.fEntries < 1 || options.fEntries > kMaxEntries)
+    throw UsageError("--entries must be a whole number from 1 to " + std::to_string(kMaxEntries));
   struct Grid {
     const char* fName;
     const double* fTheta;
@@ -117,28 +124,46 @@ RunGenerate(const ToyResultOptions& options)
       {tts::muonName, tts::Theta_Muon, tts::nTo_Muon, tts::lKE_Muon, tts::nKE_Muon},
       {tts::electronName, tts::Theta_Electron, tts::nTo_Electron, tts::lKE_Electron, tts::nKE_Electron},
       {tts::gammaName, tts::Theta_Gamma, tts::nTo_Gamma, tts::lKE_Gamma, tts::nKE_Gamma}};
+  // The files go into a fresh folder that takes the place of the old one
+  // when all are written: a failure or a kill leaves the old set whole.
+  const std::string target = (fs::path(options.fOut) / tts::dirG4).string();
+  fs::create_directories(options.fOut);
+  const std::string fresh = utl::MakeFolderBeside(target);
   long files = 0;
-  for (int itype = 0; itype < 3; ++itype) {
-    const Grid& grid = grids[itype];
-    const fs::path folder = fs::path(options.fOut) / tts::dirG4 / grid.fName;
-    fs::create_directories(folder);
-    for (int j = 0; j < grid.fNy; ++j)
-      for (int i = 0; i < grid.fNx; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "ke%4.2lf_to%d.dat", grid.fLke[j], static_cast<int>(grid.fTheta[i]));
-        const fs::path path = folder / name;
-        // Each node has its own stream: a file does not depend on the others.
-        ToyTank tank(itype, grid.fLke[j], grid.fTheta[i],
-                     options.fSeed * 1000003 + static_cast<std::uint64_t>((itype * 100 + j) * 100 + i));
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "w"), &std::fclose);
-        if (!file)
-          throw std::runtime_error("cannot write " + path.string());
-        for (long k = 0; k < options.fEntries; ++k)
-          std::fputs(tank.Entry().c_str(), file.get());
-        if (std::ferror(file.get()) || std::fclose(file.release()) != 0)
-          throw std::runtime_error("error writing " + path.string());
-        ++files;
-      }
+  try {
+    for (int itype = 0; itype < 3; ++itype) {
+      const Grid& grid = grids[itype];
+      const fs::path folder = fs::path(fresh) / grid.fName;
+      fs::create_directory(folder);
+      for (int j = 0; j < grid.fNy; ++j)
+        for (int i = 0; i < grid.fNx; ++i) {
+          char name[64];
+          std::snprintf(name, sizeof name, "ke%4.2lf_to%d.dat", grid.fLke[j], static_cast<int>(grid.fTheta[i]));
+          // Each node has its own stream: a file does not depend on the others.
+          ToyTank tank(itype, grid.fLke[j], grid.fTheta[i],
+                       options.fSeed * 1000003 + static_cast<std::uint64_t>((itype * 100 + j) * 100 + i));
+          // Written plainly: the folder is private until it is synced and
+          // put in place as a whole.
+          const std::string path = (folder / name).string();
+          std::FILE* const file = std::fopen(path.c_str(), "w");
+          if (!file)
+            throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+          for (long k = 0; k < options.fEntries; ++k)
+            std::fputs(tank.Entry().c_str(), file);
+          const bool written = std::fflush(file) == 0 && !std::ferror(file);
+          const int error = errno;
+          if (std::fclose(file) != 0 || !written)
+            throw std::system_error(written ? errno : error, std::generic_category(), "cannot write " + path);
+          ++files;
+        }
+    }
+    utl::ReplaceFolder(fresh, target);
+  } catch (const std::system_error& error) {
+    utl::RemoveFolder(fresh);
+    throw std::runtime_error(std::string(error.what()) + "; " + target + " is kept as it was");
+  } catch (...) {
+    utl::RemoveFolder(fresh);
+    throw;
   }
   std::uintmax_t bytes = 0;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(options.fOut) / tts::dirG4))
@@ -157,8 +182,10 @@ AddTankSimulatorExample(CLI::App& parent, const std::string& name)
   CLI::App* const generate = parent.add_subcommand(
       name, "Write toy Geant4 result files of the tabulated tank simulator for every node (example data, not physics)");
   AddOutputOption(*generate, options->fOut, "Data directory to write g4files-2010/ into", "--out");
-  generate->add_option("--entries", options->fEntries, "Simulated particles per node (default 100)");
-  generate->add_option("--seed", options->fSeed, "Seed (default 1)");
+  generate->add_option("--entries", options->fEntries, "Simulated particles per node (default 100)")
+      ->check(Count(1, kMaxEntries, "about 2 GB of files"));
+  generate->add_option("--seed", options->fSeed, "Seed (default 1)")
+      ->check(Count(0, std::numeric_limits<std::uint64_t>::max()));
   generate->callback([options]() { RunGenerate(*options); });
   return generate;
 }

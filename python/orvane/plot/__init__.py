@@ -18,14 +18,20 @@ Arguments are in the package's units (rad, m, eV); the labels show degrees,
 metres, VEM and GeV. Every plotted number comes from the model: the data of
 the returned Axes (lines, image) are the model's values on the plotted
 points. `python3 -m orvane.plot --help` draws the same from the command line.
+closure (and closure_figure) draw the closure of the muon-scale fit
+(orvane.reco.closure).
 """
+
+import math
+import numbers
+import operator
 
 import numpy as np
 
 from .. import geometry as _geometry
 from ..units import GeV, deg
 
-__all__ = ["em_ratio", "histogram", "muon_map", "pe_spectrum", "tank_response"]
+__all__ = ["closure", "closure_figure", "em_ratio", "histogram", "muon_map", "pe_spectrum", "tank_response"]
 
 
 def _axes(ax):
@@ -38,6 +44,33 @@ def _axes(ax):
 
 def _angle(value):
     return f"{value / deg:.4g}°"
+
+
+def _number(value, what, positive=False):
+    """One real number (a plot has one zenith, one distance ...): ValueError
+    for an array, TypeError for what is no number."""
+    if np.ndim(value) != 0:
+        raise ValueError(f"{what} must be one number, not an array of shape {np.shape(value)}")
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (numbers.Real, np.number)) \
+            or isinstance(value, np.complexfloating):
+        raise TypeError(f"{what} must be a real number, not {type(value).__name__}")
+    value = float(value)
+    if positive and not (value > 0 and math.isfinite(value)):
+        raise ValueError(f"{what} must be a positive, finite number, found {value:g}")
+    return value
+
+
+def _count(value, what, least):
+    """A whole number >= least: 3, numpy.int64(3) or 3.0, not 2.5."""
+    if isinstance(value, (float, np.floating)) and float(value).is_integer():
+        value = int(value)
+    try:
+        count = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{what} must be a whole number, not {value!r}") from None
+    if count < least:
+        raise ValueError(f"{what} must be at least {least}, found {count}")
+    return count
 
 
 def _signal_grid(model, theta, r, muons, mean_muons, points=501):
@@ -59,11 +92,19 @@ def tank_response(model, theta, r, muons=(1, 2, 3), mean_muons=None, signal=None
     `theta` [rad] and distance `r` [m] from the shower axis. `signal`: the
     signals to evaluate at (default: 0 to 4 standard deviations above the
     highest mean)."""
-    muons = [int(n) for n in np.atleast_1d(muons)]
+    theta = _number(theta, "theta")
+    r = _number(r, "r")
+    if mean_muons is not None:
+        mean_muons = _number(mean_muons, "mean_muons")
+    muons = [_count(n, "a muon number", 0) for n in np.atleast_1d(muons).tolist()]
     if not muons and mean_muons is None:
         raise ValueError("nothing to draw: give muon numbers or a mean muon number")
+    if signal is not None:
+        signal = np.asarray(signal, float)
+        if signal.ndim != 1:
+            raise ValueError(f"signal must be a 1-D array of signals [VEM], not of shape {signal.shape}")
     ax = _axes(ax)
-    signal = _signal_grid(model, theta, r, muons, mean_muons) if signal is None else np.asarray(signal, float)
+    signal = _signal_grid(model, theta, r, muons, mean_muons) if signal is None else signal
     for n in muons:
         values = model.cdf(signal, theta, r, n) if cdf else model.pdf(signal, theta, r, n)
         ax.plot(signal, values, label=f"n = {n} muon{'s' if n != 1 else ''}")
@@ -72,7 +113,7 @@ def tank_response(model, theta, r, muons=(1, 2, 3), mean_muons=None, signal=None
             values = model.poisson_cdf(signal, theta, r, mean_muons)
         else:
             values = model.poisson_pdf(signal, theta, r, mean_muons)
-        ax.plot(signal, values, "k--", label=f"Poisson, ⟨n⟩ = {mean_muons:g}")
+        ax.plot(signal, values, "k--", label=f"Poisson fold, ⟨n⟩ = {mean_muons:g}")
     ax.set_xlabel("signal S [VEM]")
     ax.set_ylabel("P(signal < S)" if cdf else "PDF [1/VEM]")
     ax.set_title(f"{model.name}: θ = {_angle(theta)}, r = {r:g} m")
@@ -87,44 +128,67 @@ def ray_stations(model, theta, phi, station, rmin, rmax, points):
     """Ground positions (x, y) [m] of `points` stations along the ray from the
     core through `station`, whose shower-plane distances run from `rmin` to
     `rmax` [m] in equal logarithmic steps, placed as `orvane em-ratio --grid`
-    places them (the projection is linear: scaling the ground position scales
-    the distance and keeps the shower-plane azimuth)."""
-    import math
-
-    x0, y0 = (float(c) for c in station)
-    along = float(model.shower_plane_distance(x0, y0, theta, phi))
-    if not along > 0:
-        raise ValueError("the stations run along the ray through `station`, which must not be the core")
-    # The tool's steps, in the same operations (libm's log and exp).
-    step = math.log(rmax / rmin) / (points - 1) if points > 1 else 0.0
-    distances = [rmax if i + 1 == points and points > 1 else rmin * math.exp(step * i) for i in range(points)]
-    scale = np.array(distances) / along
-    return scale * x0, scale * y0
+    places them (the library's tls::LogSpacedDistances and
+    tls::StationsOnRay, at the zenith clamped into the model's range)."""
+    return _ray(model, theta, phi, station, _geometry.log_spaced_distances(rmin, rmax, points))
 
 
-def em_ratio(model, thetas, phi=0, rmin=100, rmax=4000, ax=None, station=(0.0, 1000.0), points=60):
+def _ray(model, theta, phi, station, distances):
+    x0, y0 = (_number(c, "station coordinates") for c in station)
+    return model.stations_on_ray(x0, y0, theta, phi, distances)
+
+
+def em_ratio(model, thetas, phi=0, rmin=100, rmax=4000, ax=None, station=(0.0, 1000.0), points=60, distances=None):
     """S_em/S_μ of an orvane.EMComponent against the shower-plane distance of
     stations along the ray from the core through `station` (x, y) [m], one
-    line per zenith in `thetas` [rad], for a shower of azimuth `phi` [rad];
-    distances from `rmin` to `rmax` [m] on a logarithmic axis."""
+    line per zenith in `thetas` [rad], for a shower of azimuth `phi` [rad],
+    on a logarithmic distance axis: `points` stations from `rmin` to `rmax`
+    [m] in equal logarithmic steps, or at the shower-plane distances
+    `distances` [m] when given. The title gives the stations' azimuth ψ in
+    the shower plane (in the legend when it differs between the zeniths)."""
+    thetas = [_number(t, "each zenith") for t in np.atleast_1d(thetas).tolist()]
+    if not thetas:
+        raise ValueError("nothing to draw: give at least one zenith")
+    phi = _number(phi, "phi")
+    if distances is None:
+        distances = _geometry.log_spaced_distances(rmin, rmax, points)
+    else:
+        distances = np.asarray(distances, float)
+        if distances.ndim != 1 or not distances.size or not np.all((distances > 0) & np.isfinite(distances)):
+            raise ValueError("distances must be a 1-D array of positive, finite shower-plane distances [m] "
+                             "(the distance axis is logarithmic)")
+        rmin, rmax = float(distances.min()), float(distances.max())
     ax = _axes(ax)
-    for theta in np.atleast_1d(thetas):
-        x, y = ray_stations(model, theta, phi, station, rmin, rmax, points)
-        ax.plot(model.shower_plane_distance(x, y, theta, phi), model.signal_ratio(x, y, theta, phi),
-                label=f"θ = {_angle(theta)}")
+    curves = []
+    for theta in thetas:
+        x, y = _ray(model, theta, phi, station, distances)
+        curves.append((theta, x, y, model.shower_plane_azimuth(x[0], y[0], theta, phi)))
+    one_psi = all(abs(c[3] - curves[0][3]) < 0.5 * deg for c in curves)
+    for theta, x, y, psi in curves:
+        label = f"θ = {_angle(theta)}" if one_psi else f"θ = {_angle(theta)}, ψ = {_angle(psi)}"
+        ax.plot(model.shower_plane_distance(x, y, theta, phi), model.signal_ratio(x, y, theta, phi), label=label)
     import matplotlib.ticker
 
     ax.set_xscale("log")
-    ax.set_xlim(rmin, rmax)
-    # Plain numbers at 1, 2 and 5 times the powers of ten.
-    ax.xaxis.set_major_locator(matplotlib.ticker.LogLocator(subs=(1, 2, 5)))
-    ax.xaxis.set_major_formatter(matplotlib.ticker.ScalarFormatter())
+    if rmax > rmin:
+        ax.set_xlim(rmin, rmax)
+    # Plain numbers at 1, 2 and 5 times the powers of ten, and at both ends
+    # unless a tick is close by, so that the range reads off the axis.
+    ticks = [m * 10.0 ** k for k in range(math.floor(math.log10(rmin)), math.ceil(math.log10(rmax)) + 1)
+             for m in (1, 2, 5) if rmin <= m * 10.0 ** k <= rmax]
+    for end in (rmin, rmax):
+        if all(max(end / t, t / end) >= 1.35 for t in ticks):
+            ticks.append(end)
+    ax.xaxis.set_major_locator(matplotlib.ticker.FixedLocator(sorted(ticks)))
+    ax.xaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda value, _: f"{value:g}"))
     ax.xaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
     ax.set_ylim(bottom=0)
     ax.set_xlabel("distance from the shower axis in the shower plane, r [m]")
     ax.set_ylabel(r"$S_\mathrm{em}\,/\,S_\mu$")
-    ax.set_title(f"{model.name}: φ = {_angle(phi)}, stations on the ray through ({station[0]:g}, {station[1]:g}) m",
-                 fontsize="medium")
+    where = f"stations towards ({station[0]:g}, {station[1]:g}) m from the core"
+    if one_psi:
+        where += f", ψ = {_angle(curves[0][3])}"
+    ax.set_title(f"{model.name}: φ = {_angle(phi)}, {where}", fontsize="medium")
     ax.legend()
     return ax
 
@@ -147,9 +211,13 @@ def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
     arrow points from the core towards the shower azimuth."""
     import matplotlib.colors
 
+    theta, phi = _number(theta, "theta"), _number(phi, "phi")
+    energy = _number(energy, "energy", positive=True)
+    extent = _number(extent, "extent", positive=True)
+    bins = _count(bins, "bins", 2)
     ax = _axes(ax)
     centers = np.linspace(-extent, extent, bins)
-    half = (centers[1] - centers[0]) / 2 if bins > 1 else extent
+    half = (centers[1] - centers[0]) / 2
     edges = np.linspace(-extent - half, extent + half, bins + 1)
     x, y = np.meshgrid(centers, centers)  # rows: y, columns: x
     muons = profile.n_muon(x, y, theta, phi, energy)
@@ -164,7 +232,7 @@ def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
     arrow = 0.55 * extent
     ax.annotate("", xy=(arrow * np.cos(phi), arrow * np.sin(phi)), xytext=(0, 0),
                 arrowprops=dict(arrowstyle="-|>", color="white", lw=2, mutation_scale=18))
-    ax.annotate(f"azimuth φ = {_angle(phi)}", xy=(arrow * np.cos(phi), arrow * np.sin(phi)), xytext=(0, 6),
+    ax.annotate(f"shower azimuth φ = {_angle(phi)}", xy=(arrow * np.cos(phi), arrow * np.sin(phi)), xytext=(0, 6),
                 textcoords="offset points", ha="center", va="bottom", color="white", fontsize="small")
     ax.plot([0], [0], "w+", markersize=10)
     ax.set_aspect("equal")
@@ -182,12 +250,16 @@ def pe_spectrum(simulator, particle, energy, theta, samples=10000, ax=None):
     kinetic `energy` [eV] at zenith `theta` [rad], in bins of whole
     photoelectron numbers (wider for large numbers), with the mean of the
     tables marked."""
+    samples = _count(samples, "samples", 0)
     ax = _axes(ax)
     pe = simulator.pe(particle, energy, theta, size=samples)
     mean = simulator.mean_pe(particle, energy, theta)
     top = int(pe.max()) if pe.size else 10
-    width = max(1, int(np.ceil((top + 1) / 120)))
-    edges = np.arange(-0.5, top + width + 0.5, width)
+    # From 0, or from the lowest sample should the tables' extrapolation
+    # give negative numbers (far outside their grid): no sample is left out.
+    low = min(int(pe.min()), 0) if pe.size else 0
+    width = max(1, int(np.ceil((top - low + 1) / 120)))
+    edges = np.arange(low - 0.5, top + width + 0.5, width)
     counts, _ = np.histogram(pe, edges)
     ax.stairs(counts, edges, fill=True, alpha=0.6,
               label=f"{samples} samples, mean {pe.mean():.4g}" if pe.size else "no samples")
@@ -217,6 +289,10 @@ def histogram(h, ax=None, errors=False, log=False):
 
     import matplotlib.colors
 
+    from ..root import Histogram
+
+    if not isinstance(h, Histogram):
+        raise TypeError(f"an orvane.root histogram is needed (f[name] of an orvane.root file), not {type(h).__name__}")
     ax = _axes(ax)
     title, axis_titles, value_title = _titles(h)
     if h.ndim == 1:
@@ -238,7 +314,9 @@ def histogram(h, ax=None, errors=False, log=False):
         norm = None
         if log:
             positive = values[values > 0]
-            norm = matplotlib.colors.LogNorm(*(positive.min(), positive.max()) if positive.size else (None, None))
+            if not positive.size:
+                raise ValueError(f"{h.name}: a logarithmic colour scale needs a positive value; the histogram has none")
+            norm = matplotlib.colors.LogNorm(positive.min(), positive.max())
             values = np.ma.masked_less_equal(values, 0)
         mesh = ax.pcolormesh(xedges, yedges, values.T, norm=norm)
         ax.figure.colorbar(mesh, ax=ax, label=value_title or "content")
@@ -247,3 +325,49 @@ def histogram(h, ax=None, errors=False, log=False):
     heading = f"{h.name}: {title}" if title and title != h.name else h.name
     ax.set_title(textwrap.fill(heading, 60), fontsize="medium")
     return ax
+
+
+# The closure of the muon-scale fit (orvane.reco.closure).
+CLOSURE_RATIO_BINS = np.linspace(0.5, 1.5, 81)
+CLOSURE_PULL_BINS = np.linspace(-4, 4, 65)
+
+
+def closure(summary, axes=None, label=None, **style):
+    """Draws the ratio and pull distributions of a closure summary
+    (orvane.reco.closure) into two Axes (made when not given) and returns
+    them. `label` names the curve; the pull panel gets the standard normal
+    density once."""
+    import matplotlib.pyplot as plt
+
+    if axes is None:
+        _, axes = plt.subplots(1, 2, figsize=(10, 4), constrained_layout=True)
+    ratio_ax, pull_ax = axes
+    style = dict(dict(histtype="step", density=True, linewidth=1.4), **style)
+    b, pm, pw = summary["bias"], summary["pull_mean"], summary["pull_width"]
+    prefix = f"{label}: " if label else ""
+    ratio_ax.hist(summary["ratios"], bins=CLOSURE_RATIO_BINS,
+                  label=f"{prefix}bias {b[0]:+.4f} ± {b[1]:.4f}", **style)
+    pull_ax.hist(summary["pulls"], bins=CLOSURE_PULL_BINS,
+                 label=f"{prefix}mean {pm[0]:+.3f}, width {pw[0]:.3f}", **style)
+    if not any(line.get_label() == "N(0, 1)" for line in pull_ax.get_lines()):
+        x = np.linspace(-4, 4, 200)
+        pull_ax.plot(x, np.exp(-x * x / 2) / np.sqrt(2 * np.pi), color="grey", linewidth=1, label="N(0, 1)")
+    ratio_ax.set_xlabel("N19 fitted / N19 simulated")
+    pull_ax.set_xlabel("pull (N19 fitted − N19 simulated) / σ")
+    for ax in axes:
+        ax.set_ylabel("fraction of events per unit")
+        # Room above the peaks for the legend, which grows with every curve.
+        entries = len(ax.get_legend_handles_labels()[1])
+        peak = max(patch.get_path().vertices[:, 1].max() for patch in ax.patches)
+        ax.set_ylim(0, peak * (1.15 + 0.09 * entries))
+        ax.legend(fontsize=7.5, frameon=False, loc="upper left")
+    return axes
+
+
+def closure_figure(summary, title=None):
+    """A figure of one closure summary, titled."""
+    axes = closure(summary)
+    fig = axes[0].figure
+    if title:
+        fig.suptitle(f"{title}: {summary['converged']} of {summary['events']} fits converged", fontsize=10)
+    return fig

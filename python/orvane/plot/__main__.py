@@ -26,6 +26,7 @@ import matplotlib.figure  # noqa: E402  (after the backend is chosen)
 
 import orvane  # noqa: E402
 import orvane.plot as plot  # noqa: E402
+from orvane import _orvane  # noqa: E402
 from orvane.units import GeV, deg  # noqa: E402
 
 FORMATS = (".png", ".pdf", ".svg")
@@ -42,20 +43,6 @@ class _Parser(argparse.ArgumentParser):
 
 class UsageError(Exception):
     pass
-
-
-def _range(text, option):
-    """FROM:TO:STEP as the orvane tool reads it: FROM + i·STEP up to TO."""
-    try:
-        start, stop, step = (float(part) for part in text.split(":"))
-    except ValueError:
-        raise UsageError(f'{option}: expected FROM:TO:STEP, found "{text}"') from None
-    if not step > 0 or stop < start:
-        raise UsageError(f'{option}: need FROM <= TO and STEP > 0 in "{text}"')
-    count = int((stop - start) / step * (1 + 1e-12)) + 1
-    if count > 1_000_000:
-        raise UsageError(f'{option}: "{text}" has more than a million points')
-    return [start + i * step for i in range(count)]
 
 
 def _parser():
@@ -79,7 +66,9 @@ def _parser():
     sub.add_argument("--r", type=float, required=True, help="distance of the tank from the shower axis [m]")
     sub.add_argument("--muons", type=int, nargs="*", default=[1, 2, 3], help="muon numbers (default 1 2 3)")
     sub.add_argument("--mean-muons", type=float, help="also the fold over a Poisson muon number of this mean")
-    sub.add_argument("--table", help="signal grid FROM:TO:STEP [VEM] (default: up to 4 spreads past the means)")
+    sub.add_argument("--table", metavar="GRID",
+                     help="signal grid [VEM]: FROM:TO:STEP, or FROM:TO:xFACTOR for a geometric one (default: up to "
+                          "4 spreads past the means)")
     sub.add_argument("--cdf", action="store_true", help="the CDF instead of the PDF")
 
     sub = command("em-ratio", "S_em/S_mu along the shower-plane distance, one line per zenith")
@@ -88,8 +77,9 @@ def _parser():
     sub.add_argument("--phi", type=float, default=0, help="shower azimuth [deg], from east towards north (default 0)")
     sub.add_argument("--x", type=float, default=0, help="the stations lie towards this point east of the core [m]")
     sub.add_argument("--y", type=float, default=1000, help="... and north of the core [m] (default 0, 1000)")
-    sub.add_argument("--grid", type=float, nargs=3, metavar=("RMIN", "RMAX", "N"), default=[100, 4000, 60],
-                     help="N stations from RMIN to RMAX [m] shower-plane distance, log-spaced (default 100 4000 60)")
+    sub.add_argument("--grid", nargs="+", metavar="GRID", default=["100", "4000", "60"],
+                     help="shower-plane distances [m] of the stations: FROM:TO:STEP, or FROM:TO:xFACTOR for a "
+                          "geometric grid, or RMIN RMAX N for N log-spaced ones (default 100 4000 60)")
 
     sub = command("muon-map", "Muon number in the tank on a ground grid around the core")
     model(sub, "muon profile")
@@ -120,18 +110,25 @@ def _parser():
 def _draw(options, ax):
     if options.command == "tank-response":
         model = orvane.TankResponse(options.config, options.model)
-        signal = _range(options.table, "--table") if options.table else None
+        signal = _orvane._parse_grid(options.table, "--table") if options.table else None
         if not options.muons and options.mean_muons is None:
             raise UsageError("tank-response: give --muons N ... or --mean-muons MU")
         return plot.tank_response(model, options.theta * deg, options.r, muons=options.muons,
                                   mean_muons=options.mean_muons, signal=signal, cdf=options.cdf, ax=ax)
     if options.command == "em-ratio":
-        rmin, rmax, count = options.grid
+        model = orvane.EMComponent(options.config, options.model)
+        thetas = [t * deg for t in options.theta]
+        station = (options.x, options.y)
+        if len(options.grid) == 1:
+            return plot.em_ratio(model, thetas, options.phi * deg, ax=ax, station=station,
+                                 distances=_orvane._parse_grid(options.grid[0], "--grid"))
+        try:
+            rmin, rmax, count = (float(word) for word in options.grid)
+        except ValueError:
+            raise UsageError("--grid takes FROM:TO:STEP, FROM:TO:xFACTOR or RMIN RMAX N") from None
         if not (0 < rmin <= rmax) or count < 1 or count != int(count):
             raise UsageError("--grid needs 0 < RMIN <= RMAX and a whole number N >= 1")
-        model = orvane.EMComponent(options.config, options.model)
-        return plot.em_ratio(model, [t * deg for t in options.theta], options.phi * deg, rmin, rmax, ax=ax,
-                             station=(options.x, options.y), points=int(count))
+        return plot.em_ratio(model, thetas, options.phi * deg, rmin, rmax, ax=ax, station=station, points=int(count))
     if options.command == "muon-map":
         if not options.energy > 0:
             raise UsageError("muon-map: --energy must be a positive number of eV")

@@ -179,10 +179,16 @@ class Fit:
             v = d.get(key)
             return math.nan if v is None else _number(d, key, "fit")
 
+        if not isinstance(d, dict):
+            raise ValueError(f"fit: a JSON object is needed, not {type(d).__name__}")
         if "stations" not in d or "converged" not in d:
             raise ValueError("fit: 'stations' and 'converged' are needed")
+        stations = d["stations"]
+        whole = isinstance(stations, int) or (isinstance(stations, float) and stations.is_integer())
+        if isinstance(stations, bool) or not whole or stations < 0:
+            raise ValueError(f"fit: 'stations' must be a whole number >= 0, not {stations!r}")
         converged = _flag(d, "converged", "fit")
-        return cls(value("n19"), value("n19_sigma"), value("log_likelihood"), int(d["stations"]), converged,
+        return cls(value("n19"), value("n19_sigma"), value("log_likelihood"), int(stations), converged,
                    "converged" if converged else "not converged")
 
 

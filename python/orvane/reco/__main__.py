@@ -1,7 +1,7 @@
 """python3 -m orvane.reco simulate|fit|closure: inclined events, their
 muon-scale fits and the closure of the two. Data go to standard output (or
 -o FILE), messages and errors to standard error; an error is one line and
-exit status 1."""
+exit status 1 (2 for a mistake in the command line)."""
 
 import argparse
 import contextlib
@@ -11,7 +11,17 @@ import sys
 
 from .. import EMComponent, Error, MuonProfile, TankResponse
 from ..units import deg
-from . import closure, fit_events, read_events, simulate, write_events, write_fits
+from . import _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
+
+PROGRAM = "python3 -m orvane.reco"
+
+
+class _Parser(argparse.ArgumentParser):
+    """A mistake in the command line is one line, as the orvane tool prints it."""
+
+    def error(self, message):
+        sys.stderr.write(f"{self.prog}: {message} (see {self.prog} --help)\n")
+        sys.exit(2)
 
 
 @contextlib.contextmanager
@@ -94,13 +104,16 @@ def _run_closure(args):
     fits = fit_events(events, *models, threads=args.threads)
     summary = closure(events, fits)
     if args.plot:
-        from .plot import closure_figure
+        from ..plot import closure_figure
 
         closure_figure(summary, title=_title(args)).savefig(args.plot, dpi=args.dpi)
     numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}
     numbers.update(theta_deg=args.theta, phi_deg=args.phi, n19_true=args.n19, seed=args.seed)
     if args.json:
-        print(json.dumps(numbers))
+        # Fewer than two converged fits leave the estimates NaN, which JSON writes as null.
+        for key in ("bias", "pull_mean", "pull_width", "resolution"):
+            numbers[key] = [_finite_or_none(x) for x in numbers[key]]
+        print(json.dumps(numbers, allow_nan=False))
         return
     b, pm, pw, res = summary["bias"], summary["pull_mean"], summary["pull_width"], summary["resolution"]
     print(f"{_title(args)}: {summary['converged']} of {summary['events']} fits converged")
@@ -115,7 +128,7 @@ def _title(args):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m orvane.reco", description=__doc__.split("\n\n")[0])
+    parser = _Parser(prog=PROGRAM, description=__doc__.split("\n\n")[0])
     sub = parser.add_subparsers(dest="command", required=True)
 
     p = sub.add_parser("simulate", help="simulate inclined events (JSON Lines)")

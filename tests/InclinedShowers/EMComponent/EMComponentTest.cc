@@ -90,6 +90,17 @@ TEST(EMComponent, UnknownOrMiscasedNamesThrowWithTheName)
   }
 }
 
+TEST(EMComponent, ModelNamesAreTheNamesItBuilds)
+{
+  EXPECT_EQ(tls::EMComponent::ModelNames(), "SimpleEMComponent, EMComponentZor or ZeroEMComponent");
+  for (const std::string name : {"SimpleEMComponent", "EMComponentZor", "ZeroEMComponent"}) {
+    EXPECT_TRUE(tls::EMComponent::IsModelName(name)) << name;
+    EXPECT_NO_THROW(tls::EMComponent(emtest::MakeBranch("<" + name + "><asymmetry>true</asymmetry></" + name + ">")));
+  }
+  for (const std::string name : {"simpleEMComponent", "EMComponent", "", "SimpleTankResponse"})
+    EXPECT_FALSE(tls::EMComponent::IsModelName(name)) << name;
+}
+
 TEST(EMComponent, ModelConfigurationErrorsPassOut)
 {
   EXPECT_THROW(tls::EMComponent(emtest::MakeBranch("<EMComponentZor/>")), utl::InvalidConfigurationException);

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -110,6 +113,53 @@ TEST(ShowerPlaneGeometry, FieldAzimuthTurnsOppositeToTheShowerAzimuthWhenVertica
   // For θ = 0 the shower plane is the ground, turned by φ.
   for (const double phiDeg : {10., 50., 100.})
     EXPECT_NEAR(tls::GetBpsi(0, phiDeg * degree), std::atan2(kBy, kBx) - phiDeg * degree, 1e-14) << phiDeg;
+}
+
+TEST(ShowerPlaneGeometry, LogSpacedDistancesStepByOneFactor)
+{
+  const std::vector<double> three = tls::LogSpacedDistances(100, 4000, 3);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0], 100);
+  EXPECT_NEAR(three[1], std::sqrt(100.0 * 4000), 1e-10);
+  EXPECT_EQ(three[2], 4000);
+  const std::vector<double> many = tls::LogSpacedDistances(50, 6000, 25);
+  ASSERT_EQ(many.size(), 25u);
+  EXPECT_EQ(many.back(), 6000);
+  for (std::size_t i = 1; i < many.size(); ++i)
+    EXPECT_NEAR(many[i] / many[i - 1], std::pow(120.0, 1.0 / 24), 1e-13) << i;
+  EXPECT_EQ(tls::LogSpacedDistances(70, 900, 1), std::vector<double>{70});
+  EXPECT_EQ(tls::LogSpacedDistances(300, 300, 3), std::vector<double>(3, 300));
+}
+
+TEST(ShowerPlaneGeometry, LogSpacedDistancesRefuseAnEmptyOrReversedRange)
+{
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double ranges[][2] = {{0, 10}, {-1, 10}, {10, 5}, {10, kInf}, {kNaN, 10}, {10, kNaN}};
+  for (const auto& range : ranges)
+    EXPECT_THROW(tls::LogSpacedDistances(range[0], range[1], 5), std::invalid_argument) << range[0] << " " << range[1];
+  EXPECT_THROW(tls::LogSpacedDistances(10, 100, 0), std::invalid_argument);
+}
+
+TEST(ShowerPlaneGeometry, StationsOnARayKeepTheAzimuthAtTheGivenDistances)
+{
+  const std::vector<double> distances = {50, 400, 1000, 3700};
+  for (const double thetaDeg : {0., 60., 80.})
+    for (const double phiDeg : {0., 20., 135.}) {
+      const double theta = thetaDeg * degree;
+      const double phi = phiDeg * degree;
+      const double psi = tls::PsiPerpendicular(300, 800, theta, phi);
+      const std::vector<tls::GroundPoint> stations = tls::StationsOnRay(300, 800, theta, phi, distances);
+      ASSERT_EQ(stations.size(), distances.size());
+      for (std::size_t i = 0; i < distances.size(); ++i) {
+        EXPECT_NEAR(tls::rPerpendicular(stations[i].fX, stations[i].fY, theta, phi), distances[i],
+                    1e-12 * distances[i]);
+        EXPECT_NEAR(tls::PsiPerpendicular(stations[i].fX, stations[i].fY, theta, phi), psi, 1e-13);
+        EXPECT_NEAR(stations[i].fY / stations[i].fX, 800.0 / 300, 1e-13);
+      }
+    }
+  EXPECT_THROW(tls::StationsOnRay(0, 0, 1, 0, distances), std::invalid_argument);
+  EXPECT_THROW(tls::StationsOnRay(std::numeric_limits<double>::quiet_NaN(), 1, 1, 0, distances), std::invalid_argument);
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ TEST(FindMaximumOnLogScale, FindsKnownMaximaTo1e6Relative)
       {"narrow peak amid -inf",
        [](double x) { return std::fabs(std::log(x / 0.37)) < 0.2 ? -1e4 * std::pow(std::log(x / 0.37), 2) : -kInf; },
        0.37},
+      // Finite only within 0.01 of ln 135, between two scan points: a
+      // likelihood of stations with thousands of muons each.
+      {"narrower peak between the scan points",
+       [](double x) { return std::fabs(std::log(x / 135)) < 0.01 ? -1e6 * std::pow(std::log(x / 135), 2) : -kInf; },
+       135},
   };
   for (const Case& c : cases) {
     const tls::LogScaleMaximum m = tls::FindMaximumOnLogScale(c.fF, 1e-3, 1e3);

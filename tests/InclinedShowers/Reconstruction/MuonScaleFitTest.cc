@@ -2,6 +2,7 @@
 
 #include "ReconstructionTestSupport.h"
 
+#include <tls/ShowerPlaneGeometry.h>
 #include <utl/Units.h>
 
 #include <boost/math/special_functions/lambert_w.hpp>
@@ -55,6 +56,25 @@ TEST(FitMuonScale, IntervalOfAGammaShapedLikelihoodIsTheClosedForm)
   EXPECT_NEAR(fit.fSigma, 0.5 * (upper - lower), 1e-9 * best);
   EXPECT_GT(fit.fUpperHalfWidth, fit.fLowerHalfWidth);  // the Gamma shape leans right
   EXPECT_EQ(fit.fStations, 1u);
+}
+
+TEST(FitMuonScale, FindsAMuonRichStationsMaximumBetweenTheScanPoints)
+{
+  // The signal of 20000 muons where 150 are expected at N19 = 1: ln L is
+  // finite only within about 0.1 decades of N19 = 133 (the tails of the
+  // folds underflow to 0), between two points of the bracketing scan.
+  const tls::VTankResponse& tank = recotest::SimpleTank();
+  tls::InclinedEvent event = OneStation();
+  const double r = tls::rPerpendicular(event.fStations[0].fX, event.fStations[0].fY, event.fTheta, event.fPhi);
+  const double muons = 20000;
+  const double nu = 150;
+  event.fStations[0].fSignal = muons * tank.Mean(event.fTheta, r, 1);
+  recotest::FunctionMuonProfile profile([=](double, double) { return nu; });
+  const tls::MuonScaleFit fit = tls::FitMuonScale(event, tank, profile, nullptr);
+  ASSERT_TRUE(fit.fConverged) << tls::StatusName(fit.fStatus);
+  EXPECT_NEAR(fit.fN19 / (muons / nu), 1, 1e-3);
+  EXPECT_GT(fit.fSigma, 0);
+  EXPECT_LT(fit.fSigma, 0.01 * fit.fN19);
 }
 
 TEST(FitMuonScale, SaysWhenItCannotMeasure)

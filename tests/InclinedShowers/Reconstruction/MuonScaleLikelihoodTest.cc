@@ -29,6 +29,27 @@ ThreeStationEvent()
   return event;
 }
 
+// ln L as the formula reads, every model asked at every station.
+double
+FormulaLogLikelihood(const tls::InclinedEvent& event, const double n19, const tls::VTankResponse& tank,
+                     tls::VMuonProfile& profile, tls::VEMComponent& em)
+{
+  double triggered = 0;
+  double silent = 0;
+  for (const tls::InclinedStation& s : event.fStations) {
+    const double dx = s.fX - event.fCoreX;
+    const double dy = s.fY - event.fCoreY;
+    const double r = tls::rPerpendicular(dx, dy, event.fTheta, event.fPhi);
+    const double ratio = em.SignalRatio(dx, dy, 0, event.fTheta, event.fPhi);
+    const double mu = n19 * profile.NMuon(dx, dy, event.fTheta, event.fPhi, 1e19);
+    if (s.fTriggered)
+      triggered += std::log(tank.PoissonConvolvedPDF(s.fSignal / (1 + ratio), event.fTheta, r, mu) / (1 + ratio));
+    else
+      silent += std::log(tank.PoissonConvolvedCDF(event.fThreshold / (1 + ratio), event.fTheta, r, mu, false));
+  }
+  return triggered + silent;
+}
+
 TEST(MuonScaleLikelihood, ThreeStationsFollowTheStationFormula)
 {
   const tls::VTankResponse& tank = recotest::SimpleTank();
@@ -38,20 +59,26 @@ TEST(MuonScaleLikelihood, ThreeStationsFollowTheStationFormula)
   const tls::MuonScaleLikelihood likelihood(event, tank, profile, &em);
 
   for (const double n19 : {0.3, 1.0, 2.7}) {
-    double triggered = 0;
-    double silent = 0;
-    for (const tls::InclinedStation& s : event.fStations) {
-      const double dx = s.fX - event.fCoreX;
-      const double dy = s.fY - event.fCoreY;
-      const double r = tls::rPerpendicular(dx, dy, event.fTheta, event.fPhi);
-      const double ratio = em.SignalRatio(dx, dy, 0, event.fTheta, event.fPhi);
-      const double mu = n19 * profile.NMuon(dx, dy, event.fTheta, event.fPhi, 1e19);
-      if (s.fTriggered)
-        triggered += std::log(tank.PoissonConvolvedPDF(s.fSignal / (1 + ratio), event.fTheta, r, mu) / (1 + ratio));
-      else
-        silent += std::log(tank.PoissonConvolvedCDF(event.fThreshold / (1 + ratio), event.fTheta, r, mu, false));
-    }
-    EXPECT_DOUBLE_EQ(likelihood.LogLikelihood(n19), triggered + silent) << "N19 = " << n19;
+    EXPECT_EQ(likelihood.LogLikelihood(n19), FormulaLogLikelihood(event, n19, tank, profile, em)) << "N19 = " << n19;
+  }
+}
+
+TEST(MuonScaleLikelihood, SumsTheTriggeredTermsFirstThenTheOthersEachInStationOrder)
+{
+  // Triggered and silent stations alternate; at these N19 one running sum
+  // over all stations rounds differently from the two sums added at the end.
+  const tls::VTankResponse& tank = recotest::SimpleTank();
+  ParametricMuonProfileNS::ParametricMuonProfile profile(ExampleBranch("ParametricMuonProfile.xml"));
+  tls::EMComponentZor em(ExampleBranch("EMComponent/EMComponentZor.xml"));
+  tls::InclinedEvent event = ThreeStationEvent();
+  const double rowStep = 1299.0381056766579;
+  event.fStations = {{1500, 0, 14.2, true}, {750, -2 * rowStep, 1.1, false}, {-750, rowStep, 6.3, true},
+                     {0, 0, 2.4, false},    {2250, rowStep, 5.1, true},      {-1500, 0, 0, false}};
+  const tls::MuonScaleLikelihood likelihood(event, tank, profile, &em);
+  for (const double n19 : {0.5, 1.12, 1.68}) {
+    const double formula = FormulaLogLikelihood(event, n19, tank, profile, em);
+    EXPECT_EQ(likelihood.LogLikelihood(n19), formula) << "N19 = " << n19;
+    EXPECT_EQ(likelihood.LogLikelihoodOrExcluded(n19), formula) << "N19 = " << n19;
   }
 }
 

@@ -155,7 +155,8 @@ TEST(CommandLine, AFailedWriteOfTheResultsIsAnError)
   // A file that cannot be written is an error too, and the results are not printed.
   EXPECT_TRUE(RanAs(RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
                                "--r", "1000", "--muons", "3", "--table", "0:8:1", "--root", "/dev/full"}),
-                    1, "^$", "^orvane: tank-response: /dev/full, byte [0-9]+: write failed\n$"));
+                    1, "^$",
+                    "^orvane: tank-response: /dev/full, byte [0-9]+: write failed: No space left on device\n$"));
 }
 
 // Former spellings of options are accepted (an unknown option would stop

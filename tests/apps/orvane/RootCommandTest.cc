@@ -8,6 +8,8 @@
 #include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -36,6 +38,20 @@ const nlohmann::json&
 Expected()
 {
   return orvane::test::RealRootFileContents();
+}
+
+// Once a hang: opening a FIFO for reading waits for a writer.
+TEST(RootCommand, SpecialFilesAreRefusedAtOnce)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string fifo = (folder.GetPath() / "f").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder.GetPath().string()}) {
+    const RunResult run = Orvane({"root", "ls", path});
+    EXPECT_EQ(run.fStatus, 1) << path;
+    EXPECT_NE(run.fOutput.find(path + ": cannot open: a"), std::string::npos) << run.fOutput;
+    EXPECT_NE(run.fOutput.find(", not a regular file"), std::string::npos) << run.fOutput;
+  }
 }
 
 TEST(RootCommand, LsJsonListsTheKeysJsrootReads)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,7 +43,8 @@ TEST(TankResponseCommand, SimpleModelOutputsAndErrors)
        "tank-response --help\\)\n$"},
       {with({"--muons", "1", "--table", "1:2"}), 1, "^$", "--table: expected FROM:TO:STEP or FROM:TO:xFACTOR"},
       {with({"--muons", "1", "--nonsense"}), 2, "^$", "^orvane: tank-response: unknown option '--nonsense'[^\n]*\n$"},
-      {with({"--muons", "-3"}), 1, "^$", "^orvane: tank-response: --muons must be whole numbers ≥ 0, not -3 "},
+      {with({"--muons", "-3"}), 2, "^$",
+       "^orvane: tank-response: --muons: \"-3\" is not a whole number 0 to 1000000000 "},
       {with({"--model", "Tabular", "--muons", "1"}), 1, "^$", "^orvane: tank-response: no element <Tabular> in"},
       {{"tank-response", "--config", kData + "UnknownModel.xml", "--theta", "70", "--r", "1000", "--muons", "1"},
        1,
@@ -146,6 +149,47 @@ TEST(TankResponseCommand, TriggerProbabilityOfTheInterpolatedModelIsNamedSo)
     EXPECT_EQ(point.at("trigger_probability"), points[0].at("trigger_probability"));
   EXPECT_TRUE(json.at("curves")[1].at("points")[0].contains("cdf"));
   EXPECT_TRUE(json.at("curves")[2].at("points")[0].contains("no_trigger_probability"));
+}
+
+// What the library logs about a data file it cannot use is the reason of the
+// failure and joins its one line; a FIFO is refused at once, not waited on.
+TEST(TankResponseCommand, DataFileFailuresAreOneLineWithTheirReason)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string fifo = (folder.GetPath() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string missing = (folder.GetPath() / "missing.root").string();
+  const std::string skelmarMissing =
+      folder.Write("missing.xml", "<SkelmarTankResponse><DataFile>" + missing + "</DataFile></SkelmarTankResponse>");
+  const std::string skelmarFifo =
+      folder.Write("fifo.xml", "<SkelmarTankResponse><DataFile>" + fifo + "</DataFile></SkelmarTankResponse>");
+  const std::vector<std::string> station{"--theta", "70", "--r", "1000", "--muons", "2"};
+  const auto run = [&station](const std::string& config) {
+    std::vector<std::string> arguments{"tank-response", "--config", config};
+    arguments.insert(arguments.end(), station.begin(), station.end());
+    return RunOrvane(arguments);
+  };
+  EXPECT_TRUE(RanAs(run(skelmarMissing), 1, "^$",
+                    "^orvane: tank-response: ERROR: could not open file " + missing + " \\(" + missing +
+                        ": cannot open: No such file or directory\\)\n$"));
+  EXPECT_TRUE(RanAs(run(skelmarFifo), 1, "^$",
+                    "^orvane: tank-response: ERROR: could not open file " + fifo + " \\(" + fifo +
+                        ": cannot open: a FIFO, not a regular file\\)\n$"));
+  EXPECT_TRUE(RanAs(run(fifo), 1, "^$",
+                    "^orvane: tank-response: cannot read XML file " + fifo + ": a FIFO, not a regular file\n$"));
+}
+
+// An unsigned count once read "-3" as 18446744073709551613 muons.
+TEST(TankResponseCommand, MuonCountsAreWholeNumbersInTheirStatedRange)
+{
+  const std::vector<std::string> base{
+      "tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70", "--r", "1000", "--muons"};
+  for (const std::string muons : {"-3", "2.5", "1e3", "99999999999999999999"}) {
+    std::vector<std::string> arguments = base;
+    arguments.push_back(muons);
+    EXPECT_TRUE(RanAs(RunOrvane(arguments), 2, "^$", "^orvane: tank-response: --muons: "));
+  }
+  EXPECT_TRUE(RanAs(RunOrvane({"tank-response", "--help"}), 0, "--muons INT:whole number 0 to 1000000000", ""));
 }
 
 }  // namespace

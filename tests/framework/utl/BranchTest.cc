@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing::HasSubstr;
@@ -201,6 +202,31 @@ INSTANTIATE_TEST_SUITE_P(
                     BadValueCase{"<Value unit='EeV'>1e300</Value>", "\"1e300\" times its unit overflows"},
                     BadValueCase{"<List unit='EeV'>1 1e300</List>", "\"1e300\" times its unit overflows"}));
 
+// Each thread evaluates units with a parser of its own; a bad expression
+// leaves it ready for the next one.
+TEST(Branch, UnitsAreReadFromSeveralThreadsAtOnce)
+{
+  const utl::Branch top = Parse("<Top><A unit='km/ns'>2</A><B unit='furlong'>1</B><C unit='deg*2'>3</C></Top>");
+  std::vector<std::thread> threads;
+  std::vector<int> right(8, 0);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&top, &right, t] {
+      for (int k = 0; k < 200; ++k) {
+        double a = 0, c = 0;
+        top.GetChild("A").GetData(a);
+        const std::string error = ErrorOf([&] {
+          double b = 0;
+          top.GetChild("B").GetData(b);
+        });
+        top.GetChild("C").GetData(c);
+        right[t] += a == 2000 && c == 6 * utl::degree && error.find("unknown unit") != std::string::npos;
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(right, std::vector<int>(8, 200));
+}
+
 TEST(Branch, ReadingAMissingChildNamesWhereItWasSought)
 {
   const utl::Branch top = Parse("<Top>\n<Model/>\n</Top>");
@@ -216,6 +242,24 @@ TEST(Branch, ResolvesDataFilesAgainstTheConfigurationFolder)
   const utl::Branch fromString = Parse("<Top/>");
   EXPECT_EQ(fromString.ResolvePath("data.xml"), "data.xml");
   EXPECT_EQ(fromString.ResolvePath("/abs/data.xml"), "/abs/data.xml");
+}
+
+TEST(Branch, FindFirstElementTakesTheTopThenTheFirstBelowInDocumentOrder)
+{
+  // <B> at depth 3 comes before the <B> that is a child of the top element.
+  const utl::Branch top = Parse("<B><A><C><B n='1'/></C></A><B n='2'/><A n='3'/></B>");
+  EXPECT_EQ(utl::FindFirstElement(top, "B").GetPath(), "/B");
+  const utl::Branch a = utl::FindFirstElement(top, "A");
+  EXPECT_EQ(a.GetPath(), "/B/A");
+  EXPECT_EQ(utl::FindFirstElement(a, "B").GetAttributes().at("n"), "1");
+  EXPECT_FALSE(utl::FindFirstElement(top.GetFirstChild().GetNextSibling(), "A"));
+  EXPECT_FALSE(utl::FindFirstElement(top, "D"));
+  EXPECT_FALSE(utl::FindFirstElement(utl::Branch(), "B"));
+  const utl::Branch third =
+      utl::FindFirstElement(top, [](const std::string& name) { return name == "A" || name == "C"; });
+  EXPECT_EQ(third.GetPath(), "/B/A");
+  const utl::Branch c = utl::FindFirstElement(top, [](const std::string& name) { return name == "C"; });
+  EXPECT_EQ(c.GetPath(), "/B/A/C");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using testing::HasSubstr;
 using testing::Not;
 
@@ -48,7 +50,21 @@ TEST(Reader, ReadsAFileAndResolvesItsDataFilesNextToIt)
 
 TEST(Reader, MissingFileIsReported)
 {
-  EXPECT_THAT(ParseError("/nonexistent/model.xml", utl::Reader::eNONE), HasSubstr("/nonexistent/model.xml"));
+  EXPECT_EQ(ParseError("/nonexistent/model.xml", utl::Reader::eNONE),
+            "cannot read XML file /nonexistent/model.xml: No such file or directory");
+}
+
+// A FIFO would make the parser wait for a writer, /dev/zero feed it for ever.
+TEST(Reader, SpecialFilesAreRefusedAtOnce)
+{
+  orvane::test::TemporaryDirectory folder;
+  const std::string fifo = (folder.GetPath() / "model.xml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ParseError(fifo, utl::Reader::eNONE), "cannot read XML file " + fifo + ": a FIFO, not a regular file");
+  EXPECT_EQ(ParseError("/dev/zero", utl::Reader::eNONE),
+            "cannot read XML file /dev/zero: a character device, not a regular file");
+  EXPECT_EQ(ParseError(folder.GetPath().string(), utl::Reader::eNONE),
+            "cannot read XML file " + folder.GetPath().string() + ": a directory, not a regular file");
 }
 
 TEST(Reader, MalformedXmlNamesFileAndLine)

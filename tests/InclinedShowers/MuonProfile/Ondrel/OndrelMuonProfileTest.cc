@@ -438,6 +438,21 @@ TEST(OndrelMuonProfile, MapOfAnotherClassIsReportedWithItsName)
   }
 }
 
+// A density that is not a number would come back as the muon number.
+TEST(OndrelMuonProfile, MapWithANonFiniteDensityIsRefusedWithItsBin)
+{
+  const std::string path =
+      WriteMaps("nan-density.root", {{60}, {85, 90}, 4, 4000, [](double, const double p, const double x, double y) {
+                                       return p == 90 && x > 2000 && y < -2000 ? std::nan("") : 1.;
+                                     }});
+  try {
+    Model(path);
+    ADD_FAILURE() << "accepted";
+  } catch (const utl::NoDataForModelException& error) {
+    EXPECT_EQ(error.GetMessage(), "histogram h60090 in file " + path + " holds the density nan in bin (4, 0)");
+  }
+}
+
 TEST(OndrelMuonProfile, NonFiniteDirectionsThrowInsteadOfFormingANameFromGarbage)
 {
   OndrelMuonProfile model = Model(GridFile());

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -406,6 +408,32 @@ TEST(OndrelInterConstruction, MissingOrShortSilentFilesLeaveZerosAndWarn)
     EXPECT_NE(log.str().find("45 readable records"), std::string::npos) << log.str();
   }
   utl::ErrorLogger::GetInstance().SetStream(&std::cerr);
+}
+
+// The tables are lenient about what they lack, not about values that would
+// come back as a NaN or infinite CDF; a FIFO is not waited on.
+TEST(OndrelInterConstruction, NonFiniteSilentValuesAreRefusedAndSpecialFilesSkipped)
+{
+  for (const std::string value : {"nan", "-inf"}) {
+    fx::DataSet data;
+    {
+      std::ofstream out(data.GetFolder() + "/silent.txt");
+      for (int i = 0; i < 480; ++i)
+        out << i / 30 << ' ' << i % 30 + 1 << ' ' << (i == 47 ? value : "0.25") << '\n';
+    }
+    EXPECT_EQ(ConstructionError<utl::NoDataForModelException>(data.GetBranch(false)),
+              "ERROR: the silent-tank file " + data.GetFolder() + "/silent.txt holds " + value +
+                  " in record 48 (zenith row 1, 18 muons)");
+  }
+  fx::DataSet data;
+  std::remove((data.GetFolder() + "/silent.txt").c_str());
+  ASSERT_EQ(::mkfifo((data.GetFolder() + "/silent.txt").c_str(), 0600), 0);
+  std::ostringstream log;
+  utl::ErrorLogger::GetInstance().SetStream(&log);
+  const auto model = TestAccess::Build(data.GetBranch(false));
+  utl::ErrorLogger::GetInstance().SetStream(&std::cerr);
+  EXPECT_EQ(model->CDF(1, fx::Theta(3), 300, 4), 1);
+  EXPECT_NE(log.str().find("silent.txt (a FIFO, not a regular file)"), std::string::npos) << log.str();
 }
 
 // ---- the one instance and the factory ---------------------------------------

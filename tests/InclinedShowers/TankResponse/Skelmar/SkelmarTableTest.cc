@@ -461,12 +461,21 @@ TEST(SkelmarTable, UnusableHistogramsAreRejectedByName)
   rootio::Hist1D oneBin("p64_1", "", 1, 0, 4);
   oneBin.Fill(2, 3);
   const rootio::Hist2D twoDimensional("p64_1", "", 2, 0, 2, 2, 0, 2);
+  // Contents that are no numbers, or whose nine-fold convolution overflows.
+  rootio::Hist1D notANumber("p64_1", "", 4, 0, 4);
+  rootio::Hist1D huge("p64_1", "", 4, 0, 4);
+  for (int i = 1; i <= 4; ++i) {
+    notANumber.SetBinContent(i, i == 3 ? std::nan("") : 1.);
+    huge.SetBinContent(i, 1e300);
+  }
   const struct {
     std::string path;
     std::string why;
   } cases[] = {{WriteWithOdd("unequal.root", unequal), "unequal bins"},
                {WriteWithOdd("onebin.root", oneBin), "fewer than 2 bins"},
-               {WriteWithOdd("twod.root", twoDimensional), "cannot be read"}};
+               {WriteWithOdd("twod.root", twoDimensional), "cannot be read"},
+               {WriteWithOdd("nan.root", notANumber), "has content nan in bin 3"},
+               {WriteWithOdd("huge.root", huge), "densities that are not finite numbers"}};
   for (const auto& c : cases) {
     const CapturedOutput quiet;
     try {

@@ -7,8 +7,13 @@
 #include <utl/ErrorLogger.h>
 #include <utl/InvalidConfigurationException.h>
 #include <utl/Reader.h>
+#include <utl/XMLParseException.h>
+
+#include <common/TemporaryDirectory.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -40,6 +45,11 @@ const MalformedFile kMalformedFiles[] = {
      "<d><n x=\"60\" y=\"-1.7e308\" ds=\"1\">1</n><n x=\"60\" y=\"1.7e308\" ds=\"1\">1</n>"
      "<n x=\"70\" y=\"-1.7e308\" ds=\"1\">1</n><n x=\"70\" y=\"1.7e308\" ds=\"1\">1</n></d>",
      "span more than the range of a double"},
+    // A smallest subnormal first bin before an empty one: the running sum,
+    // scaled up to the Gaussian's value at its end, overflows, and 0·∞ put a
+    // NaN into the table that CDF and PDF then answered with.
+    {"TinyFirstBinBeforeAGap", "<d><n x=\"60\" y=\"2\" ds=\"1\">5e-324 0 1</n><n x=\"70\" y=\"2\" ds=\"1\">1</n></d>",
+     "the table of 1 muons holds"},
 };
 
 void
@@ -94,6 +104,32 @@ TEST(TabularMalformedFile, EntriesOnADiagonalAreRejectedWithoutAllocatingTheirGr
   data += "</d>";
   const std::string message = ErrorOf("Diagonal", data);
   EXPECT_NE(message.find("no entry for grid cell (0, 1) of the 70000 x 70000 grid"), std::string::npos) << message;
+}
+
+// The data file named in the configuration must be a regular file that is
+// there; a FIFO would make the reader wait for a writer for ever.
+TEST(TabularMalformedFile, MissingOrSpecialDataFileIsNamedWithWhatItIs)
+{
+  const orvane::test::TemporaryDirectory dir;
+  const std::string fifo = (dir.GetPath() / "fifo.xml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {(dir.GetPath() / "missing.xml").string(), ": No such file or directory"},
+      {fifo, ": a FIFO, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const std::string config = "<TabularTankResponse><NMuons> 3 </NMuons><DataFile>" + c.path +
+                               "</DataFile><PDFSmoothing> 1 </PDFSmoothing></TabularTankResponse>";
+    try {
+      TabularTankResponseNS::TankResponseAccess::Build(utl::Reader::FromString(config).GetTopBranch());
+      ADD_FAILURE() << c.path << ": accepted";
+    } catch (const utl::XMLParseException& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot read XML file " + c.path + c.message);
+    }
+  }
 }
 
 }  // namespace

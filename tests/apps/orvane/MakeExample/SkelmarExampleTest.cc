@@ -1,8 +1,10 @@
 // orvane make-example skelmar: the single-muon histograms of the Skelmar
 // model, from the tank geometry.
 
+#include <CommandSupport.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
+#include <common/ChildProcess.h>
 #include <common/CommandLineRun.h>
 #include <common/TemporaryDirectory.h>
 #include <tls/TankGeometry.h>
@@ -10,9 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+using orvane::FormatNumber;
+using orvane::test::ReadFile;
 
 using orvane::test::RunOrvane;
 
@@ -41,14 +52,76 @@ TEST(SkelmarExample, HistogramsFollowMeanTrackLengthOfTank)
   }
 }
 
-TEST(SkelmarExample, RejectsNonPositiveSettingsWithOneLine)
+// A count out of its range is a mistake of the command line (status 2), a
+// number that makes no histogram a failure of the command (status 1); either
+// way one line, before the file is touched.
+TEST(SkelmarExample, RejectsSettingsOutOfRangeWithOneLine)
 {
   const orvane::test::TemporaryDirectory folder;
-  const auto run =
-      RunOrvane({"make-example", "skelmar", "--bins", "0", "-o", (folder.GetPath() / "never.root").string()});
-  EXPECT_EQ(run.fStatus, 1);
-  EXPECT_EQ(run.fError.rfind("orvane: ", 0), 0u) << run.fError;
-  EXPECT_EQ(run.fError.find('\n'), run.fError.size() - 1) << run.fError;
+  const std::string output = folder.Write("keep.root", "a file worth keeping");
+  const struct {
+    std::vector<std::string> fOptions;
+    int fStatus;
+    const char* fMessage;
+  } cases[] = {
+      {{"--bins", "0"}, 2, "--bins: 0 is less than 1"},
+      {{"--bins", "2000000000"}, 2, "--bins: 2000000000 is more than 100000 (memory)"},
+      {{"--tracks", "-3"}, 2, "--tracks: \"-3\" is not a whole number 1 to 10000"},
+      {{"--grid", "100000"}, 1, "--tracks at most 10000 (time)"},  // the former spelling
+      {{"--muons", "inf"}, 1, "--muons must be a positive number up to 1e+12"},
+      {{"--muons", "nan"}, 1, "--muons must be a positive number"},
+      {{"--bin-width", "0"}, 1, "--bin-width must be a positive number of VEM"},
+      {{"--pe-per-vem", "1e300"}, 1, "--pe-per-vem must be a positive number up to 1e+06"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"make-example", "skelmar", "-o", output};
+    arguments.insert(arguments.end(), c.fOptions.begin(), c.fOptions.end());
+    const auto run = RunOrvane(arguments);
+    EXPECT_EQ(run.fStatus, c.fStatus) << c.fOptions[0] << " " << c.fOptions[1];
+    EXPECT_EQ(run.fError.rfind("orvane: ", 0), 0u) << run.fError;
+    EXPECT_NE(run.fError.find(c.fMessage), std::string::npos) << run.fError;
+    EXPECT_EQ(run.fError.find('\n'), run.fError.size() - 1) << run.fError;
+    EXPECT_EQ(ReadFile(output), "a file worth keeping") << run.fError;
+  }
+}
+
+// What a kill or a full disk leaves: the old file or the new one, whole.
+std::vector<std::string>
+SmallExample(const std::string& path, const char* muons)
+{
+  return {"make-example", "skelmar", "-o", path, "--tracks", "60", "--bins", "120", "--muons", muons};
+}
+
+TEST(SkelmarExample, KillAtAnyMomentLeavesTheOldOrTheNewFileWhole)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string path = (folder.GetPath() / "skelmar.root").string();
+  // The files carry their time of writing: whole is a file of either size
+  // whose histograms hold the muons of one of the two settings.
+  orvane::test::ExpectOldOrNewAfterKills<std::string>(
+      [&](const int version) { return orvane::RunCommandLine(SmallExample(path, version ? "500" : "1000")); },
+      [&] {
+        const std::string bytes = ReadFile(path);
+        const auto histogram = rootio::File::Open(path)->Get<rootio::Hist1D>("p88_1");
+        return std::to_string(bytes.size()) + " bytes, " + FormatNumber(histogram->GetTsumw()) + " muons";
+      },
+      40);
+}
+
+TEST(SkelmarExample, FileSizeLimitIsReportedAndKeepsTheOldFile)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string path = folder.Write("keep.root", "the old file");
+  const std::string errors = (folder.GetPath() / "errors.txt").string();
+  const int status = orvane::test::RunWithFileSizeLimit(
+      [&] {
+        return orvane::RunCommandLine({"make-example", "skelmar", "-o", path});
+      },
+      8192, errors);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(ReadFile(errors).find("write failed: File too large"), std::string::npos) << ReadFile(errors);
+  EXPECT_EQ(ReadFile(path), "the old file");
+  EXPECT_EQ(orvane::test::EntryNames(folder.GetPath()), (std::set<std::string>{"errors.txt", "keep.root"}));
 }
 
 }  // namespace

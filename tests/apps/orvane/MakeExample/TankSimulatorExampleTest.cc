@@ -12,6 +12,7 @@
 
 namespace {
 
+using orvane::test::ReadFile;
 using orvane::test::RunOrvane;
 
 TEST(TankSimulatorExample, RemakesTheCommittedExampleTables)
