@@ -90,11 +90,10 @@ ByteReader::Fail(const std::string& what) const
 }
 
 void
-ByteReader::Need(std::size_t n, const char* what)
+ByteReader::FailShort(std::size_t n, const char* what) const
 {
-  if (n > fSize - fPos)
-    Fail(std::string("truncated: ") + what + " needs " + std::to_string(n) + " bytes, " + std::to_string(fSize - fPos) +
-         " left");
+  Fail(std::string("truncated: ") + what + " needs " + std::to_string(n) + " bytes, " + std::to_string(fSize - fPos) +
+       " left");
 }
 
 void
@@ -110,52 +109,6 @@ ByteReader::Skip(std::size_t n)
 {
   Need(n, "skipped bytes");
   fPos += n;
-}
-
-std::uint8_t
-ByteReader::U8()
-{
-  Need(1, "uint8");
-  return fData[fPos++];
-}
-
-std::uint16_t
-ByteReader::U16()
-{
-  Need(2, "int16");
-  const std::uint16_t v = static_cast<std::uint16_t>((fData[fPos] << 8) | fData[fPos + 1]);
-  fPos += 2;
-  return v;
-}
-
-std::int16_t
-ByteReader::I16()
-{
-  return static_cast<std::int16_t>(U16());
-}
-
-std::uint32_t
-ByteReader::U32()
-{
-  Need(4, "int32");
-  const std::uint32_t v = (std::uint32_t(fData[fPos]) << 24) | (std::uint32_t(fData[fPos + 1]) << 16) |
-                          (std::uint32_t(fData[fPos + 2]) << 8) | std::uint32_t(fData[fPos + 3]);
-  fPos += 4;
-  return v;
-}
-
-std::int32_t
-ByteReader::I32()
-{
-  return static_cast<std::int32_t>(U32());
-}
-
-std::int64_t
-ByteReader::I64()
-{
-  const std::uint64_t high = U32();
-  const std::uint64_t low = U32();
-  return static_cast<std::int64_t>((high << 32) | low);
 }
 
 float

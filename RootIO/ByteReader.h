@@ -32,12 +32,36 @@ class ByteReader {
   void SetPos(std::size_t pos);
   void Skip(std::size_t n);
 
-  std::uint8_t U8();
-  std::int16_t I16();
-  std::uint16_t U16();
-  std::int32_t I32();
-  std::uint32_t U32();
-  std::int64_t I64();
+  // The fixed-size reads are inline: a histogram's header is hundreds of
+  // them.
+  std::uint8_t U8()
+  {
+    Need(1, "uint8");
+    return fData[fPos++];
+  }
+  std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
+  std::uint16_t U16()
+  {
+    Need(2, "int16");
+    const std::uint16_t v = static_cast<std::uint16_t>((fData[fPos] << 8) | fData[fPos + 1]);
+    fPos += 2;
+    return v;
+  }
+  std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+  std::uint32_t U32()
+  {
+    Need(4, "int32");
+    const std::uint32_t v = (std::uint32_t(fData[fPos]) << 24) | (std::uint32_t(fData[fPos + 1]) << 16) |
+                            (std::uint32_t(fData[fPos + 2]) << 8) | std::uint32_t(fData[fPos + 3]);
+    fPos += 4;
+    return v;
+  }
+  std::int64_t I64()
+  {
+    const std::uint64_t high = U32();
+    const std::uint64_t low = U32();
+    return static_cast<std::int64_t>((high << 32) | low);
+  }
   float F32();
   double F64();
   /// A TString: one length byte, 255 announcing an int32 length.
@@ -76,7 +100,12 @@ class ByteReader {
   [[noreturn]] void Fail(const std::string& what) const;
 
  private:
-  void Need(std::size_t n, const char* what);
+  void Need(const std::size_t n, const char* what)
+  {
+    if (n > fSize - fPos)
+      FailShort(n, what);
+  }
+  [[noreturn]] void FailShort(std::size_t n, const char* what) const;
 
   const std::uint8_t* fData;
   std::size_t fSize;
