@@ -12,7 +12,7 @@
 /// answered by the nearest end. The signal is in VEM, angles in rad.
 /// Filled once by OpenFile; the const queries may then run concurrently.
 
-#include <tls/TabulatedPDF.h>
+#include <InclinedShowers/TankResponse/TabulatedPDF.h>
 
 #include <array>
 #include <string>

@@ -4,9 +4,9 @@
 // Models with answers known by hand for the reconstruction tests, and the
 // shipped example models.
 
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
-#include <tls/EMComponentZor.h>
 #include <tls/VEMComponent.h>
 #include <tls/VMuonProfile.h>
 #include <tls/VTankResponse.h>
