@@ -1,6 +1,6 @@
 #include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
 
-#include <RootIO/Error.h>
+#include <InclinedShowers/ModelRootFile.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <tls/TankGeometry.h>
 #include <utl/ErrorLogger.h>
@@ -133,15 +133,7 @@ OndrelMuonProfile::OndrelMuonProfile(const utl::Branch topBranch)
   std::string name;
   directory.GetData(name);
   const std::string path = directory.ResolvePath(name);
-  try {
-    fDensity = rootio::File::Open(path);
-  } catch (const rootio::Error& error) {
-    std::ostringstream why;
-    why << "cannot open the muon density file: " << error.what();
-    ORVANE_ERROR(why);
-  }
-  if (!fDensity)
-    throw utl::NoDataForModelException("Could not read histogram file " + path + "\n");
+  fDensity = tls::OpenModelFile<utl::NoDataForModelException>(path, "Could not read histogram file " + path + "\n");
 
   WarnOfMissingMaps();
   SetProfile(0, 0, kReferenceEnergy);
@@ -335,13 +327,8 @@ OndrelMuonProfile::GetHistogram(const unsigned int id)
   }
 
   const std::string name = "h" + std::to_string(id);
-  HistogramPtr histogram;
-  try {
-    histogram = fDensity->Get<rootio::Hist2D>(name);
-  } catch (const rootio::Error& error) {
-    throw utl::NoDataForModelException("histogram " + name + " in file " + fDensity->GetName() +
-                                       " cannot be read as a 2-D histogram: " + error.what());
-  }
+  const HistogramPtr histogram = tls::FindModelHistogram<rootio::Hist2D, utl::NoDataForModelException>(
+      *fDensity, name, "histogram " + name + " in file " + fDensity->GetName() + " cannot be read as a 2-D histogram");
   if (!histogram)
     return nullptr;
   // Every cell may be read (interpolation reaches the overflow bins).

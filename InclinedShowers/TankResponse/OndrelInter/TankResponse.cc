@@ -1,7 +1,7 @@
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 
+#include <InclinedShowers/ModelRootFile.h>
 #include <InclinedShowers/TankResponse/InstanceConfiguration.h>
-#include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
 #include <utl/ErrorLogger.h>
@@ -109,14 +109,8 @@ TankResponse::TankResponse(const utl::Branch& branch)
 void
 TankResponse::ReadHistograms(const std::string& path)
 {
-  std::unique_ptr<rootio::File> file;
-  try {
-    file = rootio::File::Open(path);
-  } catch (const rootio::Error&) {
-    file.reset();
-  }
-  if (!file)
-    throw utl::NoDataForModelException("ERROR: could not open file " + path);
+  const std::unique_ptr<rootio::File> file =
+      tls::OpenModelFile<utl::NoDataForModelException>(path, "ERROR: could not open file " + path);
 
   // Bins beyond a histogram's end keep what a lower muon number left there.
   boost::multi_array<double, 3> traces(boost::extents[NBIN][kNZenith][kNDistance]);
@@ -134,15 +128,10 @@ TankResponse::ReadHistograms(const std::string& path)
       const int thetaDeg = GetThetaMinDeg() + 2 * ze;
       for (int rr = 0; rr < kNDistance; ++rr) {
         const std::string name = HistogramName(nmu, thetaDeg, rr);
-        std::unique_ptr<rootio::Hist1D> histogram;
-        try {
-          histogram = file->Get<rootio::Hist1D>(name);
-        } catch (const rootio::Error& error) {
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path +
-                                             " cannot be read: " + error.what());
-        }
-        if (!histogram)
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " not found in " + path + "\n");
+        const std::unique_ptr<rootio::Hist1D> histogram =
+            tls::RequireModelHistogram<rootio::Hist1D, utl::NoDataForModelException>(
+                *file, name, "ERROR: Histogram " + name + " in " + path + " cannot be read",
+                "ERROR: Histogram " + name + " not found in " + path + "\n");
 
         const int nBins = histogram->GetNbinsX();
         if (nBins > NBIN)

@@ -1,6 +1,6 @@
 #include <InclinedShowers/TankResponse/Skelmar/SkelmarTable.h>
 
-#include <RootIO/Error.h>
+#include <InclinedShowers/ModelRootFile.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
 #include <utl/ErrorLogger.h>
@@ -305,15 +305,8 @@ SkelmarTable::SkelmarTable(const std::string& fileName)
 void
 SkelmarTable::OpenFile(const std::string& fileName)
 {
-  std::unique_ptr<rootio::File> file;
-  try {
-    file = rootio::File::Open(fileName);
-  } catch (const rootio::Error& error) {
-    ORVANE_ERROR(error.what());
-    file.reset();
-  }
-  if (!file)
-    throw utl::NoDataForModelException("ERROR: could not open file " + fileName);
+  const std::unique_ptr<rootio::File> file =
+      tls::OpenModelFile<utl::NoDataForModelException>(fileName, "ERROR: could not open file " + fileName);
 
   std::cout << "SkelmarTankResponse convolving";
   for (int degrees = kThetaMinDeg; degrees <= kThetaMaxDeg; degrees += kThetaStepDeg) {
@@ -323,14 +316,10 @@ SkelmarTable::OpenFile(const std::string& fileName)
     item.theta = degrees * kDegree;
 
     const std::string name = "p" + std::to_string(degrees) + "_1";
-    std::unique_ptr<rootio::Hist1D> histogram;
-    try {
-      histogram = file->Get<rootio::Hist1D>(name);
-    } catch (const rootio::Error& error) {
-      ThrowBadHistogram(name, fileName, std::string("cannot be read: ") + error.what());
-    }
-    if (!histogram)
-      throw utl::NoDataForModelException("ERROR: Histogram " + name + " not found in " + fileName + "\n");
+    const std::unique_ptr<rootio::Hist1D> histogram =
+        tls::RequireModelHistogram<rootio::Hist1D, utl::NoDataForModelException>(
+            *file, name, "ERROR: Histogram " + name + " in " + fileName + " cannot be read",
+            "ERROR: Histogram " + name + " not found in " + fileName + "\n");
     BuildItem(item, *histogram, name, fileName);
   }
   std::cout << std::endl;
