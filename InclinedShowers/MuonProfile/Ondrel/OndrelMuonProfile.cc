@@ -15,7 +15,6 @@ namespace OndrelMuonProfileNS {
 
 namespace {
 
-constexpr double kPiOver2 = 1.5707963267948966;
 // Half-width [m] of the square inside which the maps are interpolated; the
 // last bin centres of 100 m maps over ±4000 m lie on it.
 constexpr double kInterpolationEdge = 3950;
@@ -374,7 +373,7 @@ OndrelMuonProfile::NMuon(const double xpos, const double ypos, const double thet
   SetProfile(theta, phi, energy);
 
   const double rPerp = tls::rPerpendicular(xpos, ypos, fTheta, fPhi);
-  const double zeta = tls::PsiPerpendicular(xpos, ypos, fTheta, fPhi) - fBPsi + kPiOver2;
+  const double zeta = tls::PsiPerpendicular(xpos, ypos, fTheta, fPhi) - fBPsi + utl::kPiOver2;
   const double xPrime = rPerp * std::cos(zeta);
   const double yPrime = rPerp * std::sin(zeta);
 

@@ -27,9 +27,6 @@ constexpr int kNZenith = 15;
 constexpr int kNDistance = 8;
 constexpr int kNSilentRows = 16;
 constexpr int kMaxSilentMuons = 30;
-// The zenith rows of the silent table are counted in these degrees.
-constexpr double kDegree = 0.017453292519943295;
-static_assert(kDegree == utl::degree, "one degree, two spellings");
 
 /// The data file named by a child, relative to the configuration's folder.
 std::string
@@ -116,8 +113,8 @@ TankResponse::ReadHistograms(const std::string& path)
   boost::multi_array<double, 3> traces(boost::extents[NBIN][kNZenith][kNDistance]);
   boost::multi_array<double, 2> mean(boost::extents[kNZenith][kNDistance]);
   boost::multi_array<double, 2> rms(boost::extents[kNZenith][kNDistance]);
-  const double thetaMin = GetThetaMinDeg() * kDegree;
-  const double thetaMax = GetThetaMaxDeg() * kDegree;
+  const double thetaMin = GetThetaMinDeg() * utl::degree;
+  const double thetaMax = GetThetaMaxDeg() * utl::degree;
   const double binWidthTolerance = 1e-9;
   double firstWidth = 0;
   std::string firstOtherWidth;
@@ -275,7 +272,7 @@ TankResponse::CDF(const double threshold, const double theta, const double r, co
   }
   if (!muons)
     return 1;
-  const double thetaDeg = th / kDegree;
+  const double thetaDeg = th / utl::degree;
   const double row = (thetaDeg - 59) / 2;
   if (!(row >= 0 && row < kNSilentRows))
     return std::numeric_limits<double>::quiet_NaN();
@@ -303,13 +300,13 @@ TankResponse::StDev(const double theta, const double r, const unsigned long muon
 double
 TankResponse::GetThetaMin() const
 {
-  return GetThetaMinDeg() * kDegree;
+  return GetThetaMinDeg() * utl::degree;
 }
 
 double
 TankResponse::GetThetaMax() const
 {
-  return GetThetaMaxDeg() * kDegree;
+  return GetThetaMaxDeg() * utl::degree;
 }
 
 double

@@ -6,6 +6,7 @@
 #include <utl/ErrorLogger.h>
 #include <utl/NoDataForModelException.h>
 #include <utl/NonExistentComponentException.h>
+#include <utl/Units.h>
 
 #include <Eigen/Core>
 #include <Eigen/QR>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr double kHuge = std::numeric_limits<double>::max();
-constexpr double kDegree = 0.017453292519943295;
 constexpr double kSqrtTwoPi = 2.5066282746310007;
 constexpr int kNPoints = SkelmarTable::kTableLimit;
 
@@ -313,7 +313,7 @@ SkelmarTable::OpenFile(const std::string& fileName)
     std::cout << '.' << std::flush;
     fTable.emplace_back();
     TableItem& item = fTable.back();
-    item.theta = degrees * kDegree;
+    item.theta = degrees * utl::degree;
 
     const std::string name = "p" + std::to_string(degrees) + "_1";
     const std::unique_ptr<rootio::Hist1D> histogram =
