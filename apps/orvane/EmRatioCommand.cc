@@ -35,8 +35,6 @@ namespace orvane {
 
 namespace {
 
-const char* const kModelNames[] = {"SimpleEMComponent", "EMComponentZor", "ZeroEMComponent"};
-
 struct EmRatioOptions {
   std::string fConfig;
   std::string fModel;
@@ -49,38 +47,17 @@ struct EmRatioOptions {
   Format fFormat = Format::eText;
 };
 
-bool
-IsModelName(const std::string& name)
-{
-  for (const char* model : kModelNames)
-    if (name == model)
-      return true;
-  return false;
-}
-
-// Depth-first, document order, the element itself first.
-utl::Branch
-FindElement(const utl::Branch& branch, const std::string& wanted)
-{
-  if (wanted.empty() ? IsModelName(branch.GetName()) : branch.GetName() == wanted)
-    return branch;
-  for (utl::Branch child = branch.GetFirstChild(); child; child = child.GetNextSibling())
-    if (const utl::Branch found = FindElement(child, wanted))
-      return found;
-  return utl::Branch();
-}
-
 utl::Branch
 ModelElement(const EmRatioOptions& options)
 {
   const utl::Branch top = utl::Reader(options.fConfig, utl::Reader::eNONE).GetTopBranch();
-  const utl::Branch element = FindElement(top, options.fModel);
+  const utl::Branch element = options.fModel.empty() ? utl::FindFirstElement(top, &tls::EMComponent::IsModelName)
+                                                     : utl::FindFirstElement(top, options.fModel);
   if (!element) {
     if (!options.fModel.empty())
       throw UsageError(options.fConfig + ": no element named \"" + options.fModel + "\"");
-    throw UsageError(options.fConfig +
-                     ": no EM component element (SimpleEMComponent, EMComponentZor or ZeroEMComponent); "
-                     "name the model element with --model");
+    throw UsageError(options.fConfig + ": no EM component element (" + tls::EMComponent::ModelNames() +
+                     "); name the model element with --model");
   }
   return element;
 }
@@ -130,28 +107,22 @@ Distances(const std::vector<std::string>& words)
   const auto n = static_cast<std::size_t>(count);
   Grid grid;
   grid.fGeometric = true;
-  const double logStep = n > 1 ? std::log(rMax / rMin) / double(n - 1) : 0;
-  grid.fStep = n > 1 ? std::exp(logStep) : 2;
-  for (std::size_t i = 0; i < n; ++i)
-    grid.fPoints.push_back(i + 1 == n && n > 1 ? rMax : rMin * std::exp(logStep * double(i)));
+  grid.fStep = n > 1 ? std::exp(std::log(rMax / rMin) / double(n - 1)) : 2;
+  grid.fPoints = tls::LogSpacedDistances(rMin, rMax, n);
   return grid;
 }
 
-// Stations along the ray from the core through (x, y): the projection is
-// linear, so scaling the ground position scales the shower-plane distance
-// and keeps the shower-plane azimuth.
+// Stations along the ray from the core through (x, y), at the shower-plane
+// distances of the grid (tls::StationsOnRay).
 std::vector<Point>
 EvaluateGrid(const tls::EMComponent& model, const EmRatioOptions& options, const Grid& distances, const double theta,
              const double phi, const double usedTheta)
 {
-  const double rStation = tls::rPerpendicular(options.fX, options.fY, usedTheta, phi);
-  if (!(rStation > 0))
+  if (!(tls::rPerpendicular(options.fX, options.fY, usedTheta, phi) > 0))
     throw UsageError("--grid runs along the direction of the station from the core; (x, y) must not be the core");
   std::vector<Point> points;
-  for (const double r : distances.fPoints) {
-    const double scale = r / rStation;
-    points.push_back(Evaluate(model, scale * options.fX, scale * options.fY, theta, phi, usedTheta));
-  }
+  for (const tls::GroundPoint& station : tls::StationsOnRay(options.fX, options.fY, usedTheta, phi, distances.fPoints))
+    points.push_back(Evaluate(model, station.fX, station.fY, theta, phi, usedTheta));
   return points;
 }
 

@@ -57,16 +57,6 @@ constexpr long kMaxSamples = 100000000;
 // Photoelectron numbers are counted as longs; the tables hold ints.
 constexpr double kMaxPhotoelectrons = 1e15;
 
-int
-ParticleCode(const std::string& name)
-{
-  if (name == tts::muonName)
-    return tts::kMuon;
-  if (name == tts::electronName)
-    return tts::kElectron;
-  return tts::kGamma;
-}
-
 std::string
 TableFile(const std::string& data, const int itype)
 {
@@ -132,7 +122,7 @@ RunSampling(std::ostream& out, const PeOptions& options)
   // the process.
   const std::unique_ptr<const tts::TankResponse> loaded = tts::TankResponse::Load(options.fData);
   const tts::TankResponse& simulator = *loaded;
-  const int itype = ParticleCode(options.fParticle);
+  const int itype = tts::ParticleCode(options.fParticle);  // --particle is one of the three
   // Converted as the grid nodes are, so that a zenith on a node is that node.
   const double theta = *options.fTheta * utl::kPi / 180;
   const auto warnOutside = [&](const long outsideCount) {
