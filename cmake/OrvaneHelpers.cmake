@@ -90,6 +90,27 @@ function(orvane_add_test name)
                        DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# orvane_add_jsroot_check(<name> SCRIPT <mjs> [ARGS <arg>...] [FIXTURES <fixture>...] [LABELS <label>...])
+# A check that node runs with JSROOT, the independent ROOT-file reader that the
+# RootIO tests' fixture RootIOJsroot installs (it is always required). Where
+# node was not found when configuring, the test is there all the same and
+# fails saying so, rather than passing unseen.
+function(orvane_add_jsroot_check name)
+  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS;FIXTURES;LABELS" ${ARGN})
+  find_program(ORVANE_NODE node)
+  if(ORVANE_NODE)
+    add_test(NAME ${name} COMMAND ${ORVANE_NODE} "${ARG_SCRIPT}" ${ARG_ARGS})
+  else()
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -E echo "node was not found when configuring; the JSROOT check cannot run")
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "node was not found")
+  endif()
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "RootIOJsroot;${ARG_FIXTURES}" TIMEOUT 300)
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
 # orvane_add_benchmark(<name> SOURCES <cc>... [LIBS <lib>...])
 function(orvane_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
