@@ -28,6 +28,44 @@ constexpr int kNDistance = 8;
 constexpr int kNSilentRows = 16;
 constexpr int kMaxSilentMuons = 30;
 
+// The bins of one signal histogram: at least one, at most a trace's NBIN.
+int
+TraceBinCount(const rootio::Hist1D& histogram, const std::string& name, const std::string& path)
+{
+  const int nBins = histogram.GetNbinsX();
+  if (nBins > TankResponse::NBIN)
+    throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has " + std::to_string(nBins) +
+                                       " bins, more than the " + std::to_string(TankResponse::NBIN) + " of a trace");
+  if (nBins < 1)
+    throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has no bins");
+  return nBins;
+}
+
+// Bins 1 … nBins of the histogram of zenith row `ze` and distance column
+// `rr` into the traces of one muon number, each a finite number.
+void
+CopyTrace(const rootio::Hist1D& histogram, const int nBins, const std::string& name, const std::string& path,
+          const int ze, const int rr, boost::multi_array<double, 3>& traces)
+{
+  for (int b = 1; b <= nBins; ++b) {
+    const double content = histogram.GetBinContent(b);
+    if (!std::isfinite(content))
+      throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has content " +
+                                         std::to_string(content) + " in bin " + std::to_string(b));
+    traces.data()[(std::size_t(b - 1) * kNZenith + std::size_t(ze)) * kNDistance + std::size_t(rr)] = content;
+  }
+}
+
+// Every trace is read with the bin width of the first histogram.
+void
+WarnOfOtherBinWidth(const std::string& path, const std::string& name, const double firstWidth, const double width)
+{
+  std::ostringstream message;
+  message << "histogram " << name << " in " << path << " has bins of another width than the " << firstWidth
+          << " VEM of thPmt_60_0_0; every trace is read with bins of " << width << " VEM";
+  ORVANE_WARNING(message);
+}
+
 /// The data file named by a child, relative to the configuration's folder.
 std::string
 ReadPath(const utl::Branch& model, const std::string& child)
@@ -130,13 +168,7 @@ TankResponse::ReadHistograms(const std::string& path)
                 *file, name, "ERROR: Histogram " + name + " in " + path + " cannot be read",
                 "ERROR: Histogram " + name + " not found in " + path + "\n");
 
-        const int nBins = histogram->GetNbinsX();
-        if (nBins > NBIN)
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has " +
-                                             std::to_string(nBins) + " bins, more than the " + std::to_string(NBIN) +
-                                             " of a trace");
-        if (nBins < 1)
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has no bins");
+        const int nBins = TraceBinCount(*histogram, name, path);
         const double width = histogram->GetBinWidth(1);
         if (nmu == 1) {
           mean[ze][rr] = histogram->GetMean();
@@ -154,13 +186,7 @@ TankResponse::ReadHistograms(const std::string& path)
         else if (firstOtherWidth.empty() && !(std::abs(width - firstWidth) <= binWidthTolerance * firstWidth))
           firstOtherWidth = name;
 
-        for (int b = 1; b <= nBins; ++b) {
-          const double content = histogram->GetBinContent(b);
-          if (!std::isfinite(content))
-            throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has content " +
-                                               std::to_string(content) + " in bin " + std::to_string(b));
-          traces.data()[(std::size_t(b - 1) * kNZenith + std::size_t(ze)) * kNDistance + std::size_t(rr)] = content;
-        }
+        CopyTrace(*histogram, nBins, name, path, ze, rr, traces);
       }
     }
     fOndrelTankModel.emplace_back(thetaMin, thetaMax, GetLogrMin(), GetLogrMax(), traces, utl::Spline::eNatural,
@@ -172,12 +198,8 @@ TankResponse::ReadHistograms(const std::string& path)
                                     utl::Spline::eNatural);
     }
   }
-  if (!firstOtherWidth.empty()) {
-    std::ostringstream message;
-    message << "histogram " << firstOtherWidth << " in " << path << " has bins of another width than the " << firstWidth
-            << " VEM of thPmt_60_0_0; every trace is read with bins of " << fDS << " VEM";
-    ORVANE_WARNING(message);
-  }
+  if (!firstOtherWidth.empty())
+    WarnOfOtherBinWidth(path, firstOtherWidth, firstWidth, fDS);
 }
 
 void
