@@ -4,8 +4,9 @@ set(ORVANE_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/OrvaneTools")
 set(ORVANE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/OrvaneTools")
 set(ORVANE_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
 
-# Results are compared bit for bit with the formulas as written: no product
-# may be fused into a multiply-add behind the code's back, whatever -march.
+# Tests compare results bit for bit with the formulas evaluated in the order
+# the code writes them: no product may be fused into a multiply-add behind
+# the code's back, whatever -march.
 add_compile_options(-ffp-contract=off)
 
 if(ORVANE_SANITIZE)
