@@ -1,5 +1,5 @@
-#ifndef SKELMARTABLE_H
-#define SKELMARTABLE_H
+#ifndef INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_SKELMARTABLE_H
+#define INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_SKELMARTABLE_H
 
 /// Tank signal distributions of 1 to 9 muons at zenith angles 60°, 62°, …,
 /// 88°, built from one ROOT file of single-muon signal histograms
