@@ -287,7 +287,7 @@ TankResponse::CDF(const double threshold, const double theta, const double r, co
   double th = 0;
   double lr = 0;
   Clamp(theta, r, th, lr);
-  if (muons > (unsigned long)kMaxSilentMuons) {
+  if (muons > static_cast<unsigned long>(kMaxSilentMuons)) {
     const double mean = muons * (*fOndrelAvgTankModel)(th, lr);
     const double sigma = std::sqrt(double(muons)) * (*fOndrelSigmaTankModel)(th, lr);
     return utl::NormalCDF(threshold, mean, sigma);

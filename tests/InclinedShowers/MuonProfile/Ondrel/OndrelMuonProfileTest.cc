@@ -556,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"beyond on x' only, 30 deg", 5000, 30 * degree, true},
                       EdgeCase{"beyond on y' first, 60 deg", 5000, 60 * degree, true},
                       EdgeCase{"diagonal, both at once", 6000, 0.25 * M_PI, true}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<EdgeCase>& testCase) { return "Case" + std::to_string(testCase.index); });
 
 TEST(OndrelMuonProfileInterpolation, OnlyTheFirstXBinAvoidsTheUnderflow)
 {
