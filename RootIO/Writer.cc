@@ -295,50 +295,101 @@ Writer::Close()
   if (fClosed)
     return;
   fClosed = true;
+  // After the histograms, in file order: the subdirectories' and the top
+  // directory's keys lists, the StreamerInfo, the free segments; then the
+  // header and top directory at the start, which point at all of them.
+  WriteSubdirectoryKeys();
+  const KeyRecord keysKey = WriteKeysList("TFile", fFileName, "", fKeys, kBegin);
+  const KeyRecord infoKey = WriteStreamerInfo();
+  const KeyRecord freeKey = WriteFreeSegments();
+  const std::int64_t end = fEnd;
+  WriteAt(0, FileStart(keysKey, infoKey, freeKey));
+  Commit();
+  fEnd = end;
+}
 
-  // Keys lists: a key header, the number of keys, their headers.
-  const auto keysList = [this](const std::vector<KeyRecord>& keys) {
-    ByteWriter list;
-    list.I32(static_cast<std::int32_t>(keys.size()));
-    for (const KeyRecord& key : keys) {
-      const std::vector<std::uint8_t> header = KeyHeader(key, key.fSeekPdir);
-      list.Bytes(header.data(), header.size());
-    }
-    return list.GetBytes();
-  };
+std::vector<std::uint8_t>
+Writer::KeysList(const std::vector<KeyRecord>& keys) const
+{
+  // The number of keys, then their headers.
+  ByteWriter list;
+  list.I32(static_cast<std::int32_t>(keys.size()));
+  for (const KeyRecord& key : keys) {
+    const std::vector<std::uint8_t> header = KeyHeader(key, key.fSeekPdir);
+    list.Bytes(header.data(), header.size());
+  }
+  return list.GetBytes();
+}
+
+Writer::KeyRecord
+Writer::WriteKeysList(const std::string& className, const std::string& name, const std::string& title,
+                      const std::vector<KeyRecord>& keys, const std::int64_t seekPdir)
+{
+  return WriteRecord(className, name, title, 1, KeysList(keys), 0, seekPdir);
+}
+
+void
+Writer::WriteSubdirectoryKeys()
+{
+  // Each subdirectory's record, written when it was made, learns where its
+  // keys list is.
   for (const Directory& directory : fDirectories) {
     const std::size_t slash = directory.fPath.rfind('/');
     const std::string name = slash == std::string::npos ? directory.fPath : directory.fPath.substr(slash + 1);
-    const std::int64_t seek = fEnd;
-    const KeyRecord list =
-        WriteRecord("TDirectoryFile", name, name, 1, keysList(directory.fKeys), 0, directory.fSeekDir);
-    WriteAt(directory.fSeekDir + directory.fKeylen, SubdirectoryRecord(directory, seek, list.fNbytes));
+    const KeyRecord list = WriteKeysList("TDirectoryFile", name, name, directory.fKeys, directory.fSeekDir);
+    WriteAt(directory.fSeekDir + directory.fKeylen, SubdirectoryRecord(directory, list.fSeekKey, list.fNbytes));
   }
-  const std::int64_t seekKeys = fEnd;
-  const KeyRecord keysKey = WriteRecord("TFile", fFileName, "", 1, keysList(fKeys), 0, kBegin);
+}
 
-  // StreamerInfo, zlib-compressed whenever the file is compressed (as ROOT 6.10 does for LZ4 files).
-  const std::int64_t seekInfo = fEnd;
+Writer::KeyRecord
+Writer::WriteStreamerInfo()
+{
+  // zlib-compressed whenever the file is compressed (as ROOT 6.10 does for LZ4 files).
   const std::int32_t infoKeylen = KeyLength("TList", "StreamerInfo", "Doubly linked list", fLarge);
   ByteWriter infos(infoKeylen);
   StreamerInfoStreamer::Write(infos, StreamerInfoStreamer::ForHistograms(fHas1D, fHas2D));
   const int level = fCompression < 100 ? fCompression : fCompression % 100;
-  const KeyRecord infoKey = WriteRecord("TList", "StreamerInfo", "Doubly linked list", 1, infos.GetBytes(),
-                                        fCompression == 0 ? 0 : 100 + level, kBegin);
+  return WriteRecord("TList", "StreamerInfo", "Doubly linked list", 1, infos.GetBytes(),
+                     fCompression == 0 ? 0 : 100 + level, kBegin);
+}
 
-  // Free segments: one, from the end of the file on.
+Writer::KeyRecord
+Writer::WriteFreeSegments()
+{
+  // One segment, from the end of the file on (64-bit numbers in the large format).
   const std::int64_t seekFree = fEnd;
   const std::int32_t freeKeylen = KeyLength("TFile", fFileName, "", fLarge);
   ByteWriter segments;
-  // One segment, from the end of the file on (64-bit numbers in the large format).
   segments.I16(fLarge ? 1001 : 1);
   Seek(segments, seekFree + freeKeylen + (fLarge ? 18 : 10));
   Seek(segments, 2000000000);
-  const KeyRecord freeKey = WriteRecord("TFile", fFileName, "", 1, segments.GetBytes(), 0, kBegin);
+  return WriteRecord("TFile", fFileName, "", 1, segments.GetBytes(), 0, kBegin);
+}
 
-  // Top directory: its key, the file's name and title, the TDirectory record.
+std::vector<std::uint8_t>
+Writer::FileStart(const KeyRecord& keysKey, const KeyRecord& infoKey, const KeyRecord& freeKey) const
+{
+  ByteWriter header;
+  header.Bytes(reinterpret_cast<const std::uint8_t*>("root"), 4);
+  header.I32(fLarge ? kFileVersion + 1000000 : kFileVersion);
+  header.I32(kBegin);
+  Seek(header, fEnd);
+  Seek(header, freeKey.fSeekKey);
+  header.I32(freeKey.fNbytes);
+  header.I32(1);  // nfree
+  header.I32(fNbytesName);
+  header.U8(fLarge ? 8 : 4);  // fUnits: bytes of an offset
+  header.I32(fCompression);
+  Seek(header, infoKey.fSeekKey);
+  header.I32(infoKey.fNbytes);
+  header.U16(1);
+  header.Bytes(fUUID, 16);
+  std::vector<std::uint8_t> start = header.GetBytes();
+  start.resize(kBegin, 0);
+
+  // The top directory at kBegin: its key, the file's name and title, the TDirectory record.
   ByteWriter top;
-  const std::vector<std::uint8_t> directory = DirectoryRecord(seekKeys, keysKey.fNbytes);
+  const std::vector<std::uint8_t> directory = DirectoryRecord(keysKey.fSeekKey, keysKey.fNbytes);
   KeyRecord topKey{"TFile", fFileName, "", 1, 0, 0, fTopKeylen, kBegin, 0};
   topKey.fObjlen = fNbytesName - fTopKeylen + static_cast<std::int32_t>(directory.size());
   topKey.fNbytes = fTopKeylen + topKey.fObjlen;
@@ -346,28 +397,13 @@ Writer::Close()
   top.String(fFileName);
   top.String("");
   top.Bytes(directory.data(), directory.size());
-
-  ByteWriter header;
-  header.Bytes(reinterpret_cast<const std::uint8_t*>("root"), 4);
-  header.I32(fLarge ? kFileVersion + 1000000 : kFileVersion);
-  header.I32(kBegin);
-  Seek(header, fEnd);
-  Seek(header, seekFree);
-  header.I32(freeKey.fNbytes);
-  header.I32(1);  // nfree
-  header.I32(fNbytesName);
-  header.U8(fLarge ? 8 : 4);  // fUnits: bytes of an offset
-  header.I32(fCompression);
-  Seek(header, seekInfo);
-  header.I32(infoKey.fNbytes);
-  header.U16(1);
-  header.Bytes(fUUID, 16);
-  std::vector<std::uint8_t> start = header.GetBytes();
-  start.resize(kBegin, 0);
   start.insert(start.end(), top.GetBytes().begin(), top.GetBytes().end());
+  return start;
+}
 
-  const std::int64_t end = fEnd;
-  WriteAt(0, start);
+void
+Writer::Commit()
+{
   try {
     fOut->Commit();
   } catch (const std::system_error& error) {
@@ -375,7 +411,6 @@ Writer::Close()
     throw Error(fPath, 0, "cannot complete the file: " + error.code().message());
   }
   fOut.reset();
-  fEnd = end;
 }
 
 }  // namespace rootio

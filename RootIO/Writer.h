@@ -98,6 +98,17 @@ class Writer {
   /// An offset, 32- or 64-bit by the format.
   void Seek(ByteWriter& out, std::int64_t offset) const;
   std::vector<std::uint8_t> DirectoryRecord(std::int64_t seekKeys, std::int32_t nbytesKeys) const;
+  // The stages of Close, in the order it runs them.
+  std::vector<std::uint8_t> KeysList(const std::vector<KeyRecord>& keys) const;
+  KeyRecord WriteKeysList(const std::string& className, const std::string& name, const std::string& title,
+                          const std::vector<KeyRecord>& keys, std::int64_t seekPdir);
+  void WriteSubdirectoryKeys();
+  KeyRecord WriteStreamerInfo();
+  KeyRecord WriteFreeSegments();
+  /// The header and, at kBegin, the top directory's key and record.
+  std::vector<std::uint8_t> FileStart(const KeyRecord& keysKey, const KeyRecord& infoKey,
+                                      const KeyRecord& freeKey) const;
+  void Commit();
 
   std::string fPath;
   std::string fFileName;

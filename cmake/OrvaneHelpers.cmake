@@ -4,8 +4,9 @@ set(ORVANE_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/OrvaneTools")
 set(ORVANE_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/OrvaneTools")
 set(ORVANE_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
 
-# Results are compared bit for bit with the formulas as written: no product
-# may be fused into a multiply-add behind the code's back, whatever -march.
+# Tests compare results bit for bit with the formulas evaluated in the order
+# the code writes them: no product may be fused into a multiply-add behind
+# the code's back, whatever -march.
 add_compile_options(-ffp-contract=off)
 
 if(ORVANE_SANITIZE)
@@ -24,13 +25,15 @@ function(orvane_set_warnings target)
   endif()
 endfunction()
 
-# orvane_public_headers(BASE <dir> [GEANT4] FILES <h>...)
+# orvane_public_headers(BASE <dir> [GEANT4] [FORWARDING] FILES <h>...)
 # Installs headers under include/OrvaneTools/ keeping their path relative to
 # BASE, and lists them in the umbrella header OrvaneTools.h. GEANT4 marks
 # headers that include Geant4's: in a stand-in build the umbrella includes
 # them only for modules that link the stand-in (OrvaneTools::G4StandIn).
+# FORWARDING marks the headers left at a former path for one release: they
+# are installed, but the umbrella includes the headers they forward to.
 function(orvane_public_headers)
-  cmake_parse_arguments(ARG "GEANT4" "BASE" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "GEANT4;FORWARDING" "BASE" "FILES" ${ARGN})
   set(list ORVANE_UMBRELLA_HEADERS)
   if(ARG_GEANT4)
     set(list ORVANE_UMBRELLA_GEANT4_HEADERS)
@@ -40,7 +43,9 @@ function(orvane_public_headers)
     file(RELATIVE_PATH relative "${ARG_BASE}" "${absolute}")
     get_filename_component(subdir "${relative}" DIRECTORY)
     install(FILES "${absolute}" DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}/${subdir}" COMPONENT Development)
-    set_property(GLOBAL APPEND PROPERTY ${list} "${relative}")
+    if(NOT ARG_FORWARDING)
+      set_property(GLOBAL APPEND PROPERTY ${list} "${relative}")
+    endif()
   endforeach()
 endfunction()
 
@@ -84,6 +89,27 @@ function(orvane_add_test name)
   gtest_discover_tests(${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                        PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60
                        DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# orvane_add_jsroot_check(<name> SCRIPT <mjs> [ARGS <arg>...] [FIXTURES <fixture>...] [LABELS <label>...])
+# A check that node runs with JSROOT, the independent ROOT-file reader that the
+# RootIO tests' fixture RootIOJsroot installs (it is always required). Where
+# node was not found when configuring, the test is there all the same and
+# fails saying so, rather than passing unseen.
+function(orvane_add_jsroot_check name)
+  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS;FIXTURES;LABELS" ${ARGN})
+  find_program(ORVANE_NODE node)
+  if(ORVANE_NODE)
+    add_test(NAME ${name} COMMAND ${ORVANE_NODE} "${ARG_SCRIPT}" ${ARG_ARGS})
+  else()
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -E echo "node was not found when configuring; the JSROOT check cannot run")
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "node was not found")
+  endif()
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "RootIOJsroot;${ARG_FIXTURES}" TIMEOUT 300)
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
 endfunction()
 
 # orvane_add_benchmark(<name> SOURCES <cc>... [LIBS <lib>...])

@@ -1,5 +1,5 @@
-#ifndef ORVANE_FUZZ_FUZZSUPPORT_H
-#define ORVANE_FUZZ_FUZZSUPPORT_H
+#ifndef FUZZ_FUZZSUPPORT_H
+#define FUZZ_FUZZSUPPORT_H
 
 // What the targets that hand their input to a reader of files share: a
 // scratch folder, in memory where the machine has one (the readers take

@@ -1,8 +1,8 @@
 #include <tls/EMComponent.h>
 
-#include <tls/EMComponentZor.h>
-#include <tls/SimpleEMComponent.h>
-#include <tls/ZeroEMComponent.h>
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
+#include <InclinedShowers/EMComponent/SimpleEMComponent.h>
+#include <InclinedShowers/EMComponent/ZeroEMComponent.h>
 #include <utl/InvalidConfigurationException.h>
 
 #include <cmath>

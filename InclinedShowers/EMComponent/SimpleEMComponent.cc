@@ -1,4 +1,4 @@
-#include <tls/SimpleEMComponent.h>
+#include <InclinedShowers/EMComponent/SimpleEMComponent.h>
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>
 #include <tls/ShowerPlaneGeometry.h>

@@ -1,5 +1,5 @@
-#ifndef TLS_EMCOMPONENT_ZENITHCLAMP_H
-#define TLS_EMCOMPONENT_ZENITHCLAMP_H
+#ifndef INCLINEDSHOWERS_EMCOMPONENT_ZENITHCLAMP_H
+#define INCLINEDSHOWERS_EMCOMPONENT_ZENITHCLAMP_H
 
 // The zenith every physical EM model evaluates its formulas at: `theta`
 // [rad] moved into [thetaMin, thetaMax]. The lower bound is tested first and

@@ -1,4 +1,4 @@
-#include <tls/ZeroEMComponent.h>
+#include <InclinedShowers/EMComponent/ZeroEMComponent.h>
 
 #include <utl/ErrorLogger.h>
 #include <utl/Units.h>

@@ -1,5 +1,5 @@
-#ifndef TLS_CLOSURESUMMARY_H
-#define TLS_CLOSURESUMMARY_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_CLOSURESUMMARY_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_CLOSURESUMMARY_H
 
 // How well fitted muon scales recover the simulated ones: over the
 // converged fits, the bias of N19_fit / N19_true − 1, the mean and width of

@@ -1,5 +1,5 @@
-#ifndef TLS_INCLINEDEVENT_H
-#define TLS_INCLINEDEVENT_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_INCLINEDEVENT_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_INCLINEDEVENT_H
 
 // What the array saw of one inclined shower: its direction and core, the
 // trigger threshold, and each station's ground position, signal and trigger

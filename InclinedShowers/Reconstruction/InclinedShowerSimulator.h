@@ -1,5 +1,5 @@
-#ifndef TLS_INCLINEDSHOWERSIMULATOR_H
-#define TLS_INCLINEDSHOWERSIMULATOR_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_INCLINEDSHOWERSIMULATOR_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_INCLINEDSHOWERSIMULATOR_H
 
 // Inclined events of a given muon scale N19, drawn from the same models the
 // likelihood uses, for closure studies of the muon-scale fit.

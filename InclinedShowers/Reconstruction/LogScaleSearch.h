@@ -1,5 +1,5 @@
-#ifndef TLS_LOGSCALESEARCH_H
-#define TLS_LOGSCALESEARCH_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_LOGSCALESEARCH_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_LOGSCALESEARCH_H
 
 // One-dimensional searches on a logarithmic scale, for a positive parameter
 // known only to lie within a few decades (the muon scale). Both search in

@@ -1,5 +1,5 @@
-#ifndef TLS_MUONSCALEFIT_H
-#define TLS_MUONSCALEFIT_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_MUONSCALEFIT_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_MUONSCALEFIT_H
 
 // The maximum-likelihood muon scale of an inclined event: the N19 in
 // [1e-3, 1e3] that maximises MuonScaleLikelihood (Brent's method on

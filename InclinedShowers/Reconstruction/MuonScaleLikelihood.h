@@ -1,5 +1,5 @@
-#ifndef TLS_MUONSCALELIKELIHOOD_H
-#define TLS_MUONSCALELIKELIHOOD_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_MUONSCALELIKELIHOOD_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_MUONSCALELIKELIHOOD_H
 
 // The likelihood of an inclined event as a function of its muon scale N19,
 // the muon number relative to the muon profile's prediction for a shower of

@@ -1,5 +1,5 @@
-#ifndef TLS_RANDOMSTREAM_H
-#define TLS_RANDOMSTREAM_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_RANDOMSTREAM_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_RANDOMSTREAM_H
 
 // The uniform numbers of the inclined-shower simulation, and the inverse
 // transforms that turn them into muon numbers and tank signals. The engine

@@ -1,5 +1,5 @@
-#ifndef TLS_SELECTORADAPTERS_H
-#define TLS_SELECTORADAPTERS_H
+#ifndef INCLINEDSHOWERS_RECONSTRUCTION_SELECTORADAPTERS_H
+#define INCLINEDSHOWERS_RECONSTRUCTION_SELECTORADAPTERS_H
 
 // The selectors that framework modules keep (tls::MuonProfile,
 // tls::EMComponent) seen through the model interfaces that the

@@ -1,5 +1,5 @@
-#ifndef TLS_INSTANCECONFIGURATION_H
-#define TLS_INSTANCECONFIGURATION_H
+#ifndef INCLINEDSHOWERS_TANKRESPONSE_INSTANCECONFIGURATION_H
+#define INCLINEDSHOWERS_TANKRESPONSE_INSTANCECONFIGURATION_H
 
 // What a one-instance tank response model was built from, so that a later
 // request with another configuration, which gets the same instance, says so

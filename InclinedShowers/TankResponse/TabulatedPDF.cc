@@ -1,4 +1,4 @@
-#include <tls/TabulatedPDF.h>
+#include <InclinedShowers/TankResponse/TabulatedPDF.h>
 
 #include <utl/ErrorLogger.h>
 #include <utl/NonExistentComponentException.h>

@@ -1,5 +1,5 @@
-#ifndef ORVANE_COMMANDLINE_H
-#define ORVANE_COMMANDLINE_H
+#ifndef APPS_ORVANE_COMMANDLINE_H
+#define APPS_ORVANE_COMMANDLINE_H
 
 // The orvane command line as a function, so that the executable is one call
 // and the tests run the very same code in their own process.

@@ -16,18 +16,6 @@ namespace orvane {
 
 namespace {
 
-utl::Branch
-FindElement(const utl::Branch& branch, const std::string& name)
-{
-  for (utl::Branch child = branch.GetFirstChild(); child; child = child.GetNextSibling()) {
-    if (child.GetName() == name)
-      return child;
-    if (const utl::Branch found = FindElement(child, name))
-      return found;
-  }
-  return utl::Branch();
-}
-
 double
 ParseNumber(const std::string& text, const std::string& option)
 {
@@ -49,9 +37,9 @@ utl::Branch
 FindModelElement(const std::string& configFile, const std::string& name)
 {
   const utl::Branch top = utl::Reader(configFile).GetTopBranch();
-  if (name.empty() || top.GetName() == name)
+  if (name.empty())
     return top;
-  if (const utl::Branch found = FindElement(top, name))
+  if (const utl::Branch found = utl::FindFirstElement(top, name))
     return found;
   throw UsageError("no element <" + name + "> in " + configFile);
 }

@@ -1,5 +1,5 @@
-#ifndef ORVANE_COMMANDSUPPORT_H
-#define ORVANE_COMMANDSUPPORT_H
+#ifndef APPS_ORVANE_COMMANDSUPPORT_H
+#define APPS_ORVANE_COMMANDSUPPORT_H
 
 // Pieces the orvane subcommands share: the user-error exception, finding a
 // model element in a configuration file, grids, the output formats (text,

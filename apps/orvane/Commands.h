@@ -1,5 +1,5 @@
-#ifndef ORVANE_COMMANDS_H
-#define ORVANE_COMMANDS_H
+#ifndef APPS_ORVANE_COMMANDS_H
+#define APPS_ORVANE_COMMANDS_H
 
 // The subcommands of orvane. Each function declares its subcommand on
 // `parent` and sets the callback that runs it; a callback writes its

@@ -35,8 +35,6 @@ namespace orvane {
 
 namespace {
 
-const char* const kModelNames[] = {"SimpleEMComponent", "EMComponentZor", "ZeroEMComponent"};
-
 struct EmRatioOptions {
   std::string fConfig;
   std::string fModel;
@@ -49,38 +47,17 @@ struct EmRatioOptions {
   Format fFormat = Format::eText;
 };
 
-bool
-IsModelName(const std::string& name)
-{
-  for (const char* model : kModelNames)
-    if (name == model)
-      return true;
-  return false;
-}
-
-// Depth-first, document order, the element itself first.
-utl::Branch
-FindElement(const utl::Branch& branch, const std::string& wanted)
-{
-  if (wanted.empty() ? IsModelName(branch.GetName()) : branch.GetName() == wanted)
-    return branch;
-  for (utl::Branch child = branch.GetFirstChild(); child; child = child.GetNextSibling())
-    if (const utl::Branch found = FindElement(child, wanted))
-      return found;
-  return utl::Branch();
-}
-
 utl::Branch
 ModelElement(const EmRatioOptions& options)
 {
   const utl::Branch top = utl::Reader(options.fConfig, utl::Reader::eNONE).GetTopBranch();
-  const utl::Branch element = FindElement(top, options.fModel);
+  const utl::Branch element = options.fModel.empty() ? utl::FindFirstElement(top, &tls::EMComponent::IsModelName)
+                                                     : utl::FindFirstElement(top, options.fModel);
   if (!element) {
     if (!options.fModel.empty())
       throw UsageError(options.fConfig + ": no element named \"" + options.fModel + "\"");
-    throw UsageError(options.fConfig +
-                     ": no EM component element (SimpleEMComponent, EMComponentZor or ZeroEMComponent); "
-                     "name the model element with --model");
+    throw UsageError(options.fConfig + ": no EM component element (" + tls::EMComponent::ModelNames() +
+                     "); name the model element with --model");
   }
   return element;
 }
@@ -130,28 +107,22 @@ Distances(const std::vector<std::string>& words)
   const auto n = static_cast<std::size_t>(count);
   Grid grid;
   grid.fGeometric = true;
-  const double logStep = n > 1 ? std::log(rMax / rMin) / double(n - 1) : 0;
-  grid.fStep = n > 1 ? std::exp(logStep) : 2;
-  for (std::size_t i = 0; i < n; ++i)
-    grid.fPoints.push_back(i + 1 == n && n > 1 ? rMax : rMin * std::exp(logStep * double(i)));
+  grid.fStep = n > 1 ? std::exp(std::log(rMax / rMin) / double(n - 1)) : 2;
+  grid.fPoints = tls::LogSpacedDistances(rMin, rMax, n);
   return grid;
 }
 
-// Stations along the ray from the core through (x, y): the projection is
-// linear, so scaling the ground position scales the shower-plane distance
-// and keeps the shower-plane azimuth.
+// Stations along the ray from the core through (x, y), at the shower-plane
+// distances of the grid (tls::StationsOnRay).
 std::vector<Point>
 EvaluateGrid(const tls::EMComponent& model, const EmRatioOptions& options, const Grid& distances, const double theta,
              const double phi, const double usedTheta)
 {
-  const double rStation = tls::rPerpendicular(options.fX, options.fY, usedTheta, phi);
-  if (!(rStation > 0))
+  if (!(tls::rPerpendicular(options.fX, options.fY, usedTheta, phi) > 0))
     throw UsageError("--grid runs along the direction of the station from the core; (x, y) must not be the core");
   std::vector<Point> points;
-  for (const double r : distances.fPoints) {
-    const double scale = r / rStation;
-    points.push_back(Evaluate(model, scale * options.fX, scale * options.fY, theta, phi, usedTheta));
-  }
+  for (const tls::GroundPoint& station : tls::StationsOnRay(options.fX, options.fY, usedTheta, phi, distances.fPoints))
+    points.push_back(Evaluate(model, station.fX, station.fY, theta, phi, usedTheta));
   return points;
 }
 
@@ -192,6 +163,110 @@ WriteRoot(const EmRatioOptions& options, const Grid& distances, const std::strin
   Message() << "orvane: wrote " << options.fRoot << " (2 TH1D of " << points.size() << " bins)\n";
 }
 
+// The model and the shower as the results state them.
+struct Setting {
+  utl::Branch fElement;
+  std::string fName;
+  double fTheta;       // rad, as given
+  double fPhi;         // rad
+  double fUsedTheta;   // rad, clamped into the model's range
+  double fPsi;         // rad, the station's shower-plane azimuth
+  std::string fRange;  // the model's zenith range [deg]
+};
+
+Setting
+Settle(const tls::EMComponent& model, const utl::Branch& element, const EmRatioOptions& options)
+{
+  Setting setting{element, element.GetName(), options.fTheta * utl::degree, options.fPhi * utl::degree, 0, 0, ""};
+  setting.fUsedTheta = tls::ClampZenith(setting.fTheta, model.GetThetaMin(), model.GetThetaMax());
+  setting.fPsi = tls::PsiPerpendicular(options.fX, options.fY, setting.fUsedTheta, setting.fPhi);
+  setting.fRange =
+      ShortNumber(model.GetThetaMin() / utl::degree, 6) + " to " + ShortNumber(model.GetThetaMax() / utl::degree, 6);
+  if (setting.fUsedTheta != setting.fTheta)
+    Warn("zenith " + FormatNumber(options.fTheta) + " deg is outside the range " + setting.fRange + " deg of " +
+         setting.fName + ", which takes the values at the nearest edge, " +
+         ShortNumber(setting.fUsedTheta / utl::degree, 6) + " deg");
+  return setting;
+}
+
+nlohmann::ordered_json
+SettingJson(const tls::EMComponent& model, const Setting& setting, const EmRatioOptions& options)
+{
+  nlohmann::ordered_json json;
+  json["model"] = setting.fName;
+  json["config"] = ConfigJson(options.fConfig, setting.fElement);
+  json["theta_deg"] = options.fTheta;
+  json["theta_used_deg"] = setting.fUsedTheta / utl::degree;
+  json["theta_range_deg"] = {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree};
+  json["phi_deg"] = options.fPhi;
+  json["psi_deg"] = setting.fPsi / utl::degree;
+  return json;
+}
+
+// The lines of the text output that name the model and the shower.
+void
+PrintSettingText(std::ostream& out, const Setting& setting, const EmRatioOptions& options)
+{
+  out << "model        " << setting.fName << " (" << setting.fElement.GetPath() << " in " << options.fConfig << ")\n"
+      << "zenith       " << FormatNumber(options.fTheta) << " deg, evaluated at "
+      << ShortNumber(setting.fUsedTheta / utl::degree, 10) << " deg (range " << setting.fRange << " deg)\n"
+      << "azimuth      " << FormatNumber(options.fPhi) << " deg\n";
+}
+
+void
+PrintStation(std::ostream& out, const tls::EMComponent& model, const Setting& setting, const EmRatioOptions& options)
+{
+  const Point p = Evaluate(model, options.fX, options.fY, setting.fTheta, setting.fPhi, setting.fUsedTheta);
+  if (options.fFormat == Format::eJson) {
+    nlohmann::ordered_json json = SettingJson(model, setting, options);
+    json.update(PointJson(p));
+    PrintJson(out, json);
+  } else if (options.fFormat == Format::eTsv) {
+    Table table({{"", "x_m"}, {"", "y_m"}, {"", "r_perp_m"}, {"", "psi_deg"}, {"", "ratio"}, {"", "em_fraction"}});
+    table.AddRow({p.fX, p.fY, p.fRPerp, setting.fPsi / utl::degree, p.fRatio, p.fFraction});
+    table.Print(out, Format::eTsv);
+  } else {
+    PrintSettingText(out, setting, options);
+    out << "station      x = " << FormatNumber(p.fX) << " m, y = " << FormatNumber(p.fY) << " m\n"
+        << "shower plane r = " << ShortNumber(p.fRPerp, 10)
+        << " m, psi = " << ShortNumber(setting.fPsi / utl::degree, 10) << " deg\n"
+        << "S_em/S_mu    " << FormatNumber(p.fRatio) << "\n"
+        << "EM share     " << FormatNumber(p.fFraction) << "  (S_em / (S_em + S_mu))\n";
+  }
+}
+
+void
+PrintGrid(std::ostream& out, const tls::EMComponent& model, const Setting& setting, const EmRatioOptions& options,
+          const Grid& distances)
+{
+  const std::vector<Point> points =
+      EvaluateGrid(model, options, distances, setting.fTheta, setting.fPhi, setting.fUsedTheta);
+  if (!options.fRoot.empty())
+    WriteRoot(options, distances, setting.fName, points);
+  if (options.fFormat == Format::eJson) {
+    nlohmann::ordered_json json = SettingJson(model, setting, options);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Point& p : points)
+      list.push_back(PointJson(p));
+    json["points"] = list;
+    PrintJson(out, json);
+    return;
+  }
+  if (options.fFormat == Format::eText) {
+    PrintSettingText(out, setting, options);
+    out << "direction    of the station (" << FormatNumber(options.fX) << ", " << FormatNumber(options.fY)
+        << ") m, psi = " << ShortNumber(setting.fPsi / utl::degree, 10) << " deg\n";
+  }
+  Table table({{"r_perp[m]", "r_perp_m"},
+               {"x[m]", "x_m"},
+               {"y[m]", "y_m"},
+               {"S_em/S_mu", "ratio"},
+               {"EM share", "em_fraction"}});
+  for (const Point& p : points)
+    table.AddRow({p.fRPerp, p.fX, p.fY, p.fRatio, p.fFraction});
+  table.Print(out, options.fFormat);
+}
+
 void
 RunEmRatio(std::ostream& out, const EmRatioOptions& options)
 {
@@ -206,75 +281,11 @@ RunEmRatio(std::ostream& out, const EmRatioOptions& options)
 
   const utl::Branch element = ModelElement(options);
   const tls::EMComponent model = WithKnownModels("em-ratio", [&element] { return tls::EMComponent(element); });
-  const std::string name = element.GetName();
-  const double theta = options.fTheta * utl::degree;
-  const double phi = options.fPhi * utl::degree;
-  const double usedTheta = tls::ClampZenith(theta, model.GetThetaMin(), model.GetThetaMax());
-  const double psi = tls::PsiPerpendicular(options.fX, options.fY, usedTheta, phi);
-  const std::string range =
-      ShortNumber(model.GetThetaMin() / utl::degree, 6) + " to " + ShortNumber(model.GetThetaMax() / utl::degree, 6);
-  if (usedTheta != theta)
-    Warn("zenith " + FormatNumber(options.fTheta) + " deg is outside the range " + range + " deg of " + name +
-         ", which takes the values at the nearest edge, " + ShortNumber(usedTheta / utl::degree, 6) + " deg");
-
-  nlohmann::ordered_json json;
-  json["model"] = name;
-  json["config"] = ConfigJson(options.fConfig, element);
-  json["theta_deg"] = options.fTheta;
-  json["theta_used_deg"] = usedTheta / utl::degree;
-  json["theta_range_deg"] = {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree};
-  json["phi_deg"] = options.fPhi;
-  json["psi_deg"] = psi / utl::degree;
-
-  if (options.fGrid.empty()) {
-    const Point p = Evaluate(model, options.fX, options.fY, theta, phi, usedTheta);
-    if (options.fFormat == Format::eJson) {
-      json.update(PointJson(p));
-      PrintJson(out, json);
-    } else if (options.fFormat == Format::eTsv) {
-      Table table({{"", "x_m"}, {"", "y_m"}, {"", "r_perp_m"}, {"", "psi_deg"}, {"", "ratio"}, {"", "em_fraction"}});
-      table.AddRow({p.fX, p.fY, p.fRPerp, psi / utl::degree, p.fRatio, p.fFraction});
-      table.Print(out, Format::eTsv);
-    } else {
-      out << "model        " << name << " (" << element.GetPath() << " in " << options.fConfig << ")\n"
-          << "zenith       " << FormatNumber(options.fTheta) << " deg, evaluated at "
-          << ShortNumber(usedTheta / utl::degree, 10) << " deg (range " << range << " deg)\n"
-          << "azimuth      " << FormatNumber(options.fPhi) << " deg\n"
-          << "station      x = " << FormatNumber(p.fX) << " m, y = " << FormatNumber(p.fY) << " m\n"
-          << "shower plane r = " << ShortNumber(p.fRPerp, 10) << " m, psi = " << ShortNumber(psi / utl::degree, 10)
-          << " deg\n"
-          << "S_em/S_mu    " << FormatNumber(p.fRatio) << "\n"
-          << "EM share     " << FormatNumber(p.fFraction) << "  (S_em / (S_em + S_mu))\n";
-    }
-    return;
-  }
-
-  const std::vector<Point> points = EvaluateGrid(model, options, distances, theta, phi, usedTheta);
-  if (!options.fRoot.empty())
-    WriteRoot(options, distances, name, points);
-  if (options.fFormat == Format::eJson) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Point& p : points)
-      list.push_back(PointJson(p));
-    json["points"] = list;
-    PrintJson(out, json);
-    return;
-  }
-  if (options.fFormat == Format::eText)
-    out << "model        " << name << " (" << element.GetPath() << " in " << options.fConfig << ")\n"
-        << "zenith       " << FormatNumber(options.fTheta) << " deg, evaluated at "
-        << ShortNumber(usedTheta / utl::degree, 10) << " deg (range " << range << " deg)\n"
-        << "azimuth      " << FormatNumber(options.fPhi) << " deg\n"
-        << "direction    of the station (" << FormatNumber(options.fX) << ", " << FormatNumber(options.fY)
-        << ") m, psi = " << ShortNumber(psi / utl::degree, 10) << " deg\n";
-  Table table({{"r_perp[m]", "r_perp_m"},
-               {"x[m]", "x_m"},
-               {"y[m]", "y_m"},
-               {"S_em/S_mu", "ratio"},
-               {"EM share", "em_fraction"}});
-  for (const Point& p : points)
-    table.AddRow({p.fRPerp, p.fX, p.fY, p.fRatio, p.fFraction});
-  table.Print(out, options.fFormat);
+  const Setting setting = Settle(model, element, options);
+  if (options.fGrid.empty())
+    PrintStation(out, model, setting, options);
+  else
+    PrintGrid(out, model, setting, options, distances);
 }
 
 }  // namespace

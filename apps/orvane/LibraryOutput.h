@@ -1,5 +1,5 @@
-#ifndef ORVANE_LIBRARYOUTPUT_H
-#define ORVANE_LIBRARYOUTPUT_H
+#ifndef APPS_ORVANE_LIBRARYOUTPUT_H
+#define APPS_ORVANE_LIBRARYOUTPUT_H
 
 // What the library prints on standard output (its Parts send progress and
 // the simulator's messages there, through printf and std::cout) goes, while

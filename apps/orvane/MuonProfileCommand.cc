@@ -60,7 +60,7 @@ Extrapolation(tls::MuonProfile& profile, const utl::Branch& element, const doubl
     return "";
   }
   const double r = tls::rPerpendicular(x, y, clamped, phi);
-  const double zeta = tls::PsiPerpendicular(x, y, clamped, phi) - tls::GetBpsi(clamped, phi) + utl::kPi / 2;
+  const double zeta = tls::PsiPerpendicular(x, y, clamped, phi) - tls::GetBpsi(clamped, phi) + utl::kPiOver2;
   if (std::abs(r * std::cos(zeta)) >= kMapEdge || std::abs(r * std::sin(zeta)) >= kMapEdge)
     return "beyond its density maps (" + ShortNumber(kMapEdge, 6) + " m from the core along x' or y')";
   return "";

@@ -57,16 +57,6 @@ constexpr long kMaxSamples = 100000000;
 // Photoelectron numbers are counted as longs; the tables hold ints.
 constexpr double kMaxPhotoelectrons = 1e15;
 
-int
-ParticleCode(const std::string& name)
-{
-  if (name == tts::muonName)
-    return tts::kMuon;
-  if (name == tts::electronName)
-    return tts::kElectron;
-  return tts::kGamma;
-}
-
 std::string
 TableFile(const std::string& data, const int itype)
 {
@@ -100,7 +90,7 @@ GridRange(const int itype)
 }
 
 void
-RunSampling(std::ostream& out, const PeOptions& options)
+CheckSamplingOptions(const PeOptions& options)
 {
   if (options.fData.empty())
     throw UsageError("--data DIR is required");
@@ -114,8 +104,15 @@ RunSampling(std::ostream& out, const PeOptions& options)
     throw UsageError("--theta must be a number of degrees");
   if (options.fMean == (options.fSamples > 0))
     throw UsageError("give either --mean or --samples N (N >= 1)");
+}
+
+// A missing table is a mistake of the command line (the tables are made by
+// pe build); one that is there but cannot be opened is the data's fault.
+void
+RequireTableFiles(const std::string& data)
+{
   for (int itype = 0; itype < 3; ++itype) {
-    const std::string table = TableFile(options.fData, itype);
+    const std::string table = TableFile(data, itype);
     std::string reason;
     const int descriptor = utl::OpenRegularFile(table, reason);
     if (descriptor >= 0)
@@ -123,63 +120,75 @@ RunSampling(std::ostream& out, const PeOptions& options)
     else if (fs::exists(fs::symlink_status(table)))
       throw std::runtime_error("table file " + table + ": " + reason);
     else
-      throw UsageError("no table file " + table + " (make the tables with: orvane pe build --data " + options.fData +
-                       ")");
+      throw UsageError("no table file " + table + " (make the tables with: orvane pe build --data " + data + ")");
   }
-  WarnIfRadians(*options.fTheta);
+}
 
-  // A table the simulator cannot read throws, naming it, instead of ending
-  // the process.
-  const std::unique_ptr<const tts::TankResponse> loaded = tts::TankResponse::Load(options.fData);
-  const tts::TankResponse& simulator = *loaded;
-  const int itype = ParticleCode(options.fParticle);
-  // Converted as the grid nodes are, so that a zenith on a node is that node.
-  const double theta = *options.fTheta * utl::kPi / 180;
-  const auto warnOutside = [&](const long outsideCount) {
-    if (outsideCount)
-      Warn(options.fParticle + " of " + FormatNumber(options.fEnergy) + " GeV at " + FormatNumber(*options.fTheta) +
-           " deg is outside the simulator's grid (" + GridRange(itype) +
-           "): the photoelectron numbers are extrapolated");
-  };
-
+// What every form of pe's results starts with.
+nlohmann::ordered_json
+SamplingJson(const PeOptions& options)
+{
   nlohmann::ordered_json json;
   json["model"] = "TabulatedTankSimulator";
   json["config"] = {{"data", options.fData}};
   json["particle"] = options.fParticle;
   json["energy_gev"] = options.fEnergy;
   json["theta_deg"] = *options.fTheta;
+  return json;
+}
 
+void
+WarnIfOutsideGrid(const PeOptions& options, const int itype, const bool outside)
+{
+  if (outside)
+    Warn(options.fParticle + " of " + FormatNumber(options.fEnergy) + " GeV at " + FormatNumber(*options.fTheta) +
+         " deg is outside the simulator's grid (" + GridRange(itype) + "): the photoelectron numbers are extrapolated");
+}
+
+void
+PrintMean(std::ostream& out, const tts::TankResponse& simulator, const PeOptions& options, const int itype,
+          const double theta)
+{
   bool decayed = false;
   bool outside = false;
-  if (options.fMean) {
-    const double mean = simulator.GetPe(options.fEnergy, theta, itype, tts::kMeanRequest, decayed, outside);
-    if (!std::isfinite(mean))
-      throw std::runtime_error("the tables give no finite mean here (" + FormatNumber(mean) + ")");
-    warnOutside(outside);
-    const double vem = mean * simulator.GetVEMperPE();
-    if (options.fFormat == Format::eJson) {
-      json["mean_pe"] = mean;
-      json["mean_vem"] = vem;
-      json["extrapolated"] = outside;
-      PrintJson(out, json);
-    } else if (options.fFormat == Format::eTsv) {
-      Table table({{"", "mean_pe"}, {"", "mean_vem"}});
-      table.AddRow({mean, vem});
-      table.Print(out, Format::eTsv);
-    } else {
-      out << options.fParticle << "  energy " << ShortNumber(options.fEnergy, 6) << " GeV  zenith "
-          << ShortNumber(*options.fTheta, 6) << " deg\n"
-          << "mean " << ShortNumber(mean, 6) << " photoelectrons (" << ShortNumber(vem, 6) << " VEM)\n";
-    }
-    return;
+  const double mean = simulator.GetPe(options.fEnergy, theta, itype, tts::kMeanRequest, decayed, outside);
+  if (!std::isfinite(mean))
+    throw std::runtime_error("the tables give no finite mean here (" + FormatNumber(mean) + ")");
+  WarnIfOutsideGrid(options, itype, outside);
+  const double vem = mean * simulator.GetVEMperPE();
+  if (options.fFormat == Format::eJson) {
+    nlohmann::ordered_json json = SamplingJson(options);
+    json["mean_pe"] = mean;
+    json["mean_vem"] = vem;
+    json["extrapolated"] = outside;
+    PrintJson(out, json);
+  } else if (options.fFormat == Format::eTsv) {
+    Table table({{"", "mean_pe"}, {"", "mean_vem"}});
+    table.AddRow({mean, vem});
+    table.Print(out, Format::eTsv);
+  } else {
+    out << options.fParticle << "  energy " << ShortNumber(options.fEnergy, 6) << " GeV  zenith "
+        << ShortNumber(*options.fTheta, 6) << " deg\n"
+        << "mean " << ShortNumber(mean, 6) << " photoelectrons (" << ShortNumber(vem, 6) << " VEM)\n";
   }
+}
 
+// The photoelectron numbers of --samples draws, counted by whole number.
+struct Samples {
+  std::map<long, long> fHistogram;
+  long fDecays = 0;
+  long fOutside = 0;
+  double fSum = 0;
+};
+
+Samples
+DrawSamples(const tts::TankResponse& simulator, const PeOptions& options, const int itype, const double theta)
+{
   std::mt19937_64 engine(options.fSeed);
   std::uniform_real_distribution<double> uniform(0, 1);
-  std::map<long, long> histogram;
-  long decays = 0;
-  long outsideCount = 0;
-  double sum = 0;
+  Samples samples;
+  bool decayed = false;
+  bool outside = false;
   for (long k = 0; k < options.fSamples; ++k) {
     double f = 0;
     while (f == 0)  // the sampler takes numbers strictly inside (0, 1)
@@ -189,22 +198,28 @@ RunSampling(std::ostream& out, const PeOptions& options)
     if (!(std::fabs(pe) <= kMaxPhotoelectrons))
       throw std::runtime_error("the tables give " + FormatNumber(pe) + " photoelectrons for the random number " +
                                FormatNumber(f) + "; they cannot be sampled here");
-    ++histogram[static_cast<long>(pe)];
-    sum += pe;
-    decays += decayed;
-    outsideCount += outside;
+    ++samples.fHistogram[static_cast<long>(pe)];
+    samples.fSum += pe;
+    samples.fDecays += decayed;
+    samples.fOutside += outside;
   }
-  warnOutside(outsideCount);
-  const double mean = sum / static_cast<double>(options.fSamples);
+  return samples;
+}
+
+void
+PrintSamples(std::ostream& out, const Samples& samples, const tts::TankResponse& simulator, const PeOptions& options)
+{
+  const double mean = samples.fSum / static_cast<double>(options.fSamples);
   if (options.fFormat == Format::eJson) {
+    nlohmann::ordered_json json = SamplingJson(options);
     json["samples"] = options.fSamples;
     json["seed"] = options.fSeed;
     json["mean_pe"] = mean;
     json["mean_vem"] = mean * simulator.GetVEMperPE();
-    json["decayed"] = decays;
-    json["extrapolated"] = outsideCount > 0;  // the same for every sample of one energy and zenith
+    json["decayed"] = samples.fDecays;
+    json["extrapolated"] = samples.fOutside > 0;  // the same for every sample of one energy and zenith
     nlohmann::ordered_json bins = nlohmann::ordered_json::array();
-    for (const auto& [pe, count] : histogram) {
+    for (const auto& [pe, count] : samples.fHistogram) {
       nlohmann::ordered_json bin;
       bin["pe"] = pe;
       bin["count"] = count;
@@ -216,16 +231,39 @@ RunSampling(std::ostream& out, const PeOptions& options)
   }
   if (options.fFormat == Format::eTsv) {
     Table table({{"", "pe"}, {"", "count"}});
-    for (const auto& [pe, count] : histogram)
+    for (const auto& [pe, count] : samples.fHistogram)
       table.AddRow({std::to_string(pe), std::to_string(count)});
     table.Print(out, Format::eTsv);
     return;
   }
   out << "# photoelectrons  samples\n";
-  for (const auto& [pe, count] : histogram)
+  for (const auto& [pe, count] : samples.fHistogram)
     out << pe << ' ' << count << '\n';
-  out << "samples " << options.fSamples << "  mean " << ShortNumber(mean, 6) << " photoelectrons  decayed " << decays
-      << '\n';
+  out << "samples " << options.fSamples << "  mean " << ShortNumber(mean, 6) << " photoelectrons  decayed "
+      << samples.fDecays << '\n';
+}
+
+void
+RunSampling(std::ostream& out, const PeOptions& options)
+{
+  CheckSamplingOptions(options);
+  RequireTableFiles(options.fData);
+  WarnIfRadians(*options.fTheta);
+
+  // A table the simulator cannot read throws, naming it, instead of ending
+  // the process.
+  const std::unique_ptr<const tts::TankResponse> loaded = tts::TankResponse::Load(options.fData);
+  const tts::TankResponse& simulator = *loaded;
+  const int itype = tts::ParticleCode(options.fParticle);  // --particle is one of the three
+  // Converted as the grid nodes are, so that a zenith on a node is that node.
+  const double theta = *options.fTheta * utl::kPi / 180;
+  if (options.fMean) {
+    PrintMean(out, simulator, options, itype, theta);
+    return;
+  }
+  const Samples samples = DrawSamples(simulator, options, itype, theta);
+  WarnIfOutsideGrid(options, itype, samples.fOutside > 0);
+  PrintSamples(out, samples, simulator, options);
 }
 
 // What a build read of one particle's Geant4 result files.

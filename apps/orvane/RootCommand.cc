@@ -104,8 +104,16 @@ PrintAxis(std::ostream& out, const char* which, const rootio::Axis& axis)
       << FormatNumber(axis.GetXmax()) << (axis.IsVariableBinSize() ? ", variable widths" : ", equal widths") << '\n';
 }
 
-void
-Dump(std::ostream& out, const std::string& path, const std::string& name, const Format format)
+// One histogram of a file, as root dump shows it.
+struct Dumped {
+  rootio::Key fKey;
+  std::unique_ptr<rootio::Hist1D> fH1;
+  std::unique_ptr<rootio::Hist2D> fH2;
+  const rootio::Histogram* fH = nullptr;  // whichever of the two is read
+};
+
+Dumped
+ReadDumped(const std::string& path, const std::string& name)
 {
   const auto file = rootio::File::Open(path);
   const std::optional<rootio::Key> key = file->FindKey(name);
@@ -117,84 +125,121 @@ Dump(std::ostream& out, const std::string& path, const std::string& name, const 
   if (!is1D && !is2D)
     throw UsageError("key '" + name + "' in " + path + " is of class " + cls +
                      ", not a histogram (TH1D, TH1F, TH2D, TH2F)");
-  std::unique_ptr<rootio::Hist1D> h1;
-  std::unique_ptr<rootio::Hist2D> h2;
-  const rootio::Histogram* h;
+  Dumped dumped{*key, nullptr, nullptr};
   if (is1D) {
-    h1 = file->Get<rootio::Hist1D>(name);
-    h = h1.get();
+    dumped.fH1 = file->Get<rootio::Hist1D>(name);
+    dumped.fH = dumped.fH1.get();
   } else {
-    h2 = file->Get<rootio::Hist2D>(name);
-    h = h2.get();
+    dumped.fH2 = file->Get<rootio::Hist2D>(name);
+    dumped.fH = dumped.fH2.get();
   }
-  const double mean = h1 ? h1->GetMean() : h2->GetMean(1);
-  const double rms = h1 ? h1->GetRMS() : h2->GetRMS(1);
-  if (format == Format::eJson) {
-    nlohmann::ordered_json json;
-    json["name"] = key->fName;
-    json["cycle"] = key->fCycle;
-    json["class"] = cls;
-    json["title"] = h->GetTitle();
-    json["xaxis"] = AxisJson(*h->GetXaxis());
-    if (h2)
-      json["yaxis"] = AxisJson(*h2->GetYaxis());
-    json["entries"] = h->GetEntries();
-    json["tsumw"] = h->GetTsumw();
-    json["tsumw2"] = h->GetTsumw2();
-    json["tsumwx"] = h->GetTsumwx();
-    json["tsumwx2"] = h->GetTsumwx2();
-    if (h2) {
-      json["tsumwy"] = h2->GetTsumwy();
-      json["tsumwy2"] = h2->GetTsumwy2();
-      json["tsumwxy"] = h2->GetTsumwxy();
-    }
-    json["mean"] = mean;
-    json["rms"] = rms;
-    json["contents"] = h->GetContents();
-    out << json.dump(1) << "\n";
-    return;
+  return dumped;
+}
+
+double
+DumpedMean(const Dumped& d)
+{
+  return d.fH1 ? d.fH1->GetMean() : d.fH2->GetMean(1);
+}
+
+double
+DumpedRMS(const Dumped& d)
+{
+  return d.fH1 ? d.fH1->GetRMS() : d.fH2->GetRMS(1);
+}
+
+void
+PrintDumpJson(std::ostream& out, const Dumped& d)
+{
+  const rootio::Histogram& h = *d.fH;
+  nlohmann::ordered_json json;
+  json["name"] = d.fKey.fName;
+  json["cycle"] = d.fKey.fCycle;
+  json["class"] = d.fKey.fClassName;
+  json["title"] = h.GetTitle();
+  json["xaxis"] = AxisJson(*h.GetXaxis());
+  if (d.fH2)
+    json["yaxis"] = AxisJson(*d.fH2->GetYaxis());
+  json["entries"] = h.GetEntries();
+  json["tsumw"] = h.GetTsumw();
+  json["tsumw2"] = h.GetTsumw2();
+  json["tsumwx"] = h.GetTsumwx();
+  json["tsumwx2"] = h.GetTsumwx2();
+  if (d.fH2) {
+    json["tsumwy"] = d.fH2->GetTsumwy();
+    json["tsumwy2"] = d.fH2->GetTsumwy2();
+    json["tsumwxy"] = d.fH2->GetTsumwxy();
   }
-  const rootio::Axis& xAxis = *h->GetXaxis();
-  const int nx = h->GetNbinsX() + 2;
+  json["mean"] = DumpedMean(d);
+  json["rms"] = DumpedRMS(d);
+  json["contents"] = h.GetContents();
+  out << json.dump(1) << "\n";
+}
+
+// Every cell, overflows included, with its bin edges and centres.
+Table
+CellTable(const Dumped& d)
+{
+  const rootio::Histogram& h = *d.fH;
+  const rootio::Axis& xAxis = *h.GetXaxis();
+  const int nx = h.GetNbinsX() + 2;
   std::vector<Table::Column> columns{
       {"cell", "cell"}, {"ix", "ix"}, {"x_low", "x_low"}, {"x_high", "x_high"}, {"x_center", "x_center"}};
-  if (h2)
+  if (d.fH2)
     for (const char* column : {"iy", "y_low", "y_high", "y_center"})
       columns.push_back({column, column});
   columns.push_back({"content", "content"});
   Table cells(columns);
-  for (int cell = 0; cell < h->GetNcells(); ++cell) {
-    const int ix = h2 ? cell % nx : cell;
+  for (int cell = 0; cell < h.GetNcells(); ++cell) {
+    const int ix = d.fH2 ? cell % nx : cell;
     const CellRange x = RangeOf(xAxis, ix);
     std::vector<std::string> row{std::to_string(cell), std::to_string(ix), FormatNumber(x.fLow), FormatNumber(x.fHigh),
                                  FormatNumber(x.fCenter)};
-    if (h2) {
+    if (d.fH2) {
       const int iy = cell / nx;
-      const CellRange y = RangeOf(*h2->GetYaxis(), iy);
+      const CellRange y = RangeOf(*d.fH2->GetYaxis(), iy);
       for (const std::string& text :
            {std::to_string(iy), FormatNumber(y.fLow), FormatNumber(y.fHigh), FormatNumber(y.fCenter)})
         row.push_back(text);
     }
-    row.push_back(FormatNumber(h->GetBinContent(cell)));
+    row.push_back(FormatNumber(h.GetBinContent(cell)));
     cells.AddRow(row);
   }
-  if (format == Format::eTsv) {
-    cells.Print(out, Format::eTsv);
+  return cells;
+}
+
+void
+PrintDumpText(std::ostream& out, const Dumped& d, const Table& cells)
+{
+  const rootio::Histogram& h = *d.fH;
+  out << d.fKey.fName << ';' << d.fKey.fCycle << " (" << d.fKey.fClassName << ") \"" << h.GetTitle() << "\"\n";
+  PrintAxis(out, "x", *h.GetXaxis());
+  if (d.fH2)
+    PrintAxis(out, "y", *d.fH2->GetYaxis());
+  out << "entries " << FormatNumber(h.GetEntries()) << "  tsumw " << FormatNumber(h.GetTsumw()) << "  tsumw2 "
+      << FormatNumber(h.GetTsumw2()) << "  tsumwx " << FormatNumber(h.GetTsumwx()) << "  tsumwx2 "
+      << FormatNumber(h.GetTsumwx2()) << '\n';
+  if (d.fH2)
+    out << "tsumwy " << FormatNumber(d.fH2->GetTsumwy()) << "  tsumwy2 " << FormatNumber(d.fH2->GetTsumwy2())
+        << "  tsumwxy " << FormatNumber(d.fH2->GetTsumwxy()) << "  mean y " << FormatNumber(d.fH2->GetMean(2))
+        << "  rms y " << FormatNumber(d.fH2->GetRMS(2)) << '\n';
+  out << "mean " << FormatNumber(DumpedMean(d)) << "  rms " << FormatNumber(DumpedRMS(d)) << '\n';
+  cells.Print(out, Format::eText);
+}
+
+void
+Dump(std::ostream& out, const std::string& path, const std::string& name, const Format format)
+{
+  const Dumped dumped = ReadDumped(path, name);
+  if (format == Format::eJson) {
+    PrintDumpJson(out, dumped);
     return;
   }
-  out << key->fName << ';' << key->fCycle << " (" << cls << ") \"" << h->GetTitle() << "\"\n";
-  PrintAxis(out, "x", xAxis);
-  if (h2)
-    PrintAxis(out, "y", *h2->GetYaxis());
-  out << "entries " << FormatNumber(h->GetEntries()) << "  tsumw " << FormatNumber(h->GetTsumw()) << "  tsumw2 "
-      << FormatNumber(h->GetTsumw2()) << "  tsumwx " << FormatNumber(h->GetTsumwx()) << "  tsumwx2 "
-      << FormatNumber(h->GetTsumwx2()) << '\n';
-  if (h2)
-    out << "tsumwy " << FormatNumber(h2->GetTsumwy()) << "  tsumwy2 " << FormatNumber(h2->GetTsumwy2()) << "  tsumwxy "
-        << FormatNumber(h2->GetTsumwxy()) << "  mean y " << FormatNumber(h2->GetMean(2)) << "  rms y "
-        << FormatNumber(h2->GetRMS(2)) << '\n';
-  out << "mean " << FormatNumber(mean) << "  rms " << FormatNumber(rms) << '\n';
-  cells.Print(out, Format::eText);
+  const Table cells = CellTable(dumped);
+  if (format == Format::eTsv)
+    cells.Print(out, Format::eTsv);
+  else
+    PrintDumpText(out, dumped, cells);
 }
 
 }  // namespace

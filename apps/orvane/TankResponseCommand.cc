@@ -228,11 +228,12 @@ PrintTable(std::ostream& out, const std::string& name, const utl::Branch& elemen
   std::vector<Table::Column> columns{{"signal[VEM]", "signal_vem"}};
   for (const Curve& curve : curves) {
     // "pdf(n=3)[1/VEM]", "cdf(below,n=3)"; one curve keeps the plain headers.
-    const auto header = [&curves, &curve](const std::string& name, const std::string& inside, const std::string& unit) {
+    const auto header = [&curves, &curve](const std::string& quantity, const std::string& inside,
+                                          const std::string& unit) {
       std::string parts = inside;
       if (curves.size() > 1)
         parts += (parts.empty() ? "" : ",") + curve.fLabel;
-      return name + (parts.empty() ? "" : "(" + parts + ")") + unit;
+      return quantity + (parts.empty() ? "" : "(" + parts + ")") + unit;
     };
     const std::string suffix = "_" + curve.fName;
     columns.push_back({header("pdf", "", "[1/VEM]"), "pdf" + suffix + "_per_vem"});

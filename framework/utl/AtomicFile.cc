@@ -331,10 +331,10 @@ ReplaceFolder(const std::string& fresh, const std::string& target)
   // far cheaper than syncing hundreds of files one by one.
   const int descriptor = ::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0 || ::syncfs(descriptor) != 0) {
-    const int error = errno;
+    const int syncError = errno;
     if (descriptor >= 0)
       ::close(descriptor);
-    Fail(error, "cannot sync the new folder " + fresh);
+    Fail(syncError, "cannot sync the new folder " + fresh);
   }
   ::close(descriptor);
 

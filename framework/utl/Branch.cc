@@ -2,6 +2,7 @@
 
 #include <utl/BranchDocument.h>
 #include <utl/InvalidConfigurationException.h>
+#include <utl/Units.h>
 
 #include <libxml/tree.h>
 #include <muParser.h>
@@ -89,49 +90,12 @@ ScaleCount(const unsigned long value, const double unit, unsigned long& scaled)
   return !__builtin_mul_overflow(value, static_cast<unsigned long>(unit), &scaled);
 }
 
-// The unit names a "unit" attribute may combine with * / ^ and numbers.
-const std::vector<std::pair<const char*, double>>&
-UnitNames()
-{
-  static const std::vector<std::pair<const char*, double>> names = {
-      {"m", 1},
-      {"meter", 1},
-      {"cm", 1e-2},
-      {"centimeter", 1e-2},
-      {"mm", 1e-3},
-      {"millimeter", 1e-3},
-      {"km", 1e3},
-      {"kilometer", 1e3},
-      {"eV", 1},
-      {"keV", 1e3},
-      {"MeV", 1e6},
-      {"GeV", 1e9},
-      {"TeV", 1e12},
-      {"PeV", 1e15},
-      {"EeV", 1e18},
-      {"ns", 1},
-      {"nanosecond", 1},
-      {"us", 1e3},
-      {"microsecond", 1e3},
-      {"ms", 1e6},
-      {"millisecond", 1e6},
-      {"s", 1e9},
-      {"second", 1e9},
-      {"rad", 1},
-      {"radian", 1},
-      {"mrad", 1e-3},
-      {"deg", 0.017453292519943295},
-      {"degree", 0.017453292519943295},
-  };
-  return names;
-}
-
 mu::Parser
 UnitParser()
 {
   mu::Parser parser;
-  for (const auto& [name, factor] : UnitNames())
-    parser.DefineConst(name, factor);
+  for (const UnitName& unit : kUnitNames)
+    parser.DefineConst(unit.fName, unit.fValue);
   return parser;
 }
 

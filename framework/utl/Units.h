@@ -7,6 +7,7 @@
 namespace utl {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiOver2 = kPi / 2;
 
 constexpr double meter = 1;
 constexpr double m = meter;
@@ -42,6 +43,45 @@ constexpr double rad = radian;
 constexpr double milliradian = 1e-3 * rad;
 constexpr double degree = kPi / 180;
 constexpr double deg = degree;
+
+/// A unit as a configuration's "unit" attribute names it.
+struct UnitName {
+  const char* fName;
+  double fValue;
+};
+
+/// Every name a "unit" attribute may combine with * / ^ and numbers
+/// (unit="1/m^2"), with the value of the constant above that it stands for.
+inline constexpr UnitName kUnitNames[] = {
+    {"m", m},
+    {"meter", meter},
+    {"cm", cm},
+    {"centimeter", centimeter},
+    {"mm", mm},
+    {"millimeter", millimeter},
+    {"km", km},
+    {"kilometer", kilometer},
+    {"eV", eV},
+    {"keV", keV},
+    {"MeV", MeV},
+    {"GeV", GeV},
+    {"TeV", TeV},
+    {"PeV", PeV},
+    {"EeV", EeV},
+    {"ns", ns},
+    {"nanosecond", nanosecond},
+    {"us", microsecond},
+    {"microsecond", microsecond},
+    {"ms", millisecond},
+    {"millisecond", millisecond},
+    {"s", s},
+    {"second", second},
+    {"rad", rad},
+    {"radian", radian},
+    {"mrad", milliradian},
+    {"deg", deg},
+    {"degree", degree},
+};
 
 }  // namespace utl
 

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4BARYONCONSTRUCTOR_HH
-#define G4STANDIN_G4BARYONCONSTRUCTOR_HH
+#ifndef G4BARYONCONSTRUCTOR_HH
+#define G4BARYONCONSTRUCTOR_HH
 
 /// Defines every long-lived baryon (particles already defined are kept).
 class G4BaryonConstructor {

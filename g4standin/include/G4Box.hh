@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4BOX_HH
-#define G4STANDIN_G4BOX_HH
+#ifndef G4BOX_HH
+#define G4BOX_HH
 
 #include "G4VSolid.hh"
 

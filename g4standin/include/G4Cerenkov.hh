@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4CERENKOV_HH
-#define G4STANDIN_G4CERENKOV_HH
+#ifndef G4CERENKOV_HH
+#define G4CERENKOV_HH
 
 // Stand-in for Geant4's Cherenkov process: applicability and the two step
 // settings the run management uses; it never emits photons.

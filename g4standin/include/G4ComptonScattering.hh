@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4COMPTONSCATTERING_HH
-#define G4STANDIN_G4COMPTONSCATTERING_HH
+#ifndef G4COMPTONSCATTERING_HH
+#define G4COMPTONSCATTERING_HH
 
 // Stand-in for Geant4's process of this name: recorded on particles, never acts.
 

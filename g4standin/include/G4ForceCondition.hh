@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4FORCECONDITION_HH
-#define G4STANDIN_G4FORCECONDITION_HH
+#ifndef G4FORCECONDITION_HH
+#define G4FORCECONDITION_HH
 
 enum G4ForceCondition { InActivated, Forced, NotForced, Conditionally, ExclusivelyForced, StronglyForced };
 

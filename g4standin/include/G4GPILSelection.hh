@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4GPILSELECTION_HH
-#define G4STANDIN_G4GPILSELECTION_HH
+#ifndef G4GPILSELECTION_HH
+#define G4GPILSELECTION_HH
 
 enum G4GPILSelection { CandidateForSelection, NotCandidateForSelection };
 

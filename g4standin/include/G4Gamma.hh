@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4GAMMA_HH
-#define G4STANDIN_G4GAMMA_HH
+#ifndef G4GAMMA_HH
+#define G4GAMMA_HH
 
 #include "G4ParticleDefinition.hh"
 

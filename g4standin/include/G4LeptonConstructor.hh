@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4LEPTONCONSTRUCTOR_HH
-#define G4STANDIN_G4LEPTONCONSTRUCTOR_HH
+#ifndef G4LEPTONCONSTRUCTOR_HH
+#define G4LEPTONCONSTRUCTOR_HH
 
 /// Defines every long-lived lepton (particles already defined are kept).
 class G4LeptonConstructor {

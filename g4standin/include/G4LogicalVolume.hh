@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4LOGICALVOLUME_HH
-#define G4STANDIN_G4LOGICALVOLUME_HH
+#ifndef G4LOGICALVOLUME_HH
+#define G4LOGICALVOLUME_HH
 
 // Stand-in for Geant4's logical volume: solid, material, name and
 // visualisation attributes. Kept by the stand-in's volume store until the

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4MATERIAL_HH
-#define G4STANDIN_G4MATERIAL_HH
+#ifndef G4MATERIAL_HH
+#define G4MATERIAL_HH
 
 #include "globals.hh"
 

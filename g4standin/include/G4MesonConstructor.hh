@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4MESONCONSTRUCTOR_HH
-#define G4STANDIN_G4MESONCONSTRUCTOR_HH
+#ifndef G4MESONCONSTRUCTOR_HH
+#define G4MESONCONSTRUCTOR_HH
 
 /// Defines every long-lived meson (particles already defined are kept).
 class G4MesonConstructor {

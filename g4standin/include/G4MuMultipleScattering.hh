@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4MUMULTIPLESCATTERING_HH
-#define G4STANDIN_G4MUMULTIPLESCATTERING_HH
+#ifndef G4MUMULTIPLESCATTERING_HH
+#define G4MUMULTIPLESCATTERING_HH
 
 // Stand-in for Geant4's process of this name: recorded on particles, never acts.
 

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4NISTMANAGER_HH
-#define G4STANDIN_G4NISTMANAGER_HH
+#ifndef G4NISTMANAGER_HH
+#define G4NISTMANAGER_HH
 
 // Stand-in for Geant4's NIST material database. It knows "G4_Galactic",
 // "G4_AIR" and "G4_WATER".

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4OPTICALPHOTON_HH
-#define G4STANDIN_G4OPTICALPHOTON_HH
+#ifndef G4OPTICALPHOTON_HH
+#define G4OPTICALPHOTON_HH
 
 #include "G4ParticleDefinition.hh"
 

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PVPLACEMENT_HH
-#define G4STANDIN_G4PVPLACEMENT_HH
+#ifndef G4PVPLACEMENT_HH
+#define G4PVPLACEMENT_HH
 
 #include "G4VPhysicalVolume.hh"
 

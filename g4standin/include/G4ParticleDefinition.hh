@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PARTICLEDEFINITION_HH
-#define G4STANDIN_G4PARTICLEDEFINITION_HH
+#ifndef G4PARTICLEDEFINITION_HH
+#define G4PARTICLEDEFINITION_HH
 
 // Stand-in for Geant4's particle definition: name, PDG properties and the
 // process manager the physics list attaches. Definitions are created by the

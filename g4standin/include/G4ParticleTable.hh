@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PARTICLETABLE_HH
-#define G4STANDIN_G4PARTICLETABLE_HH
+#ifndef G4PARTICLETABLE_HH
+#define G4PARTICLETABLE_HH
 
 // Stand-in for Geant4's particle table: every defined particle by name,
 // iterated in name order as Geant4 does.

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PARTICLETABLEITERATOR_HH
-#define G4STANDIN_G4PARTICLETABLEITERATOR_HH
+#ifndef G4PARTICLETABLEITERATOR_HH
+#define G4PARTICLETABLEITERATOR_HH
 
 // Stand-in for Geant4's iterator over the particle table: reset(), then
 // operator() advances and returns false after the last entry.

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PHOTOELECTRICEFFECT_HH
-#define G4STANDIN_G4PHOTOELECTRICEFFECT_HH
+#ifndef G4PHOTOELECTRICEFFECT_HH
+#define G4PHOTOELECTRICEFFECT_HH
 
 // Stand-in for Geant4's process of this name: recorded on particles, never acts.
 

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PROCESSMANAGER_HH
-#define G4STANDIN_G4PROCESSMANAGER_HH
+#ifndef G4PROCESSMANAGER_HH
+#define G4PROCESSMANAGER_HH
 
 // Stand-in for Geant4's process manager of one particle: the processes in
 // order of addition, each with its ordering parameter in the three loops

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PROCESSTYPE_HH
-#define G4STANDIN_G4PROCESSTYPE_HH
+#ifndef G4PROCESSTYPE_HH
+#define G4PROCESSTYPE_HH
 
 enum G4ProcessType {
   fNotDefined,

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4PROCESSVECTOR_HH
-#define G4STANDIN_G4PROCESSVECTOR_HH
+#ifndef G4PROCESSVECTOR_HH
+#define G4PROCESSVECTOR_HH
 
 // Stand-in for Geant4's list of processes of a particle.
 

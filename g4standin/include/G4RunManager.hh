@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4RUNMANAGER_HH
-#define G4STANDIN_G4RUNMANAGER_HH
+#ifndef G4RUNMANAGER_HH
+#define G4RUNMANAGER_HH
 
 // Stand-in for Geant4's sequential run manager, one per process. As in
 // Geant4: handing it a physics list constructs that list's particles;

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4STEP_HH
-#define G4STANDIN_G4STEP_HH
+#ifndef G4STEP_HH
+#define G4STEP_HH
 
 /// Placeholder: the run management never steps particles.
 class G4Step {

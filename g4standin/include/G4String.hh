@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4STRING_HH
-#define G4STANDIN_G4STRING_HH
+#ifndef G4STRING_HH
+#define G4STRING_HH
 
 // Stand-in for Geant4's string: a std::string, as in Geant4 11.
 

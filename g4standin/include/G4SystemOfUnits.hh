@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4SYSTEMOFUNITS_HH
-#define G4STANDIN_G4SYSTEMOFUNITS_HH
+#ifndef G4SYSTEMOFUNITS_HH
+#define G4SYSTEMOFUNITS_HH
 
 // Geant4's units are CLHEP's (lengths in mm, energies in MeV, times in ns).
 

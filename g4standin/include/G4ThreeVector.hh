@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4THREEVECTOR_HH
-#define G4STANDIN_G4THREEVECTOR_HH
+#ifndef G4THREEVECTOR_HH
+#define G4THREEVECTOR_HH
 
 #include <CLHEP/Vector/ThreeVector.h>
 

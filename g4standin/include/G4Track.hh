@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4TRACK_HH
-#define G4STANDIN_G4TRACK_HH
+#ifndef G4TRACK_HH
+#define G4TRACK_HH
 
 /// Placeholder: the run management never tracks particles.
 class G4Track {

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4TRANSPORTATION_HH
-#define G4STANDIN_G4TRANSPORTATION_HH
+#ifndef G4TRANSPORTATION_HH
+#define G4TRANSPORTATION_HH
 
 // Stand-in for Geant4's transportation process, which
 // G4VUserPhysicsList::AddTransportation gives to every particle.

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4TYPES_HH
-#define G4STANDIN_G4TYPES_HH
+#ifndef G4TYPES_HH
+#define G4TYPES_HH
 
 // Stand-in for Geant4's basic types, for builds without a Geant4 installation.
 

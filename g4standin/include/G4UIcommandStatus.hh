@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4UICOMMANDSTATUS_HH
-#define G4STANDIN_G4UICOMMANDSTATUS_HH
+#ifndef G4UICOMMANDSTATUS_HH
+#define G4UICOMMANDSTATUS_HH
 
 // Return codes of G4UImanager::ApplyCommand, as Geant4 numbers them.
 enum G4UIcommandStatus {

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4UIMANAGER_HH
-#define G4STANDIN_G4UIMANAGER_HH
+#ifndef G4UIMANAGER_HH
+#define G4UIMANAGER_HH
 
 // Stand-in for Geant4's command interpreter. It knows the two process
 // commands "/process/activate NAME [PARTICLE]" and "/process/inactivate

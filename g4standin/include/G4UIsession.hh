@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4UISESSION_HH
-#define G4STANDIN_G4UISESSION_HH
+#ifndef G4UISESSION_HH
+#define G4UISESSION_HH
 
 // Stand-in for Geant4's user-interface session, which receives what Geant4
 // prints once it is set as the output destination.

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VPARTICLECHANGE_HH
-#define G4STANDIN_G4VPARTICLECHANGE_HH
+#ifndef G4VPARTICLECHANGE_HH
+#define G4VPARTICLECHANGE_HH
 
 /// Placeholder for the result of a process's DoIt.
 class G4VParticleChange {

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VPHYSICALVOLUME_HH
-#define G4STANDIN_G4VPHYSICALVOLUME_HH
+#ifndef G4VPHYSICALVOLUME_HH
+#define G4VPHYSICALVOLUME_HH
 
 // Stand-in for Geant4's placed volume base. Kept by the stand-in's volume
 // store until the process ends, as Geant4's G4PhysicalVolumeStore keeps them.

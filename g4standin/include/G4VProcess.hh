@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VPROCESS_HH
-#define G4STANDIN_G4VPROCESS_HH
+#ifndef G4VPROCESS_HH
+#define G4VPROCESS_HH
 
 // Stand-in for Geant4's process base: name, type, sub-type, verbose level
 // and the number of interaction lengths left, with Geant4's six pure

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VRESTPROCESS_HH
-#define G4STANDIN_G4VRESTPROCESS_HH
+#ifndef G4VRESTPROCESS_HH
+#define G4VRESTPROCESS_HH
 
 // Stand-in for Geant4's base of processes acting on particles at rest: the
 // along-step and post-step operations never act.

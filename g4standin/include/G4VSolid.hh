@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VSOLID_HH
-#define G4STANDIN_G4VSOLID_HH
+#ifndef G4VSOLID_HH
+#define G4VSOLID_HH
 
 // Stand-in for Geant4's solid base. Solids are kept by the stand-in's solid
 // store until the process ends, as Geant4's G4SolidStore keeps them.

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VSTANDININERTPROCESS_HH
-#define G4STANDIN_G4VSTANDININERTPROCESS_HH
+#ifndef G4VSTANDININERTPROCESS_HH
+#define G4VSTANDININERTPROCESS_HH
 
 // Stand-in only (no Geant4 class of this name): the common base of the
 // stand-in's named physics processes, which are recorded on particles but

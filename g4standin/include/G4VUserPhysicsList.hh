@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VUSERPHYSICSLIST_HH
-#define G4STANDIN_G4VUSERPHYSICSLIST_HH
+#ifndef G4VUSERPHYSICSLIST_HH
+#define G4VUSERPHYSICSLIST_HH
 
 // Stand-in for Geant4's physics-list base. As in Geant4, the run manager
 // calls ConstructParticle() when the list is handed to it

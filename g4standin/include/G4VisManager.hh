@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4VISMANAGER_HH
-#define G4STANDIN_G4VISMANAGER_HH
+#ifndef G4VISMANAGER_HH
+#define G4VISMANAGER_HH
 
 // Stand-in for Geant4's visualisation manager base; owned and deleted by
 // whoever registers it.

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4COUTDESTINATION_HH
-#define G4STANDIN_G4COUTDESTINATION_HH
+#ifndef G4COUTDESTINATION_HH
+#define G4COUTDESTINATION_HH
 
 // Stand-in for Geant4's receiver of G4cout/G4cerr text. Each call receives
 // the text collected up to a flush, line end included.

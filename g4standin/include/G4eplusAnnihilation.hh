@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4EPLUSANNIHILATION_HH
-#define G4STANDIN_G4EPLUSANNIHILATION_HH
+#ifndef G4EPLUSANNIHILATION_HH
+#define G4EPLUSANNIHILATION_HH
 
 // Stand-in for Geant4's process of this name: recorded on particles, never acts.
 

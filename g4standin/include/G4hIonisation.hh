@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4HIONISATION_HH
-#define G4STANDIN_G4HIONISATION_HH
+#ifndef G4HIONISATION_HH
+#define G4HIONISATION_HH
 
 // Stand-in for Geant4's process of this name: recorded on particles, never acts.
 

@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_G4IOS_HH
-#define G4STANDIN_G4IOS_HH
+#ifndef G4IOS_HH
+#define G4IOS_HH
 
 // Stand-in for Geant4's output streams. Text written to G4cout and G4cerr is
 // collected and handed, each time the stream is flushed (G4endl), to the

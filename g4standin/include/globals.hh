@@ -1,5 +1,5 @@
-#ifndef G4STANDIN_GLOBALS_HH
-#define G4STANDIN_GLOBALS_HH
+#ifndef GLOBALS_HH
+#define GLOBALS_HH
 
 // Stand-in for Geant4's globals.hh: basic types, G4String and the streams.
 

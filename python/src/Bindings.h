@@ -1,5 +1,5 @@
-#ifndef ORVANE_PYTHON_BINDINGS_H
-#define ORVANE_PYTHON_BINDINGS_H
+#ifndef PYTHON_SRC_BINDINGS_H
+#define PYTHON_SRC_BINDINGS_H
 
 // The parts of the extension module orvane._orvane, each adding its classes.
 

@@ -1,5 +1,5 @@
-#ifndef ORVANE_PYTHON_BROADCAST_H
-#define ORVANE_PYTHON_BROADCAST_H
+#ifndef PYTHON_SRC_BROADCAST_H
+#define PYTHON_SRC_BROADCAST_H
 
 // The numeric arguments of the package's evaluation functions: each taken as
 // an array of real numbers (bool, integer or floating point, read as

@@ -1,5 +1,5 @@
-#ifndef ORVANE_PYTHON_CONFIGELEMENT_H
-#define ORVANE_PYTHON_CONFIGELEMENT_H
+#ifndef PYTHON_SRC_CONFIGELEMENT_H
+#define PYTHON_SRC_CONFIGELEMENT_H
 
 // Finding the configuration element a model is built from, and telling a
 // missing data file apart from other construction errors.

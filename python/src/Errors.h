@@ -1,5 +1,5 @@
-#ifndef ORVANE_PYTHON_ERRORS_H
-#define ORVANE_PYTHON_ERRORS_H
+#ifndef PYTHON_SRC_ERRORS_H
+#define PYTHON_SRC_ERRORS_H
 
 // The exceptions of the Python package: orvane.Error (an Exception) and one
 // subclass per exception of the library, named after it, carrying the C++

@@ -1,5 +1,5 @@
-#ifndef ORVANE_PYTHON_LIBRARYOUTPUT_H
-#define ORVANE_PYTHON_LIBRARYOUTPUT_H
+#ifndef PYTHON_SRC_LIBRARYOUTPUT_H
+#define PYTHON_SRC_LIBRARYOUTPUT_H
 
 // What the library writes to standard output (the tabular and Skelmar
 // models' progress dots, the tabulated simulator's messages: C stdio and

@@ -421,7 +421,9 @@ TEST_P(ClassVersions, HistogramReadsTheSameWhateverItCarries)
 }
 
 INSTANTIATE_TEST_SUITE_P(RootReleases, ClassVersions, testing::ValuesIn(kVariants),
-                         [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.fName); });
+                         [](const testing::TestParamInfo<Variant>& testCase) {
+                           return std::string(testCase.param.fName);
+                         });
 
 TEST(ClassVersions, CorruptObjectInsideTheFunctionListDoesNotBreakTheHistogram)
 {

@@ -268,7 +268,9 @@ TEST(KeyCycles, SuffixesSelectAsRootDecodesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterDirectories, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Large" : "Small"; });
+                         [](const testing::TestParamInfo<bool>& testCase) {
+                           return testCase.param ? "Large" : "Small";
+                         });
 
 }  // namespace
 

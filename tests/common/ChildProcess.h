@@ -1,5 +1,5 @@
-#ifndef ORVANE_TESTS_CHILDPROCESS_H
-#define ORVANE_TESTS_CHILDPROCESS_H
+#ifndef TESTS_COMMON_CHILDPROCESS_H
+#define TESTS_COMMON_CHILDPROCESS_H
 
 // Work done in a forked child, for what a test process must not suffer
 // itself: kill tests (the child writes and is killed with SIGKILL after a

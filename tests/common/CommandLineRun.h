@@ -1,5 +1,5 @@
-#ifndef ORVANE_TESTS_COMMANDLINERUN_H
-#define ORVANE_TESTS_COMMANDLINERUN_H
+#ifndef TESTS_COMMON_COMMANDLINERUN_H
+#define TESTS_COMMON_COMMANDLINERUN_H
 
 // Runs the orvane command line inside the test process, as the executable
 // would run it, and catches what it writes: its standard output and error

@@ -1,5 +1,5 @@
-#ifndef ORVANE_TESTS_REALROOTFILES_H
-#define ORVANE_TESTS_REALROOTFILES_H
+#ifndef TESTS_COMMON_REALROOTFILES_H
+#define TESTS_COMMON_REALROOTFILES_H
 
 // The real ROOT files written by ROOT and by Geant4's writer (kept in
 // tests/data/rootfiles), and their contents as an independent reader (JSROOT)

@@ -1,5 +1,5 @@
-#ifndef ORVANE_TESTS_TEMPORARYDIRECTORY_H
-#define ORVANE_TESTS_TEMPORARYDIRECTORY_H
+#ifndef TESTS_COMMON_TEMPORARYDIRECTORY_H
+#define TESTS_COMMON_TEMPORARYDIRECTORY_H
 
 // A fresh folder for one test's files, removed with everything in it when
 // the test ends. Only the process that made it removes it: a death-test

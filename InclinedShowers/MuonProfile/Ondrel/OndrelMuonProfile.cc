@@ -1,6 +1,6 @@
 #include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
 
-#include <RootIO/Error.h>
+#include <InclinedShowers/ModelRootFile.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <tls/TankGeometry.h>
 #include <utl/ErrorLogger.h>
@@ -15,7 +15,6 @@ namespace OndrelMuonProfileNS {
 
 namespace {
 
-constexpr double kPiOver2 = 1.5707963267948966;
 // Half-width [m] of the square inside which the maps are interpolated; the
 // last bin centres of 100 m maps over ±4000 m lie on it.
 constexpr double kInterpolationEdge = 3950;
@@ -133,15 +132,7 @@ OndrelMuonProfile::OndrelMuonProfile(const utl::Branch topBranch)
   std::string name;
   directory.GetData(name);
   const std::string path = directory.ResolvePath(name);
-  try {
-    fDensity = rootio::File::Open(path);
-  } catch (const rootio::Error& error) {
-    std::ostringstream why;
-    why << "cannot open the muon density file: " << error.what();
-    ORVANE_ERROR(why);
-  }
-  if (!fDensity)
-    throw utl::NoDataForModelException("Could not read histogram file " + path + "\n");
+  fDensity = tls::OpenModelFile<utl::NoDataForModelException>(path, "Could not read histogram file " + path + "\n");
 
   WarnOfMissingMaps();
   SetProfile(0, 0, kReferenceEnergy);
@@ -335,13 +326,8 @@ OndrelMuonProfile::GetHistogram(const unsigned int id)
   }
 
   const std::string name = "h" + std::to_string(id);
-  HistogramPtr histogram;
-  try {
-    histogram = fDensity->Get<rootio::Hist2D>(name);
-  } catch (const rootio::Error& error) {
-    throw utl::NoDataForModelException("histogram " + name + " in file " + fDensity->GetName() +
-                                       " cannot be read as a 2-D histogram: " + error.what());
-  }
+  const HistogramPtr histogram = tls::FindModelHistogram<rootio::Hist2D, utl::NoDataForModelException>(
+      *fDensity, name, "histogram " + name + " in file " + fDensity->GetName() + " cannot be read as a 2-D histogram");
   if (!histogram)
     return nullptr;
   // Every cell may be read (interpolation reaches the overflow bins).
@@ -387,7 +373,7 @@ OndrelMuonProfile::NMuon(const double xpos, const double ypos, const double thet
   SetProfile(theta, phi, energy);
 
   const double rPerp = tls::rPerpendicular(xpos, ypos, fTheta, fPhi);
-  const double zeta = tls::PsiPerpendicular(xpos, ypos, fTheta, fPhi) - fBPsi + kPiOver2;
+  const double zeta = tls::PsiPerpendicular(xpos, ypos, fTheta, fPhi) - fBPsi + utl::kPiOver2;
   const double xPrime = rPerp * std::cos(zeta);
   const double yPrime = rPerp * std::sin(zeta);
 

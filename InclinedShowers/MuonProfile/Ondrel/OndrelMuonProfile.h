@@ -1,5 +1,5 @@
-#ifndef ONDRELMUONPROFILENS_ONDRELMUONPROFILE_H
-#define ONDRELMUONPROFILENS_ONDRELMUONPROFILE_H
+#ifndef INCLINEDSHOWERS_MUONPROFILE_ONDREL_ONDRELMUONPROFILE_H
+#define INCLINEDSHOWERS_MUONPROFILE_ONDREL_ONDRELMUONPROFILE_H
 
 /// Muon number at a station from density maps: a ROOT file holds one 2-D
 /// histogram per shower direction on a grid of zenith (60°, 62°, 64°, ...)

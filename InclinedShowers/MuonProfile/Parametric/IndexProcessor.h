@@ -1,5 +1,5 @@
-#ifndef PARAMETRICMUONPROFILENS_INDEXPROCESSOR_H
-#define PARAMETRICMUONPROFILENS_INDEXPROCESSOR_H
+#ifndef INCLINEDSHOWERS_MUONPROFILE_PARAMETRIC_INDEXPROCESSOR_H
+#define INCLINEDSHOWERS_MUONPROFILE_PARAMETRIC_INDEXPROCESSOR_H
 
 /// Converts between the row-major linear position of an element of an
 /// N-dimensional table and its N indices (the last index varying fastest).

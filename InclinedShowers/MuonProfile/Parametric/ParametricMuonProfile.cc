@@ -16,7 +16,6 @@ namespace ParametricMuonProfileNS {
 
 namespace {
 
-constexpr double kPiOver2 = 1.5707963267948966;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Extents of the tables: k, j, v, m, l, u.
@@ -212,7 +211,7 @@ ParametricMuonProfile::D(const double theta) const
 {
   // Chebyshev series with the first coefficient counted half, summed by
   // Clenshaw's recurrence; the zenith range [0, π/2] maps onto [−1, 1].
-  const double z = 2 * theta / kPiOver2 - 1;
+  const double z = 2 * theta / utl::kPiOver2 - 1;
   const std::size_t n = fDMaxData.size();
   double d = 0;
   double dd = 0;
@@ -233,7 +232,7 @@ ParametricMuonProfile::TotalMuonNumber(const double theta, const double energy) 
 void
 ParametricMuonProfile::BuildLocalModel()
 {
-  const double dmax = D(kPiOver2);
+  const double dmax = D(utl::kPiOver2);
   const double dmin = D(0);
   const double zA = 2 * (D(fTheta) - dmin) / (dmax - dmin) - 1;
   // 60° maps to −1 and 88° to +1.
@@ -315,7 +314,7 @@ ParametricMuonProfile::EvaluateProfile(const ProfileType type, const double x, c
   // The station is projected with the zenith as given; only the shower's
   // tables and field direction use the clamped one.
   const double s = std::sqrt(tls::rPerpendicular(x, y, theta, phi));
-  const double zeta = tls::PsiPerpendicular(x, y, theta, phi) - fBPsi + kPiOver2;
+  const double zeta = tls::PsiPerpendicular(x, y, theta, phi) - fBPsi + utl::kPiOver2;
   const double sMax = fSqrtRadiusMax;
 
   switch (type) {

@@ -1,7 +1,7 @@
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 
+#include <InclinedShowers/ModelRootFile.h>
 #include <InclinedShowers/TankResponse/InstanceConfiguration.h>
-#include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
 #include <utl/ErrorLogger.h>
@@ -27,9 +27,44 @@ constexpr int kNZenith = 15;
 constexpr int kNDistance = 8;
 constexpr int kNSilentRows = 16;
 constexpr int kMaxSilentMuons = 30;
-// The zenith rows of the silent table are counted in these degrees.
-constexpr double kDegree = 0.017453292519943295;
-static_assert(kDegree == utl::degree, "one degree, two spellings");
+
+// The bins of one signal histogram: at least one, at most a trace's NBIN.
+int
+TraceBinCount(const rootio::Hist1D& histogram, const std::string& name, const std::string& path)
+{
+  const int nBins = histogram.GetNbinsX();
+  if (nBins > TankResponse::NBIN)
+    throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has " + std::to_string(nBins) +
+                                       " bins, more than the " + std::to_string(TankResponse::NBIN) + " of a trace");
+  if (nBins < 1)
+    throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has no bins");
+  return nBins;
+}
+
+// Bins 1 … nBins of the histogram of zenith row `ze` and distance column
+// `rr` into the traces of one muon number, each a finite number.
+void
+CopyTrace(const rootio::Hist1D& histogram, const int nBins, const std::string& name, const std::string& path,
+          const int ze, const int rr, boost::multi_array<double, 3>& traces)
+{
+  for (int b = 1; b <= nBins; ++b) {
+    const double content = histogram.GetBinContent(b);
+    if (!std::isfinite(content))
+      throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has content " +
+                                         std::to_string(content) + " in bin " + std::to_string(b));
+    traces.data()[(std::size_t(b - 1) * kNZenith + std::size_t(ze)) * kNDistance + std::size_t(rr)] = content;
+  }
+}
+
+// Every trace is read with the bin width of the first histogram.
+void
+WarnOfOtherBinWidth(const std::string& path, const std::string& name, const double firstWidth, const double width)
+{
+  std::ostringstream message;
+  message << "histogram " << name << " in " << path << " has bins of another width than the " << firstWidth
+          << " VEM of thPmt_60_0_0; every trace is read with bins of " << width << " VEM";
+  ORVANE_WARNING(message);
+}
 
 /// The data file named by a child, relative to the configuration's folder.
 std::string
@@ -109,21 +144,15 @@ TankResponse::TankResponse(const utl::Branch& branch)
 void
 TankResponse::ReadHistograms(const std::string& path)
 {
-  std::unique_ptr<rootio::File> file;
-  try {
-    file = rootio::File::Open(path);
-  } catch (const rootio::Error&) {
-    file.reset();
-  }
-  if (!file)
-    throw utl::NoDataForModelException("ERROR: could not open file " + path);
+  const std::unique_ptr<rootio::File> file =
+      tls::OpenModelFile<utl::NoDataForModelException>(path, "ERROR: could not open file " + path);
 
   // Bins beyond a histogram's end keep what a lower muon number left there.
   boost::multi_array<double, 3> traces(boost::extents[NBIN][kNZenith][kNDistance]);
   boost::multi_array<double, 2> mean(boost::extents[kNZenith][kNDistance]);
   boost::multi_array<double, 2> rms(boost::extents[kNZenith][kNDistance]);
-  const double thetaMin = GetThetaMinDeg() * kDegree;
-  const double thetaMax = GetThetaMaxDeg() * kDegree;
+  const double thetaMin = GetThetaMinDeg() * utl::degree;
+  const double thetaMax = GetThetaMaxDeg() * utl::degree;
   const double binWidthTolerance = 1e-9;
   double firstWidth = 0;
   std::string firstOtherWidth;
@@ -134,23 +163,12 @@ TankResponse::ReadHistograms(const std::string& path)
       const int thetaDeg = GetThetaMinDeg() + 2 * ze;
       for (int rr = 0; rr < kNDistance; ++rr) {
         const std::string name = HistogramName(nmu, thetaDeg, rr);
-        std::unique_ptr<rootio::Hist1D> histogram;
-        try {
-          histogram = file->Get<rootio::Hist1D>(name);
-        } catch (const rootio::Error& error) {
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path +
-                                             " cannot be read: " + error.what());
-        }
-        if (!histogram)
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " not found in " + path + "\n");
+        const std::unique_ptr<rootio::Hist1D> histogram =
+            tls::RequireModelHistogram<rootio::Hist1D, utl::NoDataForModelException>(
+                *file, name, "ERROR: Histogram " + name + " in " + path + " cannot be read",
+                "ERROR: Histogram " + name + " not found in " + path + "\n");
 
-        const int nBins = histogram->GetNbinsX();
-        if (nBins > NBIN)
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has " +
-                                             std::to_string(nBins) + " bins, more than the " + std::to_string(NBIN) +
-                                             " of a trace");
-        if (nBins < 1)
-          throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has no bins");
+        const int nBins = TraceBinCount(*histogram, name, path);
         const double width = histogram->GetBinWidth(1);
         if (nmu == 1) {
           mean[ze][rr] = histogram->GetMean();
@@ -168,13 +186,7 @@ TankResponse::ReadHistograms(const std::string& path)
         else if (firstOtherWidth.empty() && !(std::abs(width - firstWidth) <= binWidthTolerance * firstWidth))
           firstOtherWidth = name;
 
-        for (int b = 1; b <= nBins; ++b) {
-          const double content = histogram->GetBinContent(b);
-          if (!std::isfinite(content))
-            throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has content " +
-                                               std::to_string(content) + " in bin " + std::to_string(b));
-          traces.data()[(std::size_t(b - 1) * kNZenith + std::size_t(ze)) * kNDistance + std::size_t(rr)] = content;
-        }
+        CopyTrace(*histogram, nBins, name, path, ze, rr, traces);
       }
     }
     fOndrelTankModel.emplace_back(thetaMin, thetaMax, GetLogrMin(), GetLogrMax(), traces, utl::Spline::eNatural,
@@ -186,12 +198,8 @@ TankResponse::ReadHistograms(const std::string& path)
                                     utl::Spline::eNatural);
     }
   }
-  if (!firstOtherWidth.empty()) {
-    std::ostringstream message;
-    message << "histogram " << firstOtherWidth << " in " << path << " has bins of another width than the " << firstWidth
-            << " VEM of thPmt_60_0_0; every trace is read with bins of " << fDS << " VEM";
-    ORVANE_WARNING(message);
-  }
+  if (!firstOtherWidth.empty())
+    WarnOfOtherBinWidth(path, firstOtherWidth, firstWidth, fDS);
 }
 
 void
@@ -279,14 +287,14 @@ TankResponse::CDF(const double threshold, const double theta, const double r, co
   double th = 0;
   double lr = 0;
   Clamp(theta, r, th, lr);
-  if (muons > (unsigned long)kMaxSilentMuons) {
+  if (muons > static_cast<unsigned long>(kMaxSilentMuons)) {
     const double mean = muons * (*fOndrelAvgTankModel)(th, lr);
     const double sigma = std::sqrt(double(muons)) * (*fOndrelSigmaTankModel)(th, lr);
     return utl::NormalCDF(threshold, mean, sigma);
   }
   if (!muons)
     return 1;
-  const double thetaDeg = th / kDegree;
+  const double thetaDeg = th / utl::degree;
   const double row = (thetaDeg - 59) / 2;
   if (!(row >= 0 && row < kNSilentRows))
     return std::numeric_limits<double>::quiet_NaN();
@@ -314,13 +322,13 @@ TankResponse::StDev(const double theta, const double r, const unsigned long muon
 double
 TankResponse::GetThetaMin() const
 {
-  return GetThetaMinDeg() * kDegree;
+  return GetThetaMinDeg() * utl::degree;
 }
 
 double
 TankResponse::GetThetaMax() const
 {
-  return GetThetaMaxDeg() * kDegree;
+  return GetThetaMaxDeg() * utl::degree;
 }
 
 double

@@ -1,5 +1,5 @@
-#ifndef ONDRELINTERTANKRESPONSENS_TANKRESPONSE_H
-#define ONDRELINTERTANKRESPONSENS_TANKRESPONSE_H
+#ifndef INCLINEDSHOWERS_TANKRESPONSE_ONDRELINTER_TANKRESPONSE_H
+#define INCLINEDSHOWERS_TANKRESPONSE_ONDRELINTER_TANKRESPONSE_H
 
 /// Signal of muons in a tank interpolated from simulated signal histograms
 /// for 1 to 8 muons, recorded at 15 zenith angles (60°, 62°, …, 88°) and 8

@@ -1,5 +1,5 @@
-#ifndef SIMPLETANKRESPONSENS_TANKRESPONSE_H
-#define SIMPLETANKRESPONSENS_TANKRESPONSE_H
+#ifndef INCLINEDSHOWERS_TANKRESPONSE_SIMPLE_TANKRESPONSE_H
+#define INCLINEDSHOWERS_TANKRESPONSE_SIMPLE_TANKRESPONSE_H
 
 /// Signal of muons in a tank, as a Gaussian whose mean follows the mean
 /// track length and whose width follows the spread of track lengths.

@@ -1,11 +1,12 @@
 #include <InclinedShowers/TankResponse/Skelmar/SkelmarTable.h>
 
-#include <RootIO/Error.h>
+#include <InclinedShowers/ModelRootFile.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
 #include <utl/ErrorLogger.h>
 #include <utl/NoDataForModelException.h>
 #include <utl/NonExistentComponentException.h>
+#include <utl/Units.h>
 
 #include <Eigen/Core>
 #include <Eigen/QR>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr double kHuge = std::numeric_limits<double>::max();
-constexpr double kDegree = 0.017453292519943295;
 constexpr double kSqrtTwoPi = 2.5066282746310007;
 constexpr int kNPoints = SkelmarTable::kTableLimit;
 
@@ -66,12 +66,15 @@ struct SpreadLaw : Eigen::DenseFunctor<double> {
   const FitPoints& fY;
 };
 
-// Unweighted least squares of y = √(a + b·x). The law's derivatives do not
-// exist at a = b = 0, so the iteration starts from the straight-line fit of
-// y² against x, which is the exact answer when the points lie on the law,
-// and runs until the parameters stop changing at double precision.
-std::array<double, 2>
-FitSpread(const FitPoints& x, const FitPoints& y)
+// The straight-line least-squares fit y² = offset + slope·x, and the mean y².
+struct SquaredLine {
+  double fOffset;
+  double fSlope;
+  double fMeanSquare;
+};
+
+SquaredLine
+FitSquaredLine(const FitPoints& x, const FitPoints& y)
 {
   double sx = 0;
   double sxx = 0;
@@ -85,30 +88,43 @@ FitSpread(const FitPoints& x, const FitPoints& y)
     sxy2 += x[i] * y2;
   }
   const double slope = (kNPoints * sxy2 - sx * sy2) / (kNPoints * sxx - sx * sx);
-  const double offset = (sy2 - slope * sx) / kNPoints;
-  const std::array<double, 2> start{offset, slope};
-  const auto defined = [&x](const double a, const double b) {
-    for (int i = 0; i < kNPoints; ++i)
-      if (!(a + b * x[i] > 0))
-        return false;
-    return true;
-  };
-  // Squared spreads that grow faster than linearly (a narrow one-muon core
-  // under a wide tail) pull the line below zero at the first points, where
-  // the law is undefined. With every spread positive the least-squares
-  // minimum lies where the law is defined (√ rises infinitely steeply from
-  // 0), so lift the line's offset until the law holds at every point, with
-  // the mean y² as margin.
-  double startOffset = offset;
-  if (!defined(offset, slope)) {
-    double lowest = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < kNPoints; ++i)
-      lowest = std::min(lowest, offset + slope * x[i]);
-    startOffset = offset - lowest + sy2 / kNPoints;
-    if (!defined(startOffset, slope))
-      return start;  // no spread, or not a number: no iteration can start
-  }
+  return {(sy2 - slope * sx) / kNPoints, slope, sy2 / kNPoints};
+}
 
+// Whether √(a + b·x) is defined, and differentiable, at every point.
+bool
+SpreadLawDefined(const FitPoints& x, const double a, const double b)
+{
+  for (int i = 0; i < kNPoints; ++i)
+    if (!(a + b * x[i] > 0))
+      return false;
+  return true;
+}
+
+// The offset the iteration starts from. Squared spreads that grow faster
+// than linearly (a narrow one-muon core under a wide tail) pull the line
+// below zero at the first points, where the law is undefined. With every
+// spread positive the least-squares minimum lies where the law is defined
+// (√ rises infinitely steeply from 0), so the line's offset is lifted until
+// the law holds at every point, with the mean y² as margin. NaN where even
+// that does not help (no spread, or not a number).
+double
+StartOffset(const FitPoints& x, const SquaredLine& line)
+{
+  if (SpreadLawDefined(x, line.fOffset, line.fSlope))
+    return line.fOffset;
+  double lowest = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < kNPoints; ++i)
+    lowest = std::min(lowest, line.fOffset + line.fSlope * x[i]);
+  const double lifted = line.fOffset - lowest + line.fMeanSquare;
+  return SpreadLawDefined(x, lifted, line.fSlope) ? lifted : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Eigen's Levenberg–Marquardt from (a, b), until the parameters stop changing
+// at double precision.
+Eigen::VectorXd
+MinimiseSpreadLaw(const FitPoints& x, const FitPoints& y, const double a, const double b)
+{
   SpreadLaw law(x, y);
   Eigen::LevenbergMarquardt<SpreadLaw> solver(law);
   solver.setXtol(std::numeric_limits<double>::epsilon());
@@ -116,14 +132,21 @@ FitSpread(const FitPoints& x, const FitPoints& y)
   solver.setGtol(0);
   solver.setMaxfev(2000);
   Eigen::VectorXd p(2);
-  p << startOffset, slope;
+  p << a, b;
   solver.minimize(p);
-  // MINPACK stops once the sum of squares no longer drops by a relative
-  // epsilon, which leaves the last digits of the parameters open. Finish
-  // with Newton's method on the gradient of ½Σr², whose Hessian JᵀJ + Σ r·∇²r
-  // keeps the residual term that Gauss–Newton drops (spreads off the law
-  // leave large residuals, where Gauss–Newton only creeps): its steps shrink
-  // quadratically, so take them until a step no longer shrinks (rounding).
+  return p;
+}
+
+// MINPACK stops once the sum of squares no longer drops by a relative
+// epsilon, which leaves the last digits of the parameters open. This
+// finishes with Newton's method on the gradient of ½Σr², whose Hessian
+// JᵀJ + Σ r·∇²r keeps the residual term that Gauss–Newton drops (spreads off
+// the law leave large residuals, where Gauss–Newton only creeps): its steps
+// shrink quadratically, so they are taken until a step no longer shrinks
+// (rounding).
+void
+PolishSpreadLaw(const FitPoints& x, const FitPoints& y, Eigen::VectorXd& p)
+{
   double lastStep = std::numeric_limits<double>::infinity();
   for (int iteration = 0; iteration < 100; ++iteration) {
     Eigen::Vector2d gradient = Eigen::Vector2d::Zero();
@@ -141,11 +164,28 @@ FitSpread(const FitPoints& x, const FitPoints& y)
     const Eigen::Vector2d step = hessian.colPivHouseholderQr().solve(-gradient);
     const double size = step.lpNorm<Eigen::Infinity>();
     const Eigen::Vector2d next = p + step;
-    if (!(size < lastStep) || !defined(next[0], next[1]))
+    if (!(size < lastStep) || !SpreadLawDefined(x, next[0], next[1]))
       break;
     lastStep = size;
     p = next;
   }
+}
+
+// Unweighted least squares of y = √(a + b·x). The law's derivatives do not
+// exist at a = b = 0, so the iteration starts from the straight-line fit of
+// y² against x, which is the exact answer when the points lie on the law;
+// that line is the answer where no iteration can start or it ends off the
+// finite numbers.
+std::array<double, 2>
+FitSpread(const FitPoints& x, const FitPoints& y)
+{
+  const SquaredLine line = FitSquaredLine(x, y);
+  const std::array<double, 2> start{line.fOffset, line.fSlope};
+  const double startOffset = StartOffset(x, line);
+  if (std::isnan(startOffset))
+    return start;
+  Eigen::VectorXd p = MinimiseSpreadLaw(x, y, startOffset, line.fSlope);
+  PolishSpreadLaw(x, y, p);
   if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
     return start;
   return {p[0], p[1]};
@@ -305,32 +345,21 @@ SkelmarTable::SkelmarTable(const std::string& fileName)
 void
 SkelmarTable::OpenFile(const std::string& fileName)
 {
-  std::unique_ptr<rootio::File> file;
-  try {
-    file = rootio::File::Open(fileName);
-  } catch (const rootio::Error& error) {
-    ORVANE_ERROR(error.what());
-    file.reset();
-  }
-  if (!file)
-    throw utl::NoDataForModelException("ERROR: could not open file " + fileName);
+  const std::unique_ptr<rootio::File> file =
+      tls::OpenModelFile<utl::NoDataForModelException>(fileName, "ERROR: could not open file " + fileName);
 
   std::cout << "SkelmarTankResponse convolving";
   for (int degrees = kThetaMinDeg; degrees <= kThetaMaxDeg; degrees += kThetaStepDeg) {
     std::cout << '.' << std::flush;
     fTable.emplace_back();
     TableItem& item = fTable.back();
-    item.theta = degrees * kDegree;
+    item.theta = degrees * utl::degree;
 
     const std::string name = "p" + std::to_string(degrees) + "_1";
-    std::unique_ptr<rootio::Hist1D> histogram;
-    try {
-      histogram = file->Get<rootio::Hist1D>(name);
-    } catch (const rootio::Error& error) {
-      ThrowBadHistogram(name, fileName, std::string("cannot be read: ") + error.what());
-    }
-    if (!histogram)
-      throw utl::NoDataForModelException("ERROR: Histogram " + name + " not found in " + fileName + "\n");
+    const std::unique_ptr<rootio::Hist1D> histogram =
+        tls::RequireModelHistogram<rootio::Hist1D, utl::NoDataForModelException>(
+            *file, name, "ERROR: Histogram " + name + " in " + fileName + " cannot be read",
+            "ERROR: Histogram " + name + " not found in " + fileName + "\n");
     BuildItem(item, *histogram, name, fileName);
   }
   std::cout << std::endl;

@@ -1,5 +1,5 @@
-#ifndef SKELMARTABLE_H
-#define SKELMARTABLE_H
+#ifndef INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_SKELMARTABLE_H
+#define INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_SKELMARTABLE_H
 
 /// Tank signal distributions of 1 to 9 muons at zenith angles 60°, 62°, …,
 /// 88°, built from one ROOT file of single-muon signal histograms
@@ -12,7 +12,7 @@
 /// answered by the nearest end. The signal is in VEM, angles in rad.
 /// Filled once by OpenFile; the const queries may then run concurrently.
 
-#include <tls/TabulatedPDF.h>
+#include <InclinedShowers/TankResponse/TabulatedPDF.h>
 
 #include <array>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <InclinedShowers/TankResponse/InstanceConfiguration.h>
 #include <utl/MathFunctions.h>
+#include <utl/Units.h>
 
 #include <cmath>
 #include <string>
@@ -10,8 +11,8 @@ namespace SkelmarTankResponseNS {
 
 namespace {
 
-constexpr double kThetaMin = 60 * 0.017453292519943295;
-constexpr double kThetaMax = 88 * 0.017453292519943295;
+constexpr double kThetaMin = 60 * utl::degree;
+constexpr double kThetaMax = 88 * utl::degree;
 
 }  // namespace
 

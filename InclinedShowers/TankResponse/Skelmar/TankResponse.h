@@ -1,5 +1,5 @@
-#ifndef SKELMARTANKRESPONSENS_TANKRESPONSE_H
-#define SKELMARTANKRESPONSENS_TANKRESPONSE_H
+#ifndef INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_TANKRESPONSE_H
+#define INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_TANKRESPONSE_H
 
 /// Signal of muons in a tank at zenith 60° to 88°, from measured or
 /// simulated single-muon signal histograms: 1 to 9 muons from their

@@ -1,9 +1,9 @@
 #include "EMTestSupport.h"
 
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
+#include <InclinedShowers/EMComponent/SimpleEMComponent.h>
+#include <InclinedShowers/EMComponent/ZeroEMComponent.h>
 #include <tls/EMComponent.h>
-#include <tls/EMComponentZor.h>
-#include <tls/SimpleEMComponent.h>
-#include <tls/ZeroEMComponent.h>
 #include <utl/InvalidConfigurationException.h>
 
 #include <gtest/gtest.h>

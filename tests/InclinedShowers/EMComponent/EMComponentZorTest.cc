@@ -1,6 +1,6 @@
 #include "EMTestSupport.h"
 
-#include <tls/EMComponentZor.h>
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/InvalidConfigurationException.h>
 

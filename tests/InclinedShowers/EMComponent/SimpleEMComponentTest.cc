@@ -1,6 +1,6 @@
 #include "EMTestSupport.h"
 
-#include <tls/SimpleEMComponent.h>
+#include <InclinedShowers/EMComponent/SimpleEMComponent.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EMTestSupport.h"
 
-#include <tls/ZeroEMComponent.h>
+#include <InclinedShowers/EMComponent/ZeroEMComponent.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#ifndef TESTS_RECONSTRUCTION_RECONSTRUCTIONTESTSUPPORT_H
-#define TESTS_RECONSTRUCTION_RECONSTRUCTIONTESTSUPPORT_H
+#ifndef TESTS_INCLINEDSHOWERS_RECONSTRUCTION_RECONSTRUCTIONTESTSUPPORT_H
+#define TESTS_INCLINEDSHOWERS_RECONSTRUCTION_RECONSTRUCTIONTESTSUPPORT_H
 
 // Models with answers known by hand for the reconstruction tests, and the
 // shipped example models.
 
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
-#include <tls/EMComponentZor.h>
 #include <tls/VEMComponent.h>
 #include <tls/VMuonProfile.h>
 #include <tls/VTankResponse.h>

@@ -155,9 +155,10 @@ TEST(EmRatioCommand, RootFileHoldsThePrintedRatios)
     ASSERT_EQ(h->GetNbinsX(), 7);
     for (int i = 0; i < 7; ++i) {
       const auto& p = points[std::size_t(i)];
-      const double r = p.at("r_perp_m").get<double>();
-      EXPECT_NEAR(r, 50 * std::pow(2., i), 1e-9 * r);
-      EXPECT_NEAR(std::sqrt(h->GetXaxis()->GetBinLowEdge(i + 1) * h->GetXaxis()->GetBinUpEdge(i + 1)), r, 1e-9 * r);
+      const double rPerp = p.at("r_perp_m").get<double>();
+      EXPECT_NEAR(rPerp, 50 * std::pow(2., i), 1e-9 * rPerp);
+      EXPECT_NEAR(std::sqrt(h->GetXaxis()->GetBinLowEdge(i + 1) * h->GetXaxis()->GetBinUpEdge(i + 1)), rPerp,
+                  1e-9 * rPerp);
       EXPECT_EQ(h->GetBinContent(i + 1), p.at(name).get<double>()) << name << " bin " << i + 1;
     }
   }

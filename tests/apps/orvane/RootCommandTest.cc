@@ -147,8 +147,8 @@ struct Bytes {
   std::vector<unsigned char> fData;
   void U16(unsigned v)
   {
-    fData.push_back((unsigned char)(v >> 8));
-    fData.push_back((unsigned char)v);
+    fData.push_back(static_cast<unsigned char>(v >> 8));
+    fData.push_back(static_cast<unsigned char>(v));
   }
   void U32(unsigned long v)
   {
@@ -157,7 +157,7 @@ struct Bytes {
   }
   void Str(const std::string& s)
   {
-    fData.push_back((unsigned char)s.size());
+    fData.push_back(static_cast<unsigned char>(s.size()));
     fData.insert(fData.end(), s.begin(), s.end());
   }
   // A key header with 32-bit seeks.

@@ -87,7 +87,7 @@ TEST_P(BranchOverflow, IsAConfigurationErrorNamingTheElement)
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzFindings, BranchOverflow, ::testing::ValuesIn(kOverflowCases),
-                         [](const ::testing::TestParamInfo<OverflowCase>& info) { return info.param.fName; });
+                         [](const ::testing::TestParamInfo<OverflowCase>& testCase) { return testCase.param.fName; });
 
 // The largest values that still fit are read as before.
 TEST(BranchOverflow, ValuesAtTheEdgeOfTheRangeAreRead)

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +101,49 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitExpression,
                                          UnitCase{"degree", utl::degree}, UnitCase{"m^2", 1}, UnitCase{"km^2", 1e6},
                                          UnitCase{"GeV/m^2", 1e9}, UnitCase{"1/km", 1e-3}, UnitCase{"cm*cm", 1e-4},
                                          UnitCase{" 10 * MeV ", 1e7}));
+
+// Every name a unit attribute knows, each exactly its constant in utl/Units.h.
+TEST(Branch, EveryUnitNameIsExactlyItsValue)
+{
+  const std::pair<const char*, double> names[] = {{"m", 1},
+                                                  {"meter", 1},
+                                                  {"cm", 1e-2},
+                                                  {"centimeter", 1e-2},
+                                                  {"mm", 1e-3},
+                                                  {"millimeter", 1e-3},
+                                                  {"km", 1e3},
+                                                  {"kilometer", 1e3},
+                                                  {"eV", 1},
+                                                  {"keV", 1e3},
+                                                  {"MeV", 1e6},
+                                                  {"GeV", 1e9},
+                                                  {"TeV", 1e12},
+                                                  {"PeV", 1e15},
+                                                  {"EeV", 1e18},
+                                                  {"ns", 1},
+                                                  {"nanosecond", 1},
+                                                  {"us", 1e3},
+                                                  {"microsecond", 1e3},
+                                                  {"ms", 1e6},
+                                                  {"millisecond", 1e6},
+                                                  {"s", 1e9},
+                                                  {"second", 1e9},
+                                                  {"rad", 1},
+                                                  {"radian", 1},
+                                                  {"mrad", 1e-3},
+                                                  {"deg", 0.017453292519943295},
+                                                  {"degree", 0.017453292519943295}};
+  ASSERT_EQ(std::size(utl::kUnitNames), std::size(names));
+  for (const auto& [name, value] : names) {
+    EXPECT_EQ(Parse(std::string("<Top><V unit='") + name + "'>1</V></Top>").GetChild("V").GetUnit(), value) << name;
+  }
+  for (const utl::UnitName& unit : utl::kUnitNames) {
+    const auto known = std::find_if(std::begin(names), std::end(names),
+                                    [&unit](const auto& entry) { return std::string(entry.first) == unit.fName; });
+    ASSERT_NE(known, std::end(names)) << unit.fName;
+    EXPECT_EQ(unit.fValue, known->second) << unit.fName;
+  }
+}
 
 TEST(Branch, NoUnitMeansFactorOne)
 {

@@ -58,7 +58,6 @@ using OndrelMuonProfileNS::OndrelMuonProfile;
 using Access = OndrelMuonProfileNS::OndrelMuonProfileTestAccess;
 using utl::degree;
 
-constexpr double kPiOver2 = 1.5707963267948966;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Content of the map of zenith Z and azimuth P [deg] at bin centre (x, y) [m].
@@ -181,7 +180,7 @@ PlaneFile()
 std::pair<double, double>
 Station(const double rPerp, const double zeta, const double theta, const double phi)
 {
-  const double psi = zeta + tls::GetBpsi(theta, phi) - kPiOver2;
+  const double psi = zeta + tls::GetBpsi(theta, phi) - utl::kPiOver2;
   const double xRotate = rPerp * std::cos(psi) / std::cos(theta);
   const double yRotate = rPerp * std::sin(psi);
   return {std::cos(phi) * xRotate - std::sin(phi) * yRotate, std::sin(phi) * xRotate + std::cos(phi) * yRotate};
@@ -549,15 +548,15 @@ TEST_P(OndrelMuonProfileEdge, InterpolatesInsideTheSquareAndExtrapolatesAlongThe
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OndrelMuonProfileEdge,
-    ::testing::Values(EdgeCase{"core", 0, 0, false}, EdgeCase{"1 km along the field", 1000, kPiOver2, false},
+    ::testing::Values(EdgeCase{"core", 0, 0, false}, EdgeCase{"1 km along the field", 1000, utl::kPiOver2, false},
                       EdgeCase{"just inside on x'", 3949.999, 0, false},
-                      EdgeCase{"just inside on -y'", 3949.999, -kPiOver2, false},
+                      EdgeCase{"just inside on -y'", 3949.999, -utl::kPiOver2, false},
                       EdgeCase{"just inside both axes", 3949.99 * std::sqrt(2), 0.25 * M_PI, false},
                       EdgeCase{"just beyond on x'", 3950.001, 0, true}, EdgeCase{"far along -x'", 7000, M_PI, true},
                       EdgeCase{"beyond on x' only, 30 deg", 5000, 30 * degree, true},
                       EdgeCase{"beyond on y' first, 60 deg", 5000, 60 * degree, true},
                       EdgeCase{"diagonal, both at once", 6000, 0.25 * M_PI, true}),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<EdgeCase>& testCase) { return "Case" + std::to_string(testCase.index); });
 
 TEST(OndrelMuonProfileInterpolation, OnlyTheFirstXBinAvoidsTheUnderflow)
 {

@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"MissingTable", [](ConfigText& c) { c.fOmit = "logEnergyModel"; },
                    "missing configuration element <string>:1: /ParametricMuonProfile/logEnergyModel/"},
         RejectCase{"MissingRadius", [](ConfigText& c) { c.fOmit = "radiusMax"; }, "/ParametricMuonProfile/radiusMax"}),
-    [](const testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.fName); });
+    [](const testing::TestParamInfo<RejectCase>& testCase) { return std::string(testCase.param.fName); });
 
 TEST(ParametricMuonProfileTables, ZenithRangeIsReadInRadians)
 {
@@ -523,8 +523,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, ParametricMuonProfileRebuild,
                                          ShowerChange{"Azimuth", false, true, false, false},
                                          ShowerChange{"Energy", false, false, true, false},
                                          ShowerChange{"All", true, true, true, true}),
-                         [](const testing::TestParamInfo<ShowerChange>& info) {
-                           return std::string(info.param.fName);
+                         [](const testing::TestParamInfo<ShowerChange>& testCase) {
+                           return std::string(testCase.param.fName);
                          });
 
 TEST_F(ParametricMuonProfileCache, EnergyChangesOnlyTheTotalMuonNumber)

@@ -9,6 +9,7 @@
 #include <tls/MuonProfile.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Reader.h>
+#include <utl/Units.h>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kDegree = 3.14159265358979323846 / 180;
-constexpr double kHalfPi = 1.5707963267948966;
 
 void
 Project(const double x, const double y, const double theta, const double phi, double& xPerp, double& yPerp)
@@ -88,7 +86,7 @@ struct Transcription {
 
   double D(const double theta) const
   {
-    const double z = 2 * theta / kHalfPi - 1;
+    const double z = 2 * theta / utl::kPiOver2 - 1;
     double d = 0, dd = 0;
     for (std::size_t i = fC.size() - 1; i >= 1; --i) {
       const double next = 2 * z * d - dd + fC[i];
@@ -113,10 +111,10 @@ struct Transcription {
     fBPsi = BPsi(theta, phi);
     fTotal = std::pow(10, fN[0] + fN[1] * std::log10(energy / 1e18) + fN[2] * std::log10(D(theta)));
 
-    const double dmax = D(kHalfPi);
+    const double dmax = D(utl::kPiOver2);
     const double dmin = D(0);
     const double zA = 2 * (D(fTheta) - dmin) / (dmax - dmin) - 1;
-    const double zB = 2 * (fTheta / kDegree - 60) / 28 - 1;
+    const double zB = 2 * (fTheta / utl::degree - 60) / 28 - 1;
     for (int t = 0; t < 3; ++t) {
       const Table& a = fTable[t];
       const double z = t == 0 ? zA : zB;
@@ -154,7 +152,7 @@ struct Transcription {
   {
     Update(theta, phi, energy);
     const double s = std::sqrt(RPerp(x, y, theta, phi));
-    const double zeta = PsiPerp(x, y, theta, phi) - fBPsi + kHalfPi;
+    const double zeta = PsiPerp(x, y, theta, phi) - fBPsi + utl::kPiOver2;
     const double sMax = fSqrtRadius;
     if (t == 0) {
       if (s <= sMax)
@@ -194,8 +192,8 @@ std::string
 RandomConfiguration(std::mt19937_64& random, Transcription& reference)
 {
   std::uniform_real_distribution<double> uniform(0, 1);
-  reference.fThetaMin = (40 + 25 * uniform(random)) * kDegree;
-  reference.fThetaMax = reference.fThetaMin + (10 + 25 * uniform(random)) * kDegree;
+  reference.fThetaMin = (40 + 25 * uniform(random)) * utl::degree;
+  reference.fThetaMax = reference.fThetaMin + (10 + 25 * uniform(random)) * utl::degree;
   const double radius = 200 + 4000 * uniform(random);
   reference.fSqrtRadius = std::sqrt(radius);
   reference.fC.assign(1 + random() % 6, 0);
@@ -256,9 +254,9 @@ TEST(ParametricMuonProfileTranscription, AgreesToTheBitOnRandomTablesShowersAndS
         case 0:
         case 1: {  // a new shower, often at or just beyond an edge of the zenith range
           const double edges[5] = {reference.fThetaMin, reference.fThetaMax, std::nextafter(reference.fThetaMin, 0.),
-                                   std::nextafter(reference.fThetaMax, 2.), (30 + 62 * uniform(random)) * kDegree};
+                                   std::nextafter(reference.fThetaMax, 2.), (30 + 62 * uniform(random)) * utl::degree};
           theta = edges[random() % 5 < 2 ? random() % 4 : 4];
-          phi = 4 * kHalfPi * (2 * uniform(random) - 1);
+          phi = 4 * utl::kPiOver2 * (2 * uniform(random) - 1);
           energy = std::pow(10, 18 + 2 * uniform(random));
           break;
         }
@@ -276,7 +274,7 @@ TEST(ParametricMuonProfileTranscription, AgreesToTheBitOnRandomTablesShowersAndS
       }
       // Stations out to three times the radius, some at the core, some on the radius.
       const double r = 3 * radius * uniform(random) * uniform(random);
-      const double angle = 4 * kHalfPi * uniform(random);
+      const double angle = 4 * utl::kPiOver2 * uniform(random);
       double x = r * std::cos(angle), y = r * std::sin(angle);
       if (random() % 16 == 0)
         x = y = 0;

@@ -1,5 +1,5 @@
-#ifndef TESTS_ONDRELINTERFIXTURE_H
-#define TESTS_ONDRELINTERFIXTURE_H
+#ifndef TESTS_INCLINEDSHOWERS_TANKRESPONSE_ONDRELINTER_ONDRELINTERFIXTURE_H
+#define TESTS_INCLINEDSHOWERS_TANKRESPONSE_ONDRELINTER_ONDRELINTERFIXTURE_H
 
 // Small data sets for the interpolated tank response model, written with the
 // project's ROOT writer into a fresh folder. Contents are linear in the zenith

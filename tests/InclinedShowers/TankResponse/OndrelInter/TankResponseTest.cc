@@ -324,8 +324,15 @@ TEST(OndrelInterConstruction, NonRootDataFileCannotBeOpened)
   {
     std::ofstream(data.GetRootFile()) << "not a ROOT file\n";
   }
+  std::ostringstream log;
+  utl::ErrorLogger::GetInstance().SetStream(&log);
   EXPECT_EQ(ConstructionError<utl::NoDataForModelException>(data.GetBranch(false)),
             "ERROR: could not open file " + data.GetRootFile());
+  utl::ErrorLogger::GetInstance().SetStream(nullptr);
+  // The reason why is in the log, where the command line finds it.
+  EXPECT_NE(log.str().find("ERROR "), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("]: " + data.GetRootFile() + ", byte 0: file header: not a ROOT file"), std::string::npos)
+      << log.str();
 }
 
 TEST(OndrelInterConstruction, MissingHistogramIsNamed)

@@ -1,5 +1,5 @@
-#ifndef TESTS_SKELMARFIXTURE_H
-#define TESTS_SKELMARFIXTURE_H
+#ifndef TESTS_INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_SKELMARFIXTURE_H
+#define TESTS_INCLINEDSHOWERS_TANKRESPONSE_SKELMAR_SKELMARFIXTURE_H
 
 // Small Skelmar data files for the tests: for each zenith angle in degrees,
 // the bin contents of a single-muon histogram on [xmin, xmax), filled at
