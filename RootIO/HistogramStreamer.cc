@@ -95,7 +95,32 @@ CheckCells(ByteReader& in, const std::string& name, std::size_t stored, std::siz
             std::to_string(cells));
 }
 
+std::vector<double>
+ReadContents(ByteReader& in, const bool isDouble, const std::string& name, const std::size_t cells)
+{
+  std::vector<double> contents = isDouble ? ReadArrayD(in, "cell contents") : ReadArrayF(in, "cell contents");
+  CheckCells(in, name, contents.size(), cells);
+  return contents;
+}
+
 }  // namespace
+
+// The TH1 part is read before the cell count is known (the axes come first),
+// so it goes into a scratch histogram and is moved over once the cells are.
+void
+HistogramStreamer::TakeTH1Part(ByteReader& in, Histogram& scratch, const std::size_t cells, Histogram& hist)
+{
+  hist.fEntries = scratch.fEntries;
+  hist.fTsumw = scratch.fTsumw;
+  hist.fTsumw2 = scratch.fTsumw2;
+  hist.fTsumwx = scratch.fTsumwx;
+  hist.fTsumwx2 = scratch.fTsumwx2;
+  hist.fNFunctions = scratch.fNFunctions;
+  if (!scratch.fSumw2.empty()) {
+    CheckCells(in, scratch.fName, scratch.fSumw2.size(), cells);
+    hist.fSumw2 = std::move(scratch.fSumw2);
+  }
+}
 
 void
 HistogramStreamer::ReadTH1(ByteReader& in, Histogram& hist, std::unique_ptr<Axis> (&axes)[3])
@@ -143,21 +168,11 @@ HistogramStreamer::ReadHist1D(ByteReader& in, const std::string& className)
   const std::size_t cells = std::size_t(axes[0]->GetNbins()) + 2;
   if (cells > in.GetSize())
     in.Fail("axis of " + std::to_string(axes[0]->GetNbins()) + " bins needs more cells than the object holds");
-  std::vector<double> contents = isDouble ? ReadArrayD(in, "cell contents") : ReadArrayF(in, "cell contents");
-  CheckCells(in, scratch.fName, contents.size(), cells);
+  std::vector<double> contents = ReadContents(in, isDouble, scratch.fName, cells);
   std::unique_ptr<Hist1D> hist(new Hist1D(scratch.fName, scratch.fTitle, *axes[0], className, std::move(contents)));
   hist->fYaxis = *axes[1];
   hist->fZaxis = *axes[2];
-  hist->fEntries = scratch.fEntries;
-  hist->fTsumw = scratch.fTsumw;
-  hist->fTsumw2 = scratch.fTsumw2;
-  hist->fTsumwx = scratch.fTsumwx;
-  hist->fTsumwx2 = scratch.fTsumwx2;
-  hist->fNFunctions = scratch.fNFunctions;
-  if (!scratch.fSumw2.empty()) {
-    CheckCells(in, scratch.fName, scratch.fSumw2.size(), cells);
-    hist->fSumw2 = std::move(scratch.fSumw2);
-  }
+  TakeTH1Part(in, scratch, cells, *hist);
   if (version.fEnd)
     in.SkipTo(version, className.c_str());
   return hist;
@@ -184,25 +199,15 @@ HistogramStreamer::ReadHist2D(ByteReader& in, const std::string& className)
   if (cells > in.GetSize())
     in.Fail("axes of " + std::to_string(axes[0]->GetNbins()) + " x " + std::to_string(axes[1]->GetNbins()) +
             " bins need more cells than the object holds");
-  std::vector<double> contents = isDouble ? ReadArrayD(in, "cell contents") : ReadArrayF(in, "cell contents");
-  CheckCells(in, scratch.fName, contents.size(), cells);
+  std::vector<double> contents = ReadContents(in, isDouble, scratch.fName, cells);
   std::unique_ptr<Hist2D> hist(
       new Hist2D(scratch.fName, scratch.fTitle, *axes[0], *axes[1], className, std::move(contents)));
   hist->fZaxis = *axes[2];
-  hist->fEntries = scratch.fEntries;
-  hist->fTsumw = scratch.fTsumw;
-  hist->fTsumw2 = scratch.fTsumw2;
-  hist->fTsumwx = scratch.fTsumwx;
-  hist->fTsumwx2 = scratch.fTsumwx2;
-  hist->fNFunctions = scratch.fNFunctions;
   hist->fScalefactor = scalefactor;
   hist->fTsumwy = tsumwy;
   hist->fTsumwy2 = tsumwy2;
   hist->fTsumwxy = tsumwxy;
-  if (!scratch.fSumw2.empty()) {
-    CheckCells(in, scratch.fName, scratch.fSumw2.size(), cells);
-    hist->fSumw2 = std::move(scratch.fSumw2);
-  }
+  TakeTH1Part(in, scratch, cells, *hist);
   if (version.fEnd)
     in.SkipTo(version, className.c_str());
   return hist;

@@ -9,6 +9,7 @@
 #include <RootIO/Hist1D.h>
 #include <RootIO/Hist2D.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ class HistogramStreamer {
 
  private:
   static void ReadTH1(ByteReader& in, Histogram& hist, std::unique_ptr<Axis> (&axes)[3]);
+  static void TakeTH1Part(ByteReader& in, Histogram& scratch, std::size_t cells, Histogram& hist);
   static void WriteTH1(ByteWriter& out, const Histogram& hist);
 };
 
