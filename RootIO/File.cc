@@ -100,8 +100,8 @@ ParsePath(const std::string& path)
   const std::size_t lastSlash = rest.rfind('/');
   const std::size_t semicolon = rest.find(';', lastSlash == std::string::npos ? 0 : lastSlash + 1);
   if (semicolon != std::string::npos) {
-    const std::size_t digits = rest.find_first_not_of("0123456789", semicolon + 1);
-    const std::size_t length = (digits == std::string::npos ? rest.size() : digits) - semicolon - 1;
+    const std::size_t digitsEnd = rest.find_first_not_of("0123456789", semicolon + 1);
+    const std::size_t length = (digitsEnd == std::string::npos ? rest.size() : digitsEnd) - semicolon - 1;
     if (length > 0) {
       const std::string digits = rest.substr(semicolon + 1, length);
       const std::size_t nonZero = digits.find_first_not_of('0');
