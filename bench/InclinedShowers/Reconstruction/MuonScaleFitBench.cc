@@ -71,7 +71,9 @@ ThirtyStationEvent()
   return event;
 }
 
-// The formula as written, every model asked at every evaluation.
+// ln L summed station by station: a triggered station adds the log of the
+// tank's folded PDF at its muon part of the signal, a silent one the log of
+// the folded CDF at the threshold, every model asked at every evaluation.
 double
 PlainLogLikelihood(const tls::InclinedEvent& e, const double n19)
 {
