@@ -113,10 +113,13 @@ function(orvane_add_jsroot_check name)
 endfunction()
 
 # orvane_add_benchmark(<name> SOURCES <cc>... [LIBS <lib>...])
+# One Google Benchmark program, with bench/ (common/) and the plain reference
+# implementations of tests/reference/ on its include path.
 function(orvane_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE OrvaneTools::OrvaneTools benchmark::benchmark ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE OrvaneTools::OrvaneTools orvane_reference benchmark::benchmark ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench")
   orvane_set_warnings(${name})
 endfunction()
 

@@ -1,6 +1,7 @@
 // The sampler's fast arithmetic: rounding equal to std::round bit for bit,
-// and the fast decimal logarithm and power within their stated error of the
-// C library's over the ranges the sampler uses them in.
+// and the fast decimal logarithm and power within the error TankResponse/
+// FastMath.h gives them against the C library's, over the ranges the sampler
+// uses them in.
 
 #include <TankResponse/FastMath.h>
 
@@ -70,7 +71,7 @@ TEST(FastMath, PowerOfTenOnKnownValues)
     EXPECT_NEAR(powers.Exp10(y) / std::pow(10., y), 1, 1e-13) << y;
 }
 
-// The stated bound with a factor of ten to spare, over every exponent of
+// FastMath.h's bound with a factor of ten to spare, over every exponent of
 // the logarithm's domain and the power's whole range.
 TEST(FastMath, ErrorsStayTenTimesBelowTheBound)
 {

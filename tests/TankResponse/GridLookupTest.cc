@@ -3,7 +3,7 @@
 
 #include "SimulatorData.h"
 
-#include <PlainSampler.h>
+#include <reference/TankResponse/PlainSampler.h>
 
 #include <TankResponse/Constants.h>
 

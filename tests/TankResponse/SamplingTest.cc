@@ -4,7 +4,7 @@
 #include "SimulatorData.h"
 #include "TableFiles.h"
 
-#include <PlainSampler.h>
+#include <reference/TankResponse/PlainSampler.h>
 
 #include <gtest/gtest.h>
 

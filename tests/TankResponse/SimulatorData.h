@@ -11,7 +11,7 @@
 
 // The node axes of each particle type (plain::AxesOf) come with the plain
 // sampler shared with the benchmark.
-#include <PlainSampler.h>
+#include <reference/TankResponse/PlainSampler.h>
 
 #include <gtest/gtest.h>
 

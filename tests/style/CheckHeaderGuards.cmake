@@ -4,8 +4,6 @@
 # path from the top (TESTS_COMMON_TEMPORARYDIRECTORY_H).
 file(GLOB_RECURSE headers RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.hh")
 list(FILTER headers EXCLUDE REGEX "^(build[^/]*|out)/|/node_modules/")
-# Not yet converted (their files are being reworked elsewhere).
-list(FILTER headers EXCLUDE REGEX "${EXCLUDE}")
 set(wrong "")
 foreach(header IN LISTS headers)
   string(REGEX REPLACE "^(framework|g4standin/include)/" "" included "${header}")

@@ -1,6 +1,7 @@
-// The parametric muon profile against a plain transcription of its formulas:
-// every term formed on its own and summed in the order the formulas are
-// written, with the per-shower tables rebuilt by the same cache rule. Both
+// The parametric muon profile against its plain transcription
+// (tests/reference/InclinedShowers/MuonProfile/Parametric/
+// PlainParametricMuonProfile.h): every term formed on its own and summed in
+// index order, with the per-shower tables rebuilt by the same cache rule. Both
 // run with the same mathematics library, so the results must agree to the
 // last bit, on random tables of every size (including empty dimensions) and
 // on showers and stations at the edges: zeniths at and just beyond the
@@ -10,6 +11,8 @@
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>
+
+#include <reference/InclinedShowers/MuonProfile/Parametric/PlainParametricMuonProfile.h>
 
 #include <gtest/gtest.h>
 
@@ -23,155 +26,11 @@
 
 namespace {
 
-void
-Project(const double x, const double y, const double theta, const double phi, double& xPerp, double& yPerp)
-{
-  const double xRotate = std::cos(phi) * x + std::sin(phi) * y;
-  const double yRotate = -std::sin(phi) * x + std::cos(phi) * y;
-  xPerp = std::cos(theta) * xRotate;
-  yPerp = yRotate;
-}
-
-double
-RPerp(const double x, const double y, const double theta, const double phi)
-{
-  double xp, yp;
-  Project(x, y, theta, phi, xp, yp);
-  return std::sqrt(xp * xp + yp * yp);
-}
-
-double
-PsiPerp(const double x, const double y, const double theta, const double phi)
-{
-  double xp, yp;
-  Project(x, y, theta, phi, xp, yp);
-  return std::atan2(yp, xp);
-}
-
-double
-BPsi(const double theta, const double phi)
-{
-  const double declination = 0.06841690667817772;
-  const double inclination = -0.6124360345248103;
-  const double bx = std::cos(inclination) * std::sin(declination);
-  const double by = std::cos(inclination) * std::cos(declination);
-  const double bz = -std::sin(inclination);
-  const double bx2 = std::cos(phi) * bx + std::sin(phi) * by;
-  const double by2 = -std::sin(phi) * bx + std::cos(phi) * by;
-  const double bx3 = std::cos(theta) * bx2 - std::sin(theta) * bz;
-  const double bt = std::sqrt(bx3 * bx3 + by2 * by2);
-  return std::atan2(by2 / bt, bx3 / bt);
-}
-
-struct Table {
-  std::size_t fExtent[6];
-  std::vector<double> fA;  // all positions, structural zeros included
-  double fBias;
-
-  double At(std::size_t k, std::size_t j, std::size_t v, std::size_t m, std::size_t l, std::size_t u) const
-  {
-    const std::size_t* e = fExtent;
-    return fA[((((k * e[1] + j) * e[2] + v) * e[3] + m) * e[4] + l) * e[5] + u];
-  }
-};
-
-struct Transcription {
-  Table fTable[3];
-  std::vector<double> fC, fN;
-  double fThetaMin, fThetaMax, fSqrtRadius;
-
-  bool fCached = false;
-  double fTheta, fPhi, fEnergy, fBPsi, fTotal;
-  std::vector<double> fB[3];
-
-  double D(const double theta) const
-  {
-    const double z = 2 * theta / utl::kPiOver2 - 1;
-    double d = 0, dd = 0;
-    for (std::size_t i = fC.size() - 1; i >= 1; --i) {
-      const double next = 2 * z * d - dd + fC[i];
-      dd = d;
-      d = next;
-    }
-    return z * d - dd + 0.5 * fC[0];
-  }
-
-  void Update(double theta, const double phi, const double energy)
-  {
-    if (fThetaMin > theta)
-      theta = fThetaMin;
-    else if (theta > fThetaMax)
-      theta = fThetaMax;
-    if (fCached && theta == fTheta && phi == fPhi && energy == fEnergy)
-      return;
-    fCached = true;
-    fEnergy = energy;
-    fTheta = theta;
-    fPhi = phi;
-    fBPsi = BPsi(theta, phi);
-    fTotal = std::pow(10, fN[0] + fN[1] * std::log10(energy / 1e18) + fN[2] * std::log10(D(theta)));
-
-    const double dmax = D(utl::kPiOver2);
-    const double dmin = D(0);
-    const double zA = 2 * (D(fTheta) - dmin) / (dmax - dmin) - 1;
-    const double zB = 2 * (fTheta / utl::degree - 60) / 28 - 1;
-    for (int t = 0; t < 3; ++t) {
-      const Table& a = fTable[t];
-      const double z = t == 0 ? zA : zB;
-      const std::size_t nK = a.fExtent[0], nJ = a.fExtent[1], nM = a.fExtent[3], nL = a.fExtent[4];
-      fB[t].assign(nK * nJ * 2, 0);
-      for (std::size_t k = 0; k < nK; ++k)
-        for (std::size_t j = 0; j < nJ; ++j)
-          for (std::size_t v = 0; v < 2; ++v) {
-            double b = 0;
-            if (!(j == 0 && v == 1))
-              for (std::size_t m = 0; m < nM; ++m)
-                for (std::size_t l = 0; l < nL; ++l)
-                  for (std::size_t u = 0; u < 2; ++u)
-                    if (!(l == 0 && u == 1))
-                      b += a.At(k, j, v, m, l, u) * std::pow(z, m) * (u == 0 ? std::cos(l * fPhi) : std::sin(l * fPhi));
-            fB[t][(k * nJ + j) * 2 + v] = b;
-          }
-    }
-  }
-
-  double P(const int t, const double s, const double zeta) const
-  {
-    const std::size_t nK = fTable[t].fExtent[0], nJ = fTable[t].fExtent[1];
-    double p = 0;
-    for (std::size_t k = 0; k < nK; ++k)
-      for (std::size_t j = 0; j < nJ; ++j)
-        for (std::size_t v = 0; v < 2; ++v)
-          if (!(j == 0 && v == 1))
-            p += fB[t][(k * nJ + j) * 2 + v] * std::pow(s, k) * (v == 0 ? std::cos(j * zeta) : std::sin(j * zeta));
-    return p;
-  }
-
-  double Evaluate(const int t, const double x, const double y, const double theta, const double phi,
-                  const double energy)
-  {
-    Update(theta, phi, energy);
-    const double s = std::sqrt(RPerp(x, y, theta, phi));
-    const double zeta = PsiPerp(x, y, theta, phi) - fBPsi + utl::kPiOver2;
-    const double sMax = fSqrtRadius;
-    if (t == 0) {
-      if (s <= sMax)
-        return fTotal * fTable[0].fBias * std::pow(10, P(0, s, zeta));
-      const double g = (P(0, sMax, zeta) - P(0, 0.95 * sMax, zeta)) / (0.05 * sMax);
-      return fTotal * fTable[0].fBias * std::pow(10, P(0, sMax, zeta) + (s - sMax) * g);
-    }
-    const double sUsed = s < sMax ? s : sMax;
-    if (t == 1) {
-      double q = fTable[1].fBias * P(1, sUsed, zeta);
-      if (q < 0)
-        q = 0;
-      else if (q > 1)
-        q = 1;
-      return std::acos(q);
-    }
-    return std::pow(10, P(2, sUsed, zeta)) * fTable[2].fBias * 1e9;
-  }
-};
+using plain::BPsi;
+using plain::PsiPerp;
+using plain::RPerp;
+using Table = plain::ParametricTable;
+using Transcription = plain::ParametricMuonProfile;
 
 std::string
 Exact(const double value)

@@ -6,6 +6,8 @@
 #include <RootIO/Hist2D.h>
 #include <RootIO/Writer.h>
 
+#include <reference/InclinedShowers/TankResponse/Skelmar/PlainConvolution.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -529,12 +531,7 @@ TEST(SkelmarTable, ConvolutionsEqualPlainTruncatedSumsBitForBit)
   Contents r = single;
   for (int muons = 2; muons <= 9; ++muons) {
     Contents c(60);
-    for (int i = 0; i < 60; ++i) {
-      double sum = 0;
-      for (int j = 0; j <= i; ++j)
-        sum += r[j] * single[i - j];
-      c[i] = sum;
-    }
+    plain::TruncatedConvolution(r, single, c);
     tls::TabulatedPDF expected;
     expected.SetScale(0.05, 0.1);
     for (const double y : c)

@@ -20,7 +20,7 @@ namespace {
 using TabularTankResponseNS::Convolver;
 using TabularTankResponseNS::EConvolutionKernel;
 
-// The sums as written: for each output, j rising from 0.
+// The sums term by term in index order: for each output, j rising from 0.
 std::vector<double>
 PlainConvolution(const std::vector<double>& p, const std::vector<double>& h)
 {

@@ -1,7 +1,7 @@
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 #include <common/TemporaryDirectory.h>
 
-#include "PlainLevels.h"
+#include <reference/InclinedShowers/TankResponse/Tabular/PlainLevels.h>
 #include "TankResponseAccess.h"
 
 #include <tls/TankResponseFactory.h>

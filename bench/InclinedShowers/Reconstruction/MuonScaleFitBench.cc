@@ -1,0 +1,171 @@
+// Likelihood evaluations and fits per second of the muon-scale fit for a
+// 30-station event, with the shipped simple tank model, parametric muon
+// profile and EMComponentZor. Beside each, the plain algorithm: the
+// likelihood written out as its formula, asking the muon profile and the EM
+// model again for every station at every evaluation, and the same fit
+// search over it. The final lines print how many times faster the library
+// is. bench/python/orvane/reco/reco_bench.py runs this program and the same
+// calls through orvane.reco.
+
+#include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
+#include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
+#include <InclinedShowers/Reconstruction/LogScaleSearch.h>
+#include <InclinedShowers/Reconstruction/MuonScaleFit.h>
+#include <InclinedShowers/Reconstruction/MuonScaleLikelihood.h>
+#include <InclinedShowers/TankResponse/Simple/TankResponse.h>
+#include <tls/EMComponentZor.h>
+#include <tls/ShowerPlaneGeometry.h>
+#include <utl/Reader.h>
+#include <utl/Units.h>
+
+#include <common/RatioReporter.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kStations = 30;
+
+utl::Branch
+Example(const std::string& file)
+{
+  return utl::Reader(std::string(ORVANE_SOURCE_DIR) + "/examples/" + file).GetTopBranch();
+}
+
+struct Models {
+  const tls::VTankResponse& fTank = SimpleTankResponseNS::TankResponse::GetInstance(Example("SimpleTankResponse.xml"));
+  ParametricMuonProfileNS::ParametricMuonProfile fProfile{Example("ParametricMuonProfile.xml")};
+  tls::EMComponentZor fEM{Example("EMComponent/EMComponentZor.xml")};
+};
+
+Models&
+GetModels()
+{
+  static Models models;
+  return models;
+}
+
+// A simulated event at 65°, N19 = 1, seed 2026, cut to its 30 stations with
+// the most muons expected (stable order; reco_bench.py cuts the
+// same way).
+const tls::InclinedEvent&
+ThirtyStationEvent()
+{
+  static const tls::InclinedEvent event = [] {
+    Models& m = GetModels();
+    tls::InclinedShowerSimulator simulator(m.fTank, m.fProfile, &m.fEM);
+    tls::InclinedEvent e = simulator.Simulate(65 * utl::degree, 0, 1, 3, 1, 2026)[0];
+    const auto nu = [&](const tls::InclinedStation& s) {
+      return m.fProfile.NMuon(s.fX - e.fCoreX, s.fY - e.fCoreY, e.fTheta, e.fPhi, 1e19);
+    };
+    std::stable_sort(e.fStations.begin(), e.fStations.end(),
+                     [&](const auto& a, const auto& b) { return nu(a) > nu(b); });
+    e.fStations.resize(kStations);
+    return e;
+  }();
+  return event;
+}
+
+// ln L summed station by station: a triggered station adds the log of the
+// tank's folded PDF at its muon part of the signal, a silent one the log of
+// the folded CDF at the threshold, every model asked at every evaluation.
+double
+PlainLogLikelihood(const tls::InclinedEvent& e, const double n19)
+{
+  Models& m = GetModels();
+  double triggered = 0, silent = 0;
+  for (const tls::InclinedStation& s : e.fStations) {
+    const double dx = s.fX - e.fCoreX, dy = s.fY - e.fCoreY;
+    const double r = tls::rPerpendicular(dx, dy, e.fTheta, e.fPhi);
+    const double ratio = m.fEM.SignalRatio(dx, dy, 0, e.fTheta, e.fPhi);
+    const double mu = n19 * m.fProfile.NMuon(dx, dy, e.fTheta, e.fPhi, 1e19);
+    if (s.fTriggered)
+      triggered += std::log(m.fTank.PoissonConvolvedPDF(s.fSignal / (1 + ratio), e.fTheta, r, mu) / (1 + ratio));
+    else
+      silent += std::log(m.fTank.PoissonConvolvedCDF(e.fThreshold / (1 + ratio), e.fTheta, r, mu, false));
+  }
+  return triggered + silent;
+}
+
+constexpr double kScales[] = {0.6, 0.9, 1.0, 1.2, 1.7};
+
+void
+SetRate(benchmark::State& state, const char* name, const double perIteration)
+{
+  state.counters[name] = benchmark::Counter(perIteration, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void
+LogLikelihood(benchmark::State& state)
+{
+  Models& m = GetModels();
+  const tls::MuonScaleLikelihood likelihood(ThirtyStationEvent(), m.fTank, m.fProfile, &m.fEM);
+  for (auto _ : state)
+    for (const double n19 : kScales)
+      benchmark::DoNotOptimize(likelihood.LogLikelihood(n19));
+  SetRate(state, "evaluations/s", std::size(kScales));
+}
+
+void
+PlainLogLikelihoodLoop(benchmark::State& state)
+{
+  for (auto _ : state)
+    for (const double n19 : kScales)
+      benchmark::DoNotOptimize(PlainLogLikelihood(ThirtyStationEvent(), n19));
+  SetRate(state, "evaluations/s", std::size(kScales));
+}
+
+// A whole fit, the likelihood's station terms included.
+void
+Fit(benchmark::State& state)
+{
+  Models& m = GetModels();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tls::FitMuonScale(ThirtyStationEvent(), m.fTank, m.fProfile, &m.fEM).fN19);
+  SetRate(state, "fits/s", 1);
+}
+
+// The same search and interval over the plain likelihood.
+void
+PlainFit(benchmark::State& state)
+{
+  const auto lnL = [](const double n19) { return PlainLogLikelihood(ThirtyStationEvent(), n19); };
+  for (auto _ : state) {
+    const tls::LogScaleMaximum best = tls::FindMaximumOnLogScale(lnL, 1e-3, 1e3);
+    const double lower = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e-3);
+    const double upper = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e3);
+    benchmark::DoNotOptimize(0.5 * (upper - lower));
+  }
+  SetRate(state, "fits/s", 1);
+}
+
+BENCHMARK(LogLikelihood);
+BENCHMARK(PlainLogLikelihoodLoop);
+BENCHMARK(Fit);
+BENCHMARK(PlainFit);
+
+}  // namespace
+
+int
+main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const tls::InclinedEvent& event = ThirtyStationEvent();
+  const auto triggered = std::count_if(event.fStations.begin(), event.fStations.end(),
+                                       [](const tls::InclinedStation& s) { return s.fTriggered; });
+  std::printf("event: %zu stations, %ld triggered\n", event.fStations.size(), static_cast<long>(triggered));
+  reporter.Compare({{"log-likelihood", "LogLikelihood", "PlainLogLikelihoodLoop"}, {"fit", "Fit", "PlainFit"}},
+                   [](const std::string& label, const auto& ours, const auto& plain) {
+                     std::printf("%s: plain time / library time = %.2f\n", label.c_str(),
+                                 plain.GetAdjustedRealTime() / ours.GetAdjustedRealTime());
+                   });
+  benchmark::Shutdown();
+  return 0;
+}
