@@ -178,7 +178,7 @@ BadInputs()
 }
 
 INSTANTIATE_TEST_SUITE_P(TabularTankResponse, RejectsAtConstruction, ::testing::ValuesIn(BadInputs()),
-                         [](const auto& info) { return std::string(info.param.fName); });
+                         [](const auto& testCase) { return std::string(testCase.param.fName); });
 
 TEST(TabularTankResponse, ErrorsNameTheFileAndTheEntryLine)
 {
@@ -276,7 +276,7 @@ TEST_P(TabularMalformedFile, GivesAConfigurationErrorNamingTheProblem)
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzFindings, TabularMalformedFile, ::testing::ValuesIn(kMalformedFiles),
-                         [](const ::testing::TestParamInfo<MalformedFile>& info) { return info.param.fName; });
+                         [](const ::testing::TestParamInfo<MalformedFile>& testCase) { return testCase.param.fName; });
 
 // Entries that never repeat a zenith or a distance span a grid of N² cells;
 // checking them once allocated that grid (39 GB here) before finding the
