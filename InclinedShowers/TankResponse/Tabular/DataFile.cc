@@ -77,14 +77,15 @@ struct AxisCount {
       Extend(fRange, value);
     }
   }
+
+  GridAxis Axis() const { return {fN, fRange[0], fRange[1] - fRange[0]}; }
 };
 
-// Node index of a coordinate on an axis of n nodes over [lo, hi], rounded
-// half away from zero.
+// Node index of a coordinate on an axis, rounded half away from zero.
 std::size_t
-NodeIndex(const double value, const double (&range)[2], const std::size_t n)
+NodeIndex(const double value, const GridAxis& axis)
 {
-  return static_cast<std::size_t>(std::round((value - range[0]) / (range[1] - range[0]) * (n - 1)));
+  return static_cast<std::size_t>(std::round((value - axis.fLow) / axis.fSpan * (axis.fN - 1)));
 }
 
 std::string
@@ -132,7 +133,7 @@ ReadEntry(const utl::Branch& entry, double& ds)
 // of its entry, so every cell must have exactly one entry: two would race,
 // none would leave a table to read.
 void
-PlaceOnCells(DataFile& file, const AxisCount& zenith, const AxisCount& distance)
+PlaceOnCells(DataFile& file)
 {
   const std::size_t nx = file.fZenith.fN;
   const std::size_t ny = file.fDistance.fN;
@@ -141,8 +142,8 @@ PlaceOnCells(DataFile& file, const AxisCount& zenith, const AxisCount& distance)
   std::map<std::pair<std::size_t, std::size_t>, std::size_t> owner;
   for (std::size_t e = 0; e < file.fEntries.size(); ++e) {
     DataEntry& entry = file.fEntries[e];
-    const std::size_t ix = NodeIndex(entry.fX, zenith.fRange, nx);
-    const std::size_t iy = NodeIndex(entry.fY, distance.fRange, ny);
+    const std::size_t ix = NodeIndex(entry.fX, file.fZenith);
+    const std::size_t iy = NodeIndex(entry.fY, file.fDistance);
     const auto [slot, isNew] = owner.emplace(std::make_pair(ix, iy), e);
     const std::size_t first = slot->second;
     if (!isNew) {
@@ -213,18 +214,16 @@ ReadDataFile(const std::string& path)
   }
 
   // Finite values whose span overflows would place every node at a NaN index.
-  double(&xrange)[2] = zenith.fRange;
-  double(&yrange)[2] = distance.fRange;
-  if (!std::isfinite(xrange[1] - xrange[0]) || !std::isfinite(yrange[1] - yrange[0]))
+  if (!std::isfinite(zenith.fRange[1] - zenith.fRange[0]) || !std::isfinite(distance.fRange[1] - distance.fRange[0]))
     ThrowBadEntry(fileName, "the zenith \"x\" or distance \"y\" values span more than the range of a double");
-  if (yrange[0] == yrange[1]) {
-    yrange[0] = 0;
-    yrange[1] = 1;
+  if (distance.fRange[0] == distance.fRange[1]) {
+    distance.fRange[0] = 0;
+    distance.fRange[1] = 1;
   }
-  file.fZenith = {zenith.fN, xrange[0], xrange[1] - xrange[0]};
-  file.fDistance = {distance.fN, yrange[0], yrange[1] - yrange[0]};
+  file.fZenith = zenith.Axis();
+  file.fDistance = distance.Axis();
 
-  PlaceOnCells(file, zenith, distance);
+  PlaceOnCells(file);
   return file;
 }
 

@@ -5,10 +5,13 @@
 
 #include <InclinedShowers/TankResponse/Tabular/NodeBuilder.h>
 
+#include <InclinedShowers/TankResponse/Tabular/DataFile.h>
+
 #include "ModelFixtures.h"
 #include "PlainLevels.h"
 #include "TankResponseAccess.h"
 
+#include <utl/InvalidConfigurationException.h>
 #include <utl/Units.h>
 
 #include <gtest/gtest.h>
@@ -238,6 +241,26 @@ TEST(TabularTankResponse, TinyCountsKeepTheirManyMuonTables)
     }
   double mean = 0, sigma = 0;
   EXPECT_EQ(Access::Cdf(*b)[1][0][0].back(), PlainLevels(tiny[1].fH, 0.05, 1, mean, sigma)[0].back());
+}
+
+TEST(TabularTankResponse, TablesBeyondTheMachinesMemoryAreRefusedBeforeTheyAreAllocated)
+{
+  TabularTankResponseNS::DataFile file;
+  file.fFileName = "nodes.xml";
+  file.fEntries.resize(2);
+  for (auto& entry : file.fEntries)
+    entry.fPDF.assign(1000, 1.);
+  // 30 levels of 1000 bins: 3.7 MB a node; 10^6 levels: 4·10^15 bytes a node.
+  EXPECT_NO_THROW(TabularTankResponseNS::RequireTablesFitInMemory(file, 30, "config.xml:3: /NMuons"));
+  try {
+    TabularTankResponseNS::RequireTablesFitInMemory(file, 1000000, "config.xml:3: /NMuons");
+    FAIL() << "no exception";
+  } catch (const utl::InvalidConfigurationException& error) {
+    const std::string what = error.what();
+    EXPECT_EQ(what.rfind("config.xml:3: /NMuons: NMuons = 1000000 needs ", 0), 0u) << what;
+    EXPECT_NE(what.find(" GB of tables for the data file nodes.xml, more than the machine's memory"), std::string::npos)
+        << what;
+  }
 }
 
 }  // namespace
