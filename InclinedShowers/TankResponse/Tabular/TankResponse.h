@@ -1,5 +1,5 @@
-#ifndef TABULARTANKRESPONSENS_TANKRESPONSE_H
-#define TABULARTANKRESPONSENS_TANKRESPONSE_H
+#ifndef INCLINEDSHOWERS_TANKRESPONSE_TABULAR_TANKRESPONSE_H
+#define INCLINEDSHOWERS_TANKRESPONSE_TABULAR_TANKRESPONSE_H
 
 /// Table-driven tank response: from the single-muon signal histogram given
 /// at each node of a regular grid in zenith angle and log10 of the distance

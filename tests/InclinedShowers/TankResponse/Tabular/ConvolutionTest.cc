@@ -97,7 +97,7 @@ TEST_P(ConvolutionKernels, GiveThePlainSumsBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(TabularTankResponse, ConvolutionKernels, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.fName; });
+                         [](const auto& testCase) { return testCase.param.fName; });
 
 TEST(TabularTankResponse, AllZeroInputGivesZeros)
 {
