@@ -1,5 +1,5 @@
-#ifndef TABULATEDTANKSIMULATORNS_CONSTANTS_H
-#define TABULATEDTANKSIMULATORNS_CONSTANTS_H
+#ifndef TANKRESPONSE_CONSTANTS_H
+#define TANKRESPONSE_CONSTANTS_H
 
 /// Particle names, data-directory names, the energy and zenith grids of the
 /// tabulated tank simulator and the Michel spectrum of muon-decay electrons.

@@ -1,5 +1,5 @@
-#ifndef TABULATEDTANKSIMULATORNS_FASTMATH_H
-#define TABULATEDTANKSIMULATORNS_FASTMATH_H
+#ifndef TANKRESPONSE_FASTMATH_H
+#define TANKRESPONSE_FASTMATH_H
 
 // Arithmetic for the sampler's hot path (TankResponse::GetPe): rounding
 // equal to std::round's, and a decimal logarithm and power of ten several

@@ -1,5 +1,5 @@
-#ifndef TABULATEDTANKSIMULATORNS_PECDF_H
-#define TABULATEDTANKSIMULATORNS_PECDF_H
+#ifndef TANKRESPONSE_PECDF_H
+#define TANKRESPONSE_PECDF_H
 
 /// One tabulated photoelectron distribution of the tabulated tank simulator:
 /// one particle code, one energy node, one zenith node and, for muons, one

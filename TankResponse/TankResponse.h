@@ -1,5 +1,5 @@
-#ifndef TABULATEDTANKSIMULATORNS_TANKRESPONSE_H
-#define TABULATEDTANKSIMULATORNS_TANKRESPONSE_H
+#ifndef TANKRESPONSE_TANKRESPONSE_H
+#define TANKRESPONSE_TANKRESPONSE_H
 
 /// Tabulated tank simulator: photoelectron numbers of muons, electrons and
 /// photons entering a water-Cherenkov tank, sampled from distributions that a
@@ -198,7 +198,9 @@ class TankResponse {
   };
   // The grid and table of a particle; false for an unknown code.
   bool FindGrid(int itype, Grid& grid) const;
-  Grid GetGrid(int itype, const char* caller, int line) const;
+  // The same, throwing std::logic_error for an unknown code with the name
+  // of the public function asked (`caller`) and the place of the check.
+  Grid GetGrid(int itype, const char* caller) const;
   enum FailureMode { eExitOnFailure, eThrowOnFailure };
   TankResponse(bool flag, std::string dir, FailureMode onFailure, const TablesCheck& mayReplace);
   void BuildTable(bool build, int itype, FailureMode onFailure);
@@ -207,8 +209,11 @@ class TankResponse {
   void StageTables();
   void ReplaceTables(const TablesCheck& mayReplace);
   void DiscardStagedTables();
+  // Sampling (Sampling.cc): what it reads of each record, one record's
+  // signal at a fraction, and the cell around one GetPe request.
   void SetUpSampleNodes();
   double SignalAtFraction(double f, const PeCDF& pCDF, bool sorted) const;
+  class CellSampler;
 
   std::vector<PeCDF> fElectronCDFs;
   std::vector<PeCDF> fGammaCDFs;

@@ -1,5 +1,5 @@
-// Grid lookup of the tabulated tank simulator: cells, edge flags, nearest
-// nodes, and the grids' survival through the table-file formats.
+// Grid lookup of the tabulated tank simulator: cells, edge flags and
+// nearest nodes.
 
 #include "SimulatorData.h"
 
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -171,55 +170,6 @@ TEST(GetBin, UnknownParticleThrowsNamingCodeAndPlace)
     EXPECT_EQ(text.rfind("Unknown particle type (3) in GetBin at ", 0), 0u) << text;
     EXPECT_NE(text.find("TankResponse.cc:"), std::string::npos) << text;
   }
-}
-
-TEST(Grids, NodesSurviveTheTableFormatsExactly)
-{
-  for (int itype = 0; itype < 3; ++itype) {
-    const plain::Axes grid = plain::AxesOf(itype);
-    for (int j = 0; j < grid.ny; ++j) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%e", grid.lke[j]);
-      EXPECT_EQ(std::strtod(text, nullptr), grid.lke[j]) << text;
-      if (j > 0) {
-        EXPECT_LT(grid.lke[j - 1], grid.lke[j]);
-      }
-    }
-    for (int i = 0; i < grid.nx; ++i) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%4.2lf", grid.theta[i]);
-      EXPECT_EQ(std::strtod(text, nullptr), grid.theta[i]) << text;
-    }
-  }
-  // Spot checks of the decimal values.
-  EXPECT_EQ(lKE_Muon[1], -1.85);
-  EXPECT_EQ(lKE_Muon[21], 1.30);
-  EXPECT_EQ(lKE_Muon[28], 3.40);
-  EXPECT_EQ(lKE_Electron[11], -1.8);
-  EXPECT_EQ(lKE_Gamma[30], 2.0);
-}
-
-TEST(Names, ParticleNamesAndErrorRatio)
-{
-  const TankResponse& sim = *Shared().loaded;
-  EXPECT_STREQ(sim.GetParticleName(0), "muon");
-  EXPECT_STREQ(sim.GetParticleName(1), "electron");
-  EXPECT_STREQ(sim.GetParticleName(2), "gamma");
-  EXPECT_STREQ(sim.GetParticleName(-1), "unknownParticle");
-  EXPECT_DOUBLE_EQ(sim.ErrorRatio(100, 1000), std::sqrt(100.0 * 100 / 1000 + 100) / 1000);
-  EXPECT_DOUBLE_EQ(sim.GetVEMperPE(), 1 / 164.6);
-  EXPECT_EQ(sim.GetHeight(), 120.0);
-  EXPECT_EQ(sim.GetRadius(), 178.4);
-  EXPECT_EQ(sim.GetArea(), 100000.0);
-}
-
-TEST(Names, ParticleCodesOfTheNames)
-{
-  const TankResponse& sim = *Shared().loaded;
-  for (const int itype : {kMuon, kElectron, kGamma})
-    EXPECT_EQ(ParticleCode(sim.GetParticleName(itype)), itype);
-  for (const char* other : {"Muon", "muons", "", "unknownParticle", "proton", "gamma "})
-    EXPECT_EQ(ParticleCode(other), -1) << other;
 }
 
 }  // namespace

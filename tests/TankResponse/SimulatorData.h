@@ -150,6 +150,31 @@ CopyTables(const fs::path& to)
                   fs::copy_options::overwrite_existing);
 }
 
+/// A simulator whose data directory is a scratch folder with the shared
+/// table files, so that Geant4 files can be put there.
+struct Scratch {
+  TempDir dir;
+  std::unique_ptr<TankResponse> sim;
+  Scratch()
+  {
+    CopyTables(dir.GetPath());
+    sim = Quietly(false, dir.GetPath().string());
+  }
+};
+
+/// A record's key fields: particle, energy node, zenith node [deg], decay branch.
+inline TabulatedTankSimulatorNS::PeCDF
+Key(const int itype, const double lke, const double thetaDeg, const int decay = 0)
+{
+  TabulatedTankSimulatorNS::PeCDF r;
+  r.itype = itype;
+  r.decayFlag = decay;
+  r.lke = lke;
+  r.theta_deg = thetaDeg;
+  r.theta = thetaDeg * M_PI / 180;
+  return r;
+}
+
 inline std::string
 ReadText(const fs::path& path)
 {

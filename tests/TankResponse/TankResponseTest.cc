@@ -1,5 +1,6 @@
-// Set-up of the tabulated tank simulator: load and build mode, the exit on
-// unreadable or unwritable tables, decay probabilities and record lookup.
+// The tabulated tank simulator as a whole: load and build mode, the exit on
+// unreadable or unwritable tables, decay probabilities, record lookup, the
+// particle names and the tank's constants.
 
 #include "SimulatorData.h"
 #include "TableFiles.h"
@@ -354,6 +355,20 @@ TEST_F(Construction, ExampleDataLoadsWithEveryNodeFilled)
       EXPECT_GE(table[k].cdf.size(), 10u) << itype << ":" << k;
     }
   }
+}
+
+TEST(Names, ParticleNamesAndErrorRatio)
+{
+  const TankResponse& sim = *Shared().loaded;
+  EXPECT_STREQ(sim.GetParticleName(0), "muon");
+  EXPECT_STREQ(sim.GetParticleName(1), "electron");
+  EXPECT_STREQ(sim.GetParticleName(2), "gamma");
+  EXPECT_STREQ(sim.GetParticleName(-1), "unknownParticle");
+  EXPECT_DOUBLE_EQ(sim.ErrorRatio(100, 1000), std::sqrt(100.0 * 100 / 1000 + 100) / 1000);
+  EXPECT_DOUBLE_EQ(sim.GetVEMperPE(), 1 / 164.6);
+  EXPECT_EQ(sim.GetHeight(), 120.0);
+  EXPECT_EQ(sim.GetRadius(), 178.4);
+  EXPECT_EQ(sim.GetArea(), 100000.0);
 }
 
 }  // namespace
