@@ -8,8 +8,9 @@
 #include <InclinedShowers/TankResponse/Tabular/DataFile.h>
 
 #include "ModelFixtures.h"
-#include <reference/InclinedShowers/TankResponse/Tabular/PlainLevels.h>
 #include "TankResponseAccess.h"
+
+#include <reference/InclinedShowers/TankResponse/Tabular/PlainLevels.h>
 
 #include <utl/InvalidConfigurationException.h>
 #include <utl/Units.h>
