@@ -18,8 +18,12 @@ if(ORVANE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Beyond -Wall -Wextra: a shadowed name, a C cast, a hidden overload, 0 as a
+# pointer and a polymorphic class without a virtual destructor have each
+# hidden a real fault somewhere; none of them costs a line to avoid.
 function(orvane_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Woverloaded-virtual
+                                           -Wzero-as-null-pointer-constant -Wnon-virtual-dtor)
   if(ORVANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

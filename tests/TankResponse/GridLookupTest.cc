@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Points, GetBinCase,
                              LookupCase{"halfway 79 deg", 0, 1.45, 79, 13, 21, false, 13, 21},
                              // Inside, nearer the upper nodes.
                              LookupCase{"nearer upper", 0, 1.5, 87.5, 17, 21, false, 18, 22}),
-                         [](const testing::TestParamInfo<LookupCase>& info) {
-                           std::string name = info.param.what;
+                         [](const testing::TestParamInfo<LookupCase>& testCase) {
+                           std::string name = testCase.param.what;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch)))
                                ch = '_';

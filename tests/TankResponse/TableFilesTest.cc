@@ -146,7 +146,7 @@ const auto kAt = [](const std::size_t target, auto change) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadCDFFileFailure,
-    testing::Values(BadTable{"TruncatedFile", {}, [](std::string t) { return t.substr(0, t.size() / 2); }},
+    testing::Values(BadTable{"TruncatedFile", {}, [](std::string text) { return text.substr(0, text.size() / 2); }},
                     BadTable{"EmptyFile", {}, [](std::string) { return std::string(); }},
                     BadTable{"MalformedHeader", kAt(7, [](HeaderFields& h) { h.mean = "abc"; }), {}},
                     BadTable{"WrongLowPointCount", kAt(7, [](HeaderFields& h) { h.ncut = "9"; }), {}},
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTable{"MoreCutEntriesThanEntries",
                              kAt(7, [](HeaderFields& h) { h.nentriesCut = std::to_string(std::stoi(h.nentries) + 1); }),
                              {}}),
-    [](const testing::TestParamInfo<BadTable>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<BadTable>& testCase) { return std::string(testCase.param.what); });
 
 // A muon pair is combined with int counts; entries that together pass the
 // int range would wrap around.
