@@ -27,6 +27,11 @@ install(FILES "${PROJECT_BINARY_DIR}/OrvaneToolsConfig.cmake"
 # the Geant4 stand-in has a file of its own (OrvaneToolsG4StandIn), so that
 # its headers never stand in front of a real Geant4 a module uses; with a
 # real Geant4 use the CMake package, which finds Geant4 itself.
+# The prefix is found from the file's own folder, so that a moved prefix
+# works, whatever depth the library folder has (lib, lib/x86_64-linux-gnu).
+file(RELATIVE_PATH ORVANE_PC_TO_PREFIX "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/$" "" ORVANE_PC_TO_PREFIX "${ORVANE_PC_TO_PREFIX}")
+file(RELATIVE_PATH ORVANE_PC_LIBDIR "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_FULL_LIBDIR}")
 if(ORVANE_WITH_GEANT4)
   # CLHEP is Geant4's own then: a -lCLHEP would bring in a second copy.
   set(ORVANE_PC_EXTRA_LIBS "")
