@@ -77,8 +77,8 @@ ExpectedTablePDF(const double signal, const double ze, const double rr, const un
 
 TEST_F(OndrelInterModel, RangesAreSixtyToEightyEightDegreesAndOneHundredToOneThousandMetres)
 {
-  EXPECT_DOUBLE_EQ(Model().GetThetaMin(), 60 * 0.017453292519943295);
-  EXPECT_DOUBLE_EQ(Model().GetThetaMax(), 88 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(Model().GetThetaMin(), 60 * utl::degree);
+  EXPECT_DOUBLE_EQ(Model().GetThetaMax(), 88 * utl::degree);
   EXPECT_DOUBLE_EQ(Model().GetRadiusMin(), 100);
   EXPECT_DOUBLE_EQ(Model().GetRadiusMax(), 1000);
 }

@@ -2,6 +2,7 @@
 #include <tls/TankResponseFactory.h>
 #include <tls/VTankResponse.h>
 #include <utl/Reader.h>
+#include <utl/Units.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <string>
 
 namespace {
-
-constexpr double kDeg = 0.017453292519943295;
 
 class QuietOutput {
  public:
@@ -35,7 +34,7 @@ TEST(SkelmarExample, OneMuonSignalIsMeanTrackLengthOverHeight)
 {
   const tls::VTankResponse& model = ExampleModel();
   for (const int degrees : {60, 70, 88}) {
-    const double theta = degrees * kDeg;
+    const double theta = degrees * utl::degree;
     const double expected = tls::TankMeanTrackLength(theta) / tls::kTankHeight;
     EXPECT_NEAR(model.Mean(theta, 0, 1), expected, 0.01 * expected) << degrees;
   }
@@ -44,7 +43,7 @@ TEST(SkelmarExample, OneMuonSignalIsMeanTrackLengthOverHeight)
 TEST(SkelmarExample, ManyMuonsScaleAndFoldsAreProbabilities)
 {
   const tls::VTankResponse& model = ExampleModel();
-  const double theta = 75 * kDeg;
+  const double theta = 75 * utl::degree;
   EXPECT_NEAR(model.Mean(theta, 0, 9) / 9, model.Mean(theta, 0, 1), 0.01 * model.Mean(theta, 0, 1));
   EXPECT_NEAR(model.Mean(theta, 0, 10) / 10, model.Mean(theta, 0, 1), 0.02 * model.Mean(theta, 0, 1));
   // A wider spread for more muons, growing more slowly than the mean.

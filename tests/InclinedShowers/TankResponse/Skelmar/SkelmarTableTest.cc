@@ -1,6 +1,7 @@
 #include <InclinedShowers/TankResponse/Skelmar/SkelmarTable.h>
 #include <utl/NoDataForModelException.h>
 #include <utl/NonExistentComponentException.h>
+#include <utl/Units.h>
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Hist2D.h>
@@ -24,7 +25,6 @@ namespace {
 
 using skelmartest::Contents;
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr double kHuge = std::numeric_limits<double>::max();
 
 // Captures standard output while alive.
@@ -69,7 +69,7 @@ TEST(SkelmarTable, LoadsFifteenAnglesOnBinCentreGrid)
   const SkelmarTable::InternalTable& items = table.GetTable();
   ASSERT_EQ(items.size(), 15u);
   for (int k = 0; k < 15; ++k)
-    EXPECT_EQ(items[k].theta, (60 + 2 * k) * kDeg);
+    EXPECT_EQ(items[k].theta, (60 + 2 * k) * utl::degree);
   const tls::TabulatedPDF& density = items[0].GetTPF(1);
   ASSERT_EQ(density.Size(), 4u);
   EXPECT_EQ(density.GetX(0), 0.5);
@@ -146,11 +146,11 @@ TEST(SkelmarTable, ZenithOutsideTableIsClampedToEndItems)
   const SkelmarTable::InternalTable& items = table.GetTable();
   const double first = items.front().GetTPF(3).Moment(1, -kHuge, kHuge);
   const double last = items.back().GetTPF(3).Moment(1, -kHuge, kHuge);
-  for (const double theta : {0., 50 * kDeg, 60 * kDeg})
+  for (const double theta : {0., 50 * utl::degree, 60 * utl::degree})
     EXPECT_EQ(table.Moment(theta, 3, 1), first);
-  for (const double theta : {88 * kDeg, 89 * kDeg, 2.})
+  for (const double theta : {88 * utl::degree, 89 * utl::degree, 2.})
     EXPECT_EQ(table.Moment(theta, 3, 1), last);
-  EXPECT_EQ(table.PDF(1.2, 40 * kDeg, 2), items.front().GetTPF(2).Density(1.2));
+  EXPECT_EQ(table.PDF(1.2, 40 * utl::degree, 2), items.front().GetTPF(2).Density(1.2));
   EXPECT_EQ(table.PDF(1.2, 1.6, 2), items.back().GetTPF(2).Density(1.2));
 }
 
@@ -159,12 +159,12 @@ TEST(SkelmarTable, InnerTabulatedAngleAnswersFromItsOwnItem)
   // 70° finds 72° as upper and 70° as lower with t = 0.
   const SkelmarTable table = LoadSmall();
   const SkelmarTable::TableItem& item = table.GetTable()[5];
-  ASSERT_EQ(item.theta, 70 * kDeg);
-  EXPECT_EQ(table.Moment(70 * kDeg, 4, 1), item.GetTPF(4).Moment(1, -kHuge, kHuge));
-  EXPECT_EQ(table.CDF(2.2, 70 * kDeg, 4), 1 - item.GetTPF(4).Integral(2.2, kHuge));
-  EXPECT_EQ(table.PDF(2.2, 70 * kDeg, 4), item.GetTPF(4).Density(2.2));
-  EXPECT_EQ(table.GetFittedMean(70 * kDeg, 12), 12 * item.parMean);
-  EXPECT_EQ(table.GetFittedSigma(70 * kDeg, 5), item.GetFittedSigma(5));
+  ASSERT_EQ(item.theta, 70 * utl::degree);
+  EXPECT_EQ(table.Moment(70 * utl::degree, 4, 1), item.GetTPF(4).Moment(1, -kHuge, kHuge));
+  EXPECT_EQ(table.CDF(2.2, 70 * utl::degree, 4), 1 - item.GetTPF(4).Integral(2.2, kHuge));
+  EXPECT_EQ(table.PDF(2.2, 70 * utl::degree, 4), item.GetTPF(4).Density(2.2));
+  EXPECT_EQ(table.GetFittedMean(70 * utl::degree, 12), 12 * item.parMean);
+  EXPECT_EQ(table.GetFittedSigma(70 * utl::degree, 5), item.GetFittedSigma(5));
 }
 
 TEST(SkelmarTable, AnswersBetweenAnglesInterpolateLinearly)
@@ -172,7 +172,7 @@ TEST(SkelmarTable, AnswersBetweenAnglesInterpolateLinearly)
   const SkelmarTable table = LoadSmall();
   const SkelmarTable::TableItem& lower = table.GetTable()[2];  // 64°
   const SkelmarTable::TableItem& upper = table.GetTable()[3];  // 66°
-  const double theta = 64.5 * kDeg;
+  const double theta = 64.5 * utl::degree;
   const double t = (theta - lower.theta) / (upper.theta - lower.theta);
   const auto between = [t](const double a, const double b) { return a + t * (b - a); };
   EXPECT_DOUBLE_EQ(table.CDF(1.7, theta, 2),
@@ -188,7 +188,7 @@ TEST(SkelmarTable, PdfBetweenAnglesAlignsMeanForOneMuonAndMedianForTwo)
   const SkelmarTable table = LoadSmall();
   const SkelmarTable::TableItem& lower = table.GetTable()[2];
   const SkelmarTable::TableItem& upper = table.GetTable()[3];
-  const double theta = 65.5 * kDeg;
+  const double theta = 65.5 * utl::degree;
   const double t = (theta - lower.theta) / (upper.theta - lower.theta);
   struct Location {
     int muons;
@@ -224,7 +224,7 @@ TEST(SkelmarTable, CachedMomentsEqualLiteralOnesBitForBit)
   const SkelmarTable table = LoadSmall();
   const SkelmarTable::InternalTable& items = table.GetTable();
   for (const double degrees : {55., 60., 61.3, 70., 77.7, 88., 90.}) {
-    const double theta = degrees * kDeg;
+    const double theta = degrees * utl::degree;
     for (int n = 1; n <= 9; ++n) {
       for (int order = 1; order <= 3; ++order) {
         double literal;
@@ -373,7 +373,7 @@ TEST(SkelmarTable, MissingHistogramThrowsAndKeepsItemsSoFar)
     EXPECT_EQ(e.GetMessage(), "ERROR: Histogram p62_1 not found in " + path + "\n");
   }
   ASSERT_EQ(table.GetTable().size(), 2u);
-  EXPECT_EQ(table.GetTable()[1].theta, 62 * kDeg);
+  EXPECT_EQ(table.GetTable()[1].theta, 62 * utl::degree);
   EXPECT_EQ(table.GetTable()[1].GetTPF(1).Size(), 0u);
   EXPECT_EQ(output.Text(), "SkelmarTankResponse convolving..");
 }

@@ -3,6 +3,7 @@
 #include <utl/MathFunctions.h>
 #include <utl/NoDataForModelException.h>
 #include <utl/Reader.h>
+#include <utl/Units.h>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@ namespace {
 
 using SkelmarTankResponseNS::TankResponse;
 using skelmartest::Contents;
-
-constexpr double kDeg = 0.017453292519943295;
 
 // A single-muon peak whose position grows with the zenith angle, on 100 bins
 // of 0.25 VEM (wide enough for nine muons); the empty far tail gets refilled.
@@ -95,7 +94,7 @@ TEST(SkelmarTankResponse, NineMuonsFromTableTenFromNormalLaw)
 {
   const TankResponse& model = Model();
   const SkelmarTable& table = model.GetTable();
-  for (const double theta : {61 * kDeg, 75 * kDeg, 87.5 * kDeg}) {
+  for (const double theta : {61 * utl::degree, 75 * utl::degree, 87.5 * utl::degree}) {
     for (const double s : {4., 9.5, 12.}) {
       EXPECT_EQ(model.PDF(s, theta, 0, 9), table.PDF(s, theta, 9));
       EXPECT_EQ(model.CDF(s, theta, 0, 9), table.CDF(s, theta, 9));
@@ -116,7 +115,7 @@ TEST(SkelmarTankResponse, FittedLawsContinueTheTabulatedMeans)
   // The law fitted over 1 … 9 muons lands near the tabulated mean at 9, and
   // the spread of the central 90 % lies below the full-range spread.
   const TankResponse& model = Model();
-  const double theta = 70 * kDeg;
+  const double theta = 70 * utl::degree;
   EXPECT_NEAR(model.Mean(theta, 0, 10) / 10, model.Mean(theta, 0, 9) / 9, 0.02 * model.Mean(theta, 0, 9) / 9);
   EXPECT_GT(model.StDev(theta, 0, 10), 0);
   EXPECT_LT(model.GetTable().GetFittedSigma(theta, 9), model.StDev(theta, 0, 9));
@@ -162,12 +161,12 @@ TEST(SkelmarTankResponse, PoissonFoldsOfBothSidesAddUpToOne)
 {
   const TankResponse& model = Model();
   for (const double mu : {0.7, 3., 14.}) {
-    const double below = model.PoissonConvolvedCDF(2.5, 72 * kDeg, 0, mu, false);
-    const double above = model.PoissonConvolvedCDF(2.5, 72 * kDeg, 0, mu, true);
+    const double below = model.PoissonConvolvedCDF(2.5, 72 * utl::degree, 0, mu, false);
+    const double above = model.PoissonConvolvedCDF(2.5, 72 * utl::degree, 0, mu, true);
     EXPECT_NEAR(below + above, 1, 1e-8) << mu;
   }
   double mean = 0, stDev = 0;
-  model.PoissonConvolvedMeanAndStDev(mean, stDev, 72 * kDeg, 0, 3);
+  model.PoissonConvolvedMeanAndStDev(mean, stDev, 72 * utl::degree, 0, 3);
   EXPECT_GT(mean, 0);
   EXPECT_GT(stDev, 0);
 }
@@ -178,7 +177,7 @@ TEST(SkelmarTankResponse, ConcurrentQueriesAgreeWithSerialOnes)
   const auto evaluate = [&model](const int seed) {
     double sum = 0;
     for (int k = 0; k < 200; ++k) {
-      const double theta = (60 + (seed * 7 + k) % 29) * kDeg;
+      const double theta = (60 + (seed * 7 + k) % 29) * utl::degree;
       const unsigned long n = (seed + k) % 13;
       sum += model.PDF(0.1 * k, theta, 0, n) + model.CDF(0.1 * k, theta, 0, n) + model.Mean(theta, 0, n) +
              model.StDev(theta, 0, n);

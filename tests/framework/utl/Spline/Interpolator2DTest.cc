@@ -1,4 +1,5 @@
 #include <utl/Spline/Interpolator2D.h>
+#include <utl/Units.h>
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,11 @@ TEST(Interpolator2D, ReproducesNodeValuesExactly)
 
 TEST(Interpolator2D, ReproducesNodeValuesOnTheZenithAndLogDistanceGrid)
 {
-  const double degree = 3.14159265358979323846 / 180;
   const auto grid = RandomGrid(15, 8, 2);
-  const Interpolator2D spline(60 * degree, 88 * degree, 2, 3, grid);
+  const Interpolator2D spline(60 * utl::degree, 88 * utl::degree, 2, 3, grid);
   for (int i = 0; i < 15; ++i)
     for (int j = 0; j < 8; ++j)
-      EXPECT_NEAR(spline((60 + 2 * i) * degree, 2 + j / 7.), grid[i][j], 1e-13) << i << ", " << j;
+      EXPECT_NEAR(spline((60 + 2 * i) * utl::degree, 2 + j / 7.), grid[i][j], 1e-13) << i << ", " << j;
 }
 
 // The natural spline of e^x at x = 0, 1, 2, 3 (Burden & Faires, Numerical
@@ -104,9 +104,8 @@ TEST(Interpolator2D, AgreesWithRowByRowTextbookSplinesInsideTheGrid)
 {
   // Tensor product: the y spline of every x row, then the x spline through
   // those values, on the model's zenith × log-distance grid.
-  const double degree = 0.017453292519943295;
-  const double xMin = 60 * degree;
-  const double xMax = 88 * degree;
+  const double xMin = 60 * utl::degree;
+  const double xMax = 88 * utl::degree;
   const auto grid = RandomGrid(15, 8, 9);
   const Interpolator2D spline(xMin, xMax, 2, 3, grid);
   std::mt19937 engine(10);

@@ -7,6 +7,7 @@
 #include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
 
 #include <utl/MathFunctions.h>
+#include <utl/Units.h>
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ Queries()
     // cache from the one before.
     std::vector<Query> list(1 << 17);
     for (Query& q : list) {
-      q.fTheta = (60 + 28 * unit(random)) * 0.017453292519943295;
+      q.fTheta = (60 + 28 * unit(random)) * utl::degree;
       q.fR = std::pow(10., 2 + 1.4 * unit(random));
       q.fMuons = 1 + static_cast<unsigned long>(30 * unit(random)) % 30;
       q.fSignal = q.fMuons * (0.5 + 2.5 * unit(random));
