@@ -68,6 +68,10 @@ Density(const double zenithDeg, const double azimuthDeg, const double x, const d
   return rho0 / stretch * std::pow(1 + rEff / 500, -beta);
 }
 
+// Every map is computed bin by bin (a few microseconds each) and written
+// whole: the bound keeps the largest request to minutes and 600 MB.
+constexpr int kMaxBins = 500;
+
 void
 Run(const DensityMapOptions& options)
 {
@@ -75,8 +79,8 @@ Run(const DensityMapOptions& options)
   if (options.fZenithMin < 60 || options.fZenithMax > 90 || options.fZenithMin > options.fZenithMax ||
       options.fZenithMin % 2 || options.fZenithMax % 2)
     throw UsageError("the zeniths must be even numbers of degrees from 60 to 90, minimum first");
-  if (options.fBins < 2 || options.fBins > 2000)
-    throw UsageError("--bins must lie between 2 and 2000");
+  if (options.fBins < 2 || options.fBins > kMaxBins)
+    throw UsageError("--bins must lie between 2 and " + std::to_string(kMaxBins));
   if (!(options.fHalfWidth > 0) || !std::isfinite(options.fHalfWidth))
     throw UsageError("--half-width must be a positive number of metres");
 
@@ -121,7 +125,11 @@ AddOndrelMuonProfileExample(CLI::App& parent, const std::string& name)
                       "(default 60:76:2)");
   AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
   AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
-  command->add_option("--bins", options->fBins, "Bins per axis")->capture_default_str();
+  command
+      ->add_option("--bins", options->fBins,
+                   "Bins per axis, 2 to " + std::to_string(kMaxBins) +
+                       " (up to 592 maps of bins x bins values: about 600 MB and minutes of work at the most)")
+      ->capture_default_str();
   command->add_option("--half-width", options->fHalfWidth, "Half-width of the maps [m]")->capture_default_str();
   command->callback([options, zenith] {
     if (!zenith->empty()) {

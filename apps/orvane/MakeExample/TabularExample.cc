@@ -280,6 +280,8 @@ AddTabularExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<TabularDataOptions>();
   CLI::App* command = parent.add_subcommand(
       name, "Write single-muon signal histograms on a zenith and distance grid for TabularTankResponse");
+  command->footer("At most " + FormatNumber(kMaxValues) + " values in the file (about 1.2 GB of text) and " +
+                  FormatNumber(kMaxPhotoelectrons) + " photoelectrons summed per histogram.");
   AddOutputOption(*command, options->fOutput, "Data file to write");
   auto zenith = std::make_shared<std::string>();
   auto logR = std::make_shared<std::string>();
