@@ -32,6 +32,7 @@ struct Configuration {
   std::string fNMuonsLocation;
   std::string fDataFile;  // resolved against the configuration file
   double fSmoothing = 0;
+  std::string fSmoothingLocation;
 };
 
 Configuration
@@ -50,6 +51,7 @@ ReadConfiguration(const utl::Branch& branch)
 
   const utl::Branch smoothingBranch = branch.GetChild("PDFSmoothing");
   smoothingBranch.GetData(configuration.fSmoothing);
+  configuration.fSmoothingLocation = smoothingBranch.GetLocation();
   if (!(configuration.fSmoothing > 0) || !std::isfinite(configuration.fSmoothing)) {
     std::ostringstream what;
     what << "PDFSmoothing must be a positive number of signal bins, found " << configuration.fSmoothing;
@@ -80,6 +82,14 @@ TankResponse::TankResponse(const utl::Branch& branch)
 {
   const Configuration configuration = ReadConfiguration(branch);
   const DataFile data = ReadDataFile(configuration.fDataFile);
+  // The density's window, PDFSmoothing bins on each side, must not round to
+  // nothing.
+  if (!(data.fDS * configuration.fSmoothing > 0)) {
+    std::ostringstream what;
+    what << "PDFSmoothing " << configuration.fSmoothing << " times the bin width ds = " << data.fDS << " VEM of "
+         << configuration.fDataFile << " leaves no window for the density";
+    ThrowBadEntry(configuration.fSmoothingLocation, what.str());
+  }
   RequireTablesFitInMemory(data, configuration.fNMuons, configuration.fNMuonsLocation);
   BuildTables(data, configuration.fNMuons, fMean, fSigma, fCdf);
 
@@ -227,8 +237,19 @@ TankResponse::PDF(const double signal, const double theta, const double r, const
   if (nmuons > fCdf.shape()[2])
     return utl::NormalPDF(signal, nmuons * c.Interpolate(fMean), sqrt(nmuons) * c.Interpolate(fSigma));
   const double h = fDS * fSmooth;
-  const double lo = std::max(signal - h, 0.);
-  const double hi = signal + h;
+  double lo = std::max(signal - h, 0.);
+  double hi = signal + h;
+  // Where the window rounds to nothing, 0/0 is no answer: at signal = -h,
+  // where the cut at 0 closes it, the window is taken uncut; where h is
+  // below the spacing of doubles at the signal (a huge signal, a tiny bin
+  // width), the window is the neighbouring doubles.
+  if (hi == lo) {
+    lo = signal - h;
+    if (hi == lo) {
+      lo = std::nextafter(signal, -HUGE_VAL);
+      hi = std::nextafter(signal, HUGE_VAL);
+    }
+  }
   const double cdfLo = CdfAt(c, lo, nmuons);
   const double cdfHi = CdfAt(c, hi, nmuons);
   return (cdfHi - cdfLo) / (hi - lo);

@@ -50,10 +50,11 @@ class TankResponse final : public tls::VTankResponse {
   /// passed in (later branches are ignored). Prints "TabularTankResponse
   /// convolving", a "." per grid node and an end of line on standard output
   /// while it builds. Throws utl::InvalidConfigurationException for NMuons =
-  /// 0, PDFSmoothing ≤ 0, a data file without entries or with a single
-  /// zenith, two entries for one grid cell, a cell no entry reaches, a
-  /// non-finite coordinate, a bin width ≤ 0, an empty, negative or
-  /// content-free histogram (each naming the file and the entry), and
+  /// 0, PDFSmoothing ≤ 0 or so small against the bin width that the
+  /// density's window rounds to nothing, a data file without entries or
+  /// with a single zenith, two entries for one grid cell, a cell no entry
+  /// reaches, a non-finite coordinate, a bin width ≤ 0, an empty, negative
+  /// or content-free histogram (each naming the file and the entry), and
   /// tables larger than the machine's memory;
   /// boost::bad_lexical_cast (with a message naming the entry) for a missing
   /// or non-numeric attribute "x", "y" or "ds"; the configuration tree's
@@ -68,6 +69,9 @@ class TankResponse final : public tls::VTankResponse {
   /// and distance `r` [m]: for nmuons ≤ NMuons (0 included) the finite
   /// difference of CDF over [signal − h, signal + h], h = PDFSmoothing bins,
   /// with the window cut at 0; beyond NMuons the Gaussian of Mean and StDev.
+  /// A window that rounds to nothing is taken uncut (signal = −h) or, where
+  /// h is below the spacing of doubles at `signal`, as the neighbouring
+  /// doubles, so that the answer is a slope of CDF, never 0/0.
   double PDF(double signal, double theta, double r, unsigned long nmuons) const override;
   /// Probability of a signal below `signalmax` [VEM]. For nmuons = 0: 1 for a
   /// positive `signalmax`, else 0. For nmuons ≤ NMuons: the tables, read at

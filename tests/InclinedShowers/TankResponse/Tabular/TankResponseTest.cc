@@ -51,17 +51,22 @@ TEST(TabularTankResponse, ResolvesTheDataFileRelativeToTheConfiguration)
 
 // ---- rejected configuration ----
 
-TEST(TabularTankResponse, RejectsNoMuonsAndNoSmoothingNamingThem)
+TEST(TabularTankResponse, RejectsNoMuonsAndNoSmoothingWindowNamingThem)
 {
   const struct {
     unsigned long fNMuons;
     double fSmoothing;
+    double fDS;
     const char* fMessagePart;
-  } cases[] = {{0, 0.5, "NMuons must be at least 1"}, {2, 0, "PDFSmoothing"}};
-  const std::string path = WriteData(SmallGrid());
+  } cases[] = {{0, 0.5, 1, "NMuons must be at least 1"},
+               {2, 0, 1, "PDFSmoothing"},
+               {2, 1e-300, 1e-300, "leaves no window for the density"}};
   for (const auto& c : cases) {
+    std::vector<Entry> grid = SmallGrid();
+    for (Entry& entry : grid)
+      entry.fDS = c.fDS;
     try {
-      Access::Build(Config(path, c.fNMuons, c.fSmoothing));
+      Access::Build(Config(WriteData(grid), c.fNMuons, c.fSmoothing));
       ADD_FAILURE() << c.fMessagePart << ": no exception";
     } catch (const utl::InvalidConfigurationException& error) {
       EXPECT_NE(std::string(error.what()).find(c.fMessagePart), std::string::npos) << error.what();
@@ -207,6 +212,24 @@ TEST_F(SmallGridModel, DensityIsTheCentredDifferenceCutAtZero)
   for (const double s : {0.2, 1.3, 2.6}) {
     const double lo = std::max(s - h, 0.);
     EXPECT_DOUBLE_EQ(t.PDF(s, 0.05, 30, 2), (t.CDF(s + h, 0.05, 30, 2) - t.CDF(lo, 0.05, 30, 2)) / (s + h - lo));
+  }
+}
+
+// Where the window rounds to nothing the density is still a slope of the
+// CDF, not 0/0: next to 1e17 VEM (h = 0.5 VEM) and with a bin width of
+// 1e-80 VEM next to 1 VEM over the neighbouring doubles (0 so far out in
+// the tail), and at the signal -h over the window not cut at 0.
+TEST_F(SmallGridModel, DensityWhereTheWindowVanishesIsTheSlopeBetweenNeighbours)
+{
+  const TankResponse& t = *fgModel;
+  ASSERT_EQ(1e17 - 0.5, 1e17 + 0.5);
+  const auto tiny =
+      Build({{0, 1, 1e-80, {1, 1}}, {0, 2, 1e-80, {1, 3}}, {10, 1, 1e-80, {2, 1}}, {10, 2, 1e-80, {1, 1, 1}}}, 1);
+  for (const unsigned long n : {0ul, 1ul, 2ul}) {
+    EXPECT_EQ(t.PDF(1e17, 0.05, 30, n), 0) << n;
+    // At -h the cut at 0 closes the window [0, 0]: it is taken uncut.
+    EXPECT_EQ(t.PDF(-0.5, 0.05, 30, n), (t.CDF(0, 0.05, 30, n) - t.CDF(-1, 0.05, 30, n)) / 1) << n;
+    EXPECT_EQ(tiny->PDF(1, 0.05, 10, n), 0) << n;
   }
 }
 
