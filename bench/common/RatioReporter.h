@@ -51,7 +51,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  /// One line per comparison: both times of the last runs and the speed-up
+  /// plain time / ours (the label, or our benchmark's name without one).
+  void PrintSpeedUps(const std::vector<Comparison>& comparisons) const
+  {
+    for (const Comparison& c : comparisons)
+      Compare({c}, [&](const std::string& label, const Run& ours, const Run& plain) {
+        std::printf("%-28s ours %.3g %s, plain %.3g %s: speed-up %.2f\n", (label.empty() ? c.fOurs : label).c_str(),
+                    ours.GetAdjustedRealTime(), benchmark::GetTimeUnitString(ours.time_unit),
+                    plain.GetAdjustedRealTime(), benchmark::GetTimeUnitString(plain.time_unit),
+                    Seconds(plain) / Seconds(ours));
+      });
+  }
+
  private:
+  static double Seconds(const Run& run)
+  {
+    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+
   std::map<std::string, Run> fRuns;
 };
 

@@ -113,10 +113,6 @@ main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Compare({{"Simple", "BM_SimpleLibrary", "BM_SimplePlain"}, {"Zor", "BM_ZorLibrary", "BM_ZorPlain"}},
-                   [](const std::string& model, const auto& library, const auto& plain) {
-                     std::cout << model << ": library / plain formula time = "
-                               << library.GetAdjustedCPUTime() / plain.GetAdjustedCPUTime() << "\n";
-                   });
+  reporter.PrintSpeedUps({{"Simple", "BM_SimpleLibrary", "BM_SimplePlain"}, {"Zor", "BM_ZorLibrary", "BM_ZorPlain"}});
   return differing ? 1 : 0;
 }

@@ -161,11 +161,7 @@ main(int argc, char** argv)
   const auto triggered = std::count_if(event.fStations.begin(), event.fStations.end(),
                                        [](const tls::InclinedStation& s) { return s.fTriggered; });
   std::printf("event: %zu stations, %ld triggered\n", event.fStations.size(), static_cast<long>(triggered));
-  reporter.Compare({{"log-likelihood", "LogLikelihood", "PlainLogLikelihoodLoop"}, {"fit", "Fit", "PlainFit"}},
-                   [](const std::string& label, const auto& ours, const auto& plain) {
-                     std::printf("%s: plain time / library time = %.2f\n", label.c_str(),
-                                 plain.GetAdjustedRealTime() / ours.GetAdjustedRealTime());
-                   });
+  reporter.PrintSpeedUps({{"log-likelihood", "LogLikelihood", "PlainLogLikelihoodLoop"}, {"fit", "Fit", "PlainFit"}});
   benchmark::Shutdown();
   return 0;
 }

@@ -150,15 +150,9 @@ main(int argc, char** argv)
     return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Compare({{"", "NewShowerDecoded/library", "NewShower/plain"},
-                    {"", "NewShowerUndecoded/library", "NewShower/plain"},
-                    {"", "CachedStation/library", "CachedStation/plain"}},
-                   [](const std::string&, const auto& library, const auto& plain) {
-                     std::printf("%-27s %.3g ns, %s %.3g ns: library is %.1f times faster\n",
-                                 library.benchmark_name().c_str(), library.GetAdjustedRealTime(),
-                                 plain.benchmark_name().c_str(), plain.GetAdjustedRealTime(),
-                                 plain.GetAdjustedRealTime() / library.GetAdjustedRealTime());
-                   });
+  reporter.PrintSpeedUps({{"", "NewShowerDecoded/library", "NewShower/plain"},
+                          {"", "NewShowerUndecoded/library", "NewShower/plain"},
+                          {"", "CachedStation/library", "CachedStation/plain"}});
   benchmark::Shutdown();
   return 0;
 }

@@ -123,13 +123,8 @@ main(int argc, char** argv)
     return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Compare({{"NewShower", "NewShower/library", "NewShower/plain"},
-                    {"CachedStation", "CachedStation/library", "CachedStation/plain"}},
-                   [](const std::string& name, const auto& library, const auto& plain) {
-                     std::printf("%-14s library %.3g ns, plain %.3g ns: library is %.1f times faster\n", name.c_str(),
-                                 library.GetAdjustedRealTime(), plain.GetAdjustedRealTime(),
-                                 plain.GetAdjustedRealTime() / library.GetAdjustedRealTime());
-                   });
+  reporter.PrintSpeedUps({{"NewShower", "NewShower/library", "NewShower/plain"},
+                          {"CachedStation", "CachedStation/library", "CachedStation/plain"}});
   benchmark::Shutdown();
   return 0;
 }

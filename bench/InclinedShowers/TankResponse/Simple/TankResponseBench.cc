@@ -124,13 +124,7 @@ main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // The ratio of the library's folded PDF to the literal loop, measured in
-  // this run.
-  reporter.Compare({{"", "FoldedPDF", "LiteralFoldedPDFLoop"}},
-                   [](const std::string&, const auto& ours, const auto& literal) {
-                     std::printf("folded PDF: literal loop time / library time = %.2f\n",
-                                 literal.GetAdjustedRealTime() / ours.GetAdjustedRealTime());
-                   });
+  reporter.PrintSpeedUps({{"folded PDF vs literal loop", "FoldedPDF", "LiteralFoldedPDFLoop"}});
   benchmark::Shutdown();
   return 0;
 }

@@ -177,11 +177,7 @@ main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Compare({{"", "BM_MeanStDevPrecomputed", "BM_MeanStDevLiteral"}},
-                   [](const std::string&, const auto& fast, const auto& slow) {
-                     std::printf("%s / %s = %.1f\n", slow.benchmark_name().c_str(), fast.benchmark_name().c_str(),
-                                 slow.GetAdjustedRealTime() / fast.GetAdjustedRealTime());
-                   });
+  reporter.PrintSpeedUps({{"mean and width vs literal", "BM_MeanStDevPrecomputed", "BM_MeanStDevLiteral"}});
   // The plain convolutions of one angle against the whole load of 15 angles,
   // per angle.
   reporter.Compare({{"", "BM_Load15x1000Bins", "BM_PlainConvolutionsOneAngle"}},
