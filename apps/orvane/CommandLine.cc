@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "LibraryOutput.h"
 
+#include <utl/AtomicFile.h>
 #include <utl/ErrorLogger.h>
 
 #include <unistd.h>
@@ -314,16 +315,7 @@ ReportError(const std::string& path, const std::string& message, const bool poin
 bool
 WriteAll(const int descriptor, const std::string& data)
 {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t written = ::write(descriptor, data.data() + done, data.size() - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return false;
-    done += std::size_t(written);
-  }
-  return true;
+  return utl::WriteAll(descriptor, data.data(), data.size()) == data.size();
 }
 
 int

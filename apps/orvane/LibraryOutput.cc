@@ -1,8 +1,9 @@
 #include "LibraryOutput.h"
 
+#include <utl/AtomicFile.h>
+
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 
 namespace orvane {
@@ -16,15 +17,9 @@ char gLast = '\n';
 ssize_t
 WriteToStandardError(void*, const char* data, const std::size_t size)
 {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t written = ::write(STDERR_FILENO, data + done, size - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return done > 0 ? ssize_t(done) : -1;
-    done += std::size_t(written);
-  }
+  const std::size_t done = utl::WriteAll(STDERR_FILENO, data, size);
+  if (done < size)
+    return done > 0 ? ssize_t(done) : -1;
   if (size > 0)
     gLast = data[size - 1];
   return ssize_t(size);

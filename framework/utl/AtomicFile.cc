@@ -223,19 +223,29 @@ AtomicFile::Write(const void* const data, const std::size_t size)
 {
   if (fWriteError != 0)
     Fail(fWriteError, "cannot write " + fPath);
-  const char* bytes = static_cast<const char*>(data);
-  std::size_t left = size;
-  while (left > 0) {
-    const ssize_t written = ::write(fDescriptor, bytes, left);
+  if (WriteAll(fDescriptor, data, size) < size) {
+    fWriteError = errno;
+    Fail(fWriteError, "cannot write " + fPath);
+  }
+}
+
+std::size_t
+WriteAll(const int descriptor, const void* const data, const std::size_t size)
+{
+  const char* const bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t written = ::write(descriptor, bytes + done, size - done);
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0) {
-      fWriteError = written < 0 ? errno : EIO;
-      Fail(fWriteError, "cannot write " + fPath);
+      if (written == 0)
+        errno = EIO;
+      break;
     }
-    bytes += written;
-    left -= static_cast<std::size_t>(written);
+    done += static_cast<std::size_t>(written);
   }
+  return done;
 }
 
 void

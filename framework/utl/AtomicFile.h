@@ -85,6 +85,11 @@ void ReplaceFolder(const std::string& fresh, const std::string& target);
 /// Removes `folder` and everything in it; errors are ignored (for temporaries).
 void RemoveFolder(const std::string& folder) noexcept;
 
+/// Writes all `size` bytes of `data` to `descriptor`, again after a signal
+/// interrupts a write. Returns the bytes written: fewer than `size` only
+/// after an error, whose errno is left set (EIO where a write took nothing).
+std::size_t WriteAll(int descriptor, const void* data, std::size_t size);
+
 }  // namespace utl
 
 #endif

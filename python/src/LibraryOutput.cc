@@ -1,10 +1,11 @@
 #include "LibraryOutput.h"
 
+#include <utl/AtomicFile.h>
+
 #include <unistd.h>
 #include <ext/stdio_sync_filebuf.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -36,16 +37,8 @@ TheDiversion()
 ssize_t
 WriteAll(const int descriptor, const char* data, const std::size_t size)
 {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t written = ::write(descriptor, data + done, size - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return done > 0 ? ssize_t(done) : -1;
-    done += std::size_t(written);
-  }
-  return ssize_t(size);
+  const std::size_t done = utl::WriteAll(descriptor, data, size);
+  return done < size && done == 0 ? -1 : ssize_t(done);
 }
 
 // The cookie stream's writer: the target is read at every write, so that a
