@@ -65,6 +65,20 @@ inline constexpr double lKE_Gamma[nKE_Gamma] = {-4.0, -3.8, -3.6, -3.4, -3.2, -3
                                                 -1.8, -1.6, -1.4, -1.2, -1.0, -0.8, -0.6, -0.4, -0.2, 0.0,  0.2,
                                                 0.4,  0.6,  0.8,  1.0,  1.2,  1.4,  1.6,  1.8,  2.0};
 
+/// One particle's node grid and name.
+struct NodeGrid {
+  const char* fName;
+  const double* fThetaDeg;  // zenith nodes [deg]
+  int fNTheta;
+  const double* fLke;  // log10(kinetic energy / GeV) nodes
+  int fNLke;
+};
+
+/// The node grids by particle code (kMuon, kElectron, kGamma).
+inline constexpr NodeGrid kNodeGrids[3] = {{muonName, Theta_Muon, nTo_Muon, lKE_Muon, nKE_Muon},
+                                           {electronName, Theta_Electron, nTo_Electron, lKE_Electron, nKE_Electron},
+                                           {gammaName, Theta_Gamma, nTo_Gamma, lKE_Gamma, nKE_Gamma}};
+
 /// Michel spectrum: entry k >= 1 of Prob_Michel is the probability of the
 /// energy interval MeV_Michel[k-1] to MeV_Michel[k] [MeV].
 inline constexpr int nMichel = 20;

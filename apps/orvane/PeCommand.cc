@@ -60,33 +60,17 @@ constexpr double kMaxPhotoelectrons = 1e15;
 std::string
 TableFile(const std::string& data, const int itype)
 {
-  return (fs::path(data) / tts::dirCDF /
-          (std::string(itype == 0   ? tts::muonName
-                       : itype == 1 ? tts::electronName
-                                    : tts::gammaName) +
-           ".dat"))
-      .string();
+  return (fs::path(data) / tts::dirCDF / (std::string(tts::kNodeGrids[itype].fName) + ".dat")).string();
 }
 
 // The simulator's grid of particle `itype` as a text for warnings.
 std::string
 GridRange(const int itype)
 {
-  const double* energies = itype == tts::kMuon       ? tts::lKE_Muon
-                           : itype == tts::kElectron ? tts::lKE_Electron
-                                                     : tts::lKE_Gamma;
-  const int nEnergies = itype == tts::kMuon       ? tts::nKE_Muon
-                        : itype == tts::kElectron ? tts::nKE_Electron
-                                                  : tts::nKE_Gamma;
-  const double* zeniths = itype == tts::kMuon       ? tts::Theta_Muon
-                          : itype == tts::kElectron ? tts::Theta_Electron
-                                                    : tts::Theta_Gamma;
-  const int nZeniths = itype == tts::kMuon       ? tts::nTo_Muon
-                       : itype == tts::kElectron ? tts::nTo_Electron
-                                                 : tts::nTo_Gamma;
-  return "energy " + ShortNumber(std::pow(10., energies[0])) + " to " +
-         ShortNumber(std::pow(10., energies[nEnergies - 1])) + " GeV, zenith " + ShortNumber(zeniths[0]) + " to " +
-         ShortNumber(zeniths[nZeniths - 1]) + " deg";
+  const tts::NodeGrid& grid = tts::kNodeGrids[itype];
+  return "energy " + ShortNumber(std::pow(10., grid.fLke[0])) + " to " +
+         ShortNumber(std::pow(10., grid.fLke[grid.fNLke - 1])) + " GeV, zenith " + ShortNumber(grid.fThetaDeg[0]) +
+         " to " + ShortNumber(grid.fThetaDeg[grid.fNTheta - 1]) + " deg";
 }
 
 void

@@ -113,17 +113,6 @@ RunGenerate(const ToyResultOptions& options)
     throw UsageError("-o/--output DIR is required");
   if (options.fEntries < 1 || options.fEntries > kMaxEntries)
     throw UsageError("--entries must be a whole number from 1 to " + std::to_string(kMaxEntries));
-  struct Grid {
-    const char* fName;
-    const double* fTheta;
-    int fNx;
-    const double* fLke;
-    int fNy;
-  };
-  const Grid grids[] = {
-      {tts::muonName, tts::Theta_Muon, tts::nTo_Muon, tts::lKE_Muon, tts::nKE_Muon},
-      {tts::electronName, tts::Theta_Electron, tts::nTo_Electron, tts::lKE_Electron, tts::nKE_Electron},
-      {tts::gammaName, tts::Theta_Gamma, tts::nTo_Gamma, tts::lKE_Gamma, tts::nKE_Gamma}};
   // The files go into a fresh folder that takes the place of the old one
   // when all are written: a failure or a kill leaves the old set whole.
   const std::string target = (fs::path(options.fOut) / tts::dirG4).string();
@@ -132,15 +121,15 @@ RunGenerate(const ToyResultOptions& options)
   long files = 0;
   try {
     for (int itype = 0; itype < 3; ++itype) {
-      const Grid& grid = grids[itype];
+      const tts::NodeGrid& grid = tts::kNodeGrids[itype];
       const fs::path folder = fs::path(fresh) / grid.fName;
       fs::create_directory(folder);
-      for (int j = 0; j < grid.fNy; ++j)
-        for (int i = 0; i < grid.fNx; ++i) {
+      for (int j = 0; j < grid.fNLke; ++j)
+        for (int i = 0; i < grid.fNTheta; ++i) {
           char name[64];
-          std::snprintf(name, sizeof name, "ke%4.2lf_to%d.dat", grid.fLke[j], static_cast<int>(grid.fTheta[i]));
+          std::snprintf(name, sizeof name, "ke%4.2lf_to%d.dat", grid.fLke[j], static_cast<int>(grid.fThetaDeg[i]));
           // Each node has its own stream: a file does not depend on the others.
-          ToyTank tank(itype, grid.fLke[j], grid.fTheta[i],
+          ToyTank tank(itype, grid.fLke[j], grid.fThetaDeg[i],
                        options.fSeed * 1000003 + static_cast<std::uint64_t>((itype * 100 + j) * 100 + i));
           // Written plainly: the folder is private until it is synced and
           // put in place as a whole.
