@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <functional>
+#include <string>
 
 namespace tls {
 class VTankResponse;
@@ -23,6 +24,18 @@ void AddRoot(pybind11::module_& module);
 void AddGeometry(pybind11::module_& module);
 void AddReco(pybind11::module_& module);
 void AddCommandLine(pybind11::module_& module);
+
+/// `object` as the bound class `Bound`, whose Python name is `name`
+/// ("orvane.TankResponse"); TypeError naming what it is otherwise.
+template <class Bound>
+Bound&
+RequireBound(const pybind11::handle& object, const char* name)
+{
+  if (!pybind11::isinstance<Bound>(object))
+    throw pybind11::type_error(std::string("an ") + name + " is needed, not " +
+                               std::string(pybind11::str(object.get_type())));
+  return object.cast<Bound&>();
+}
 
 /// The models held by the package's objects, for the parts built on them
 /// (orvane.reco). Each throws TypeError for another kind of object.

@@ -88,9 +88,7 @@ OfClampedStation(double (*function)(double, double, double, double))
 const tls::EMComponent&
 EMComponentModel(const py::handle& emComponent)
 {
-  if (!py::isinstance<EMComponent>(emComponent))
-    throw py::type_error("an orvane.EMComponent is needed, not " + std::string(py::str(emComponent.get_type())));
-  return emComponent.cast<const EMComponent&>().GetModel();
+  return RequireBound<EMComponent>(emComponent, "orvane.EMComponent").GetModel();
 }
 
 void

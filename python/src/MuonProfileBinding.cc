@@ -108,9 +108,7 @@ OfStation(const MuonProfile::Query query)
 void
 WithMuonProfile(const py::handle& muonProfile, const std::function<void(tls::MuonProfile&)>& use)
 {
-  if (!py::isinstance<MuonProfile>(muonProfile))
-    throw py::type_error("an orvane.MuonProfile is needed, not " + std::string(py::str(muonProfile.get_type())));
-  muonProfile.cast<MuonProfile&>().With(use);
+  RequireBound<MuonProfile>(muonProfile, "orvane.MuonProfile").With(use);
 }
 
 void

@@ -100,9 +100,7 @@ OfMuons(double (tls::VTankResponse::*query)(double, double, unsigned long) const
 const tls::VTankResponse&
 TankResponseModel(const py::handle& tankResponse)
 {
-  if (!py::isinstance<TankResponse>(tankResponse))
-    throw py::type_error("an orvane.TankResponse is needed, not " + std::string(py::str(tankResponse.get_type())));
-  return tankResponse.cast<const TankResponse&>().GetModel();
+  return RequireBound<TankResponse>(tankResponse, "orvane.TankResponse").GetModel();
 }
 
 void
