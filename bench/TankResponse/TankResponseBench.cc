@@ -9,6 +9,7 @@
 #include <reference/TankResponse/PlainSampler.h>
 
 #include <TankResponse/TankResponse.h>
+#include <common/RatioReporter.h>
 
 #include <benchmark/benchmark.h>
 
@@ -153,21 +154,6 @@ BENCHMARK_TEMPLATE(Sample, true)->Name("PlainGetPe")->ArgsProduct({{0, 1, 2}, {0
 BENCHMARK_TEMPLATE(Lookup, false)->Name("GetBin")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK_TEMPLATE(Lookup, true)->Name("PlainGetBin")->Arg(0)->Arg(1)->Arg(2);
 
-// Keeps the time per call of every run for the closing ratios (run with
-// --benchmark_repetitions=N to compare medians).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    // With repetitions, the median stands for the run.
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        fTimes[run.run_name.str()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> fTimes;
-};
-
 bool
 Identical()
 {
@@ -194,25 +180,20 @@ main(int argc, char** argv)
   std::printf("GetPe and the plain scans give identical results on all %d requests: %s\n", 2 * 3 * 2 * 4096,
               same ? "yes" : "NO");
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::vector<bench::RatioReporter::Comparison> comparisons;
   for (const int data : {eExample, eDense})
     for (int itype = 0; itype < 3; ++itype) {
       const std::string arg = "/" + std::to_string(itype) + "/" + std::to_string(data);
-      const double ours = reporter.fTimes["GetPe" + arg];
-      const double scans = reporter.fTimes["PlainGetPe" + arg];
-      if (ours > 0 && scans > 0)
-        std::printf("%-8s %-7s tables: GetPe %.3g samples/s, plain scans %.3g samples/s, ratio %.2f\n",
-                    kParticles[itype], kTables[data], 1e9 / ours, 1e9 / scans, scans / ours);
+      comparisons.push_back({std::string("GetPe ") + kParticles[itype] + ", " + kTables[data] + " tables",
+                             "GetPe" + arg, "PlainGetPe" + arg});
     }
   for (int itype = 0; itype < 3; ++itype) {
     const std::string arg = "/" + std::to_string(itype);
-    const double ours = reporter.fTimes["GetBin" + arg];
-    const double scans = reporter.fTimes["PlainGetBin" + arg];
-    if (ours > 0 && scans > 0)
-      std::printf("%-8s GetBin %.3g lookups/s, plain scans %.3g lookups/s, ratio %.2f\n", kParticles[itype], 1e9 / ours,
-                  1e9 / scans, scans / ours);
+    comparisons.push_back({std::string("GetBin ") + kParticles[itype], "GetBin" + arg, "PlainGetBin" + arg});
   }
+  reporter.PrintSpeedUps(comparisons);
   benchmark::Shutdown();
   return same ? 0 : 1;
 }

@@ -29,15 +29,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter(options)
   {}
 
+  /// Keeps each benchmark's last run, or with repetitions its median, which
+  /// is reported after the repetitions.
   void ReportRuns(const std::vector<Run>& runs) override
   {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        fRuns.insert_or_assign(run.benchmark_name(), run);
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+        fRuns.insert_or_assign(run.run_name.str(), run);
     ConsoleReporter::ReportRuns(runs);
   }
 
-  /// Calls print(label, ours, plain) with the last runs of each comparison
+  /// Calls print(label, ours, plain) with the kept runs of each comparison
   /// whose two benchmarks both ran (a filter may have left one out), in the
   /// order given.
   template <class Print>
@@ -51,13 +53,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  /// One line per comparison: both times of the last runs and the speed-up
+  /// One line per comparison: both times of the kept runs and the speed-up
   /// plain time / ours (the label, or our benchmark's name without one).
   void PrintSpeedUps(const std::vector<Comparison>& comparisons) const
   {
     for (const Comparison& c : comparisons)
       Compare({c}, [&](const std::string& label, const Run& ours, const Run& plain) {
-        std::printf("%-28s ours %.3g %s, plain %.3g %s: speed-up %.2f\n", (label.empty() ? c.fOurs : label).c_str(),
+        std::printf("%-32s ours %.3g %s, plain %.3g %s: speed-up %.2f\n", (label.empty() ? c.fOurs : label).c_str(),
                     ours.GetAdjustedRealTime(), benchmark::GetTimeUnitString(ours.time_unit),
                     plain.GetAdjustedRealTime(), benchmark::GetTimeUnitString(plain.time_unit),
                     Seconds(plain) / Seconds(ours));

@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -134,22 +133,6 @@ GenerateOndrelInterData()
 
 // The medians of repeated runs: the machine is shared, and a median of
 // interleaved repetitions resists a neighbour's burst better than one run.
-class MedianReporter : public bench::RatioReporter {
- public:
-  using bench::RatioReporter::RatioReporter;
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        fMedians[run.run_name.str()] = run.GetAdjustedRealTime();
-    bench::RatioReporter::ReportRuns(runs);
-  }
-  const std::map<std::string, double>& GetMedians() const { return fMedians; }
-
- private:
-  std::map<std::string, double> fMedians;
-};
-
 }  // namespace
 
 int
@@ -188,21 +171,15 @@ main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     comparisons.push_back({model.fLabel, "Vectorised/" + model.fLabel, "Plain/" + model.fLabel});
   }
-  MedianReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
+  bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf(
       "\ntime per point of orvane.TankResponse.pdf over %zu points / that of the plain C++ loop "
       "(limit for the simple model: 1.3)\n",
       kPoints);
-  const auto& medians = reporter.GetMedians();
+  // Medians of the repetitions where there are repetitions.
   reporter.Compare(comparisons, [&](const std::string& label, const auto& ours, const auto& plain) {
-    const auto oursMedian = medians.find(ours.run_name.str());
-    const auto plainMedian = medians.find(plain.run_name.str());
-    if (oursMedian != medians.end() && plainMedian != medians.end())
-      std::printf("  %-12s %.3f (medians of the repetitions; last runs %.3f)\n", label.c_str(),
-                  oursMedian->second / plainMedian->second, ours.GetAdjustedRealTime() / plain.GetAdjustedRealTime());
-    else
-      std::printf("  %-12s %.3f\n", label.c_str(), ours.GetAdjustedRealTime() / plain.GetAdjustedRealTime());
+    std::printf("  %-12s %.3f\n", label.c_str(), ours.GetAdjustedRealTime() / plain.GetAdjustedRealTime());
   });
   benchmark::Shutdown();
   Models().clear();  // the Python objects go before the interpreter

@@ -12,6 +12,8 @@
 #include <utl/Spline/VectorInterpolator2D.h>
 #include <utl/Units.h>
 
+#include <common/RatioReporter.h>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,7 +23,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -180,8 +181,6 @@ PlainPDF(const Setup& s, std::vector<double>& scratch, const Query& q)
   return p < 0 ? 0 : p;
 }
 
-std::map<std::string, double> gNsPerCall;
-
 void
 BM_ModelPDF(benchmark::State& state)
 {
@@ -257,17 +256,6 @@ BENCHMARK(BM_PlainAlgorithmPDF);
 BENCHMARK(BM_ModelPDFFolding);
 BENCHMARK(BM_PlainAlgorithmPDFFolding);
 
-// Records the mean time per call of each benchmark for the final ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& run : runs)
-      gNsPerCall[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int
@@ -280,15 +268,10 @@ main(int argc, char** argv)
               s.constructionSeconds, s.peakBeforeKiB / 1024., s.peakAfterKiB / 1024.,
               (s.peakAfterKiB - s.peakBeforeKiB) / 1024.);
   CheckSameNumbers();
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* pattern : {"", "Folding"}) {
-    const double model = gNsPerCall[std::string("BM_ModelPDF") + pattern];
-    const double plain = gNsPerCall[std::string("BM_PlainAlgorithmPDF") + pattern];
-    if (model > 0)
-      std::printf("PDF for 1 to 8 muons%s: %.1f ns per call, plain algorithm %.1f ns: %.0f times faster\n",
-                  *pattern ? " (folding pattern)" : " (random stations)", model, plain, plain / model);
-  }
+  reporter.PrintSpeedUps({{"PDF, random stations", "BM_ModelPDF", "BM_PlainAlgorithmPDF"},
+                          {"PDF, folding pattern", "BM_ModelPDFFolding", "BM_PlainAlgorithmPDFFolding"}});
   benchmark::Shutdown();
   return 0;
 }
