@@ -1,5 +1,7 @@
 """The libOrvaneTools models in Python, with numpy in and out.
 
+A first model::
+
     import orvane
     from orvane.units import deg
 

@@ -1,0 +1,111 @@
+"""Directives of the libOrvaneTools documentation.
+
+``configuration-reference`` renders a model's configuration elements from
+docs/configuration.json, the list that the test ConfigurationReference
+compares with the elements each model's constructor asks for, so that the
+table a reader sees and the list that is checked are one.
+
+``orvane-help`` is the output of ``orvane --help-all`` of the tool that was
+built (its path in ORVANE_EXE), so that the tool's reference is its help.
+"""
+
+import json
+import os
+import re
+import subprocess
+from pathlib import Path
+
+from docutils import nodes
+from docutils.parsers.rst import Directive
+
+HERE = Path(__file__).resolve().parent.parent
+RECONSTRUCTION = "reconstruction" if (HERE / "reconstruction.md").is_file() else "muon-scale-fit"
+
+
+def load_reference():
+    with open(HERE / "configuration.json", encoding="utf-8") as file:
+        return json.load(file)
+
+
+def inline(text):
+    """A cell's paragraph; ``code`` spans become literals (the texts hold no
+    other markup), whichever parser reads the page."""
+    paragraph = nodes.paragraph()
+    for index, part in enumerate(re.split(r"``(.+?)``", text or "—")):
+        if part:
+            paragraph += nodes.literal(part, part) if index % 2 else nodes.Text(part)
+    return paragraph
+
+
+def row(cells, header=False):
+    line = nodes.row()
+    for text in cells:
+        entry = nodes.entry()
+        entry += inline(text)
+        line += entry
+    return line
+
+
+COLUMNS = [("element", 17), ("unit attribute", 11), ("default", 10), ("value and valid range", 33),
+           ("outside the range", 29)]
+
+
+class ConfigurationReference(Directive):
+    """The table of one model element's children: element, unit, default,
+    meaning and valid range, and what the model does outside it."""
+
+    required_arguments = 1
+    has_content = False
+
+    def run(self):
+        model = self.arguments[0]
+        reference = load_reference()
+        if model not in reference["models"]:
+            raise self.error(f"configuration-reference: {model} is not in configuration.json")
+        entry = reference["models"][model]
+        if not entry["elements"]:
+            return [nodes.paragraph(text=f"The element {model} has no children: the model reads no parameters.")]
+        table = nodes.table(classes=["configuration-reference", "colwidths-given"])
+        group = nodes.tgroup(cols=len(COLUMNS))
+        table += group
+        for _, width in COLUMNS:
+            group += nodes.colspec(colwidth=width)
+        head = nodes.thead()
+        head += row([title for title, _ in COLUMNS])
+        group += head
+        body = nodes.tbody()
+        for element in entry["elements"]:
+            # A child of a child, "a/b" in the list, is shown as it nests: <a> <b>.
+            path = " ".join(f"``<{name}>``" for name in element["element"].split("/"))
+            body += row([path, element.get("unit"), element.get("default", "required"),
+                         element["value"], element.get("outside")])
+        group += body
+        return [table]
+
+
+class OrvaneHelp(Directive):
+    """``orvane --help-all`` of the built tool, as a literal block."""
+
+    has_content = False
+
+    def run(self):
+        tool = os.environ.get("ORVANE_EXE")
+        if not tool:
+            raise self.error("orvane-help: ORVANE_EXE names no orvane tool (build the target docs)")
+        result = subprocess.run([tool, "--help-all"], capture_output=True, text=True, check=False)
+        if result.returncode != 0 or not result.stdout:
+            raise self.error(f"orvane-help: {tool} --help-all failed: {result.stderr.strip()}")
+        block = nodes.literal_block(result.stdout, result.stdout)
+        block["language"] = "text"
+        return [block]
+
+
+def choose_reconstruction_page(app, docname, source):
+    source[0] = source[0].replace("RECONSTRUCTION_PAGE", RECONSTRUCTION)
+
+
+def setup(app):
+    app.add_directive("configuration-reference", ConfigurationReference)
+    app.add_directive("orvane-help", OrvaneHelp)
+    app.connect("source-read", choose_reconstruction_page)
+    return {"parallel_read_safe": True, "parallel_write_safe": True}
