@@ -32,11 +32,13 @@ exclude_patterns = ["_build", "README.md"]
 # muon-scale fit page (see orvane_docs).
 exclude_patterns += ["muon-scale-fit.md"] if (here / "reconstruction.md").is_file() else []
 
+# The docstrings write `name` for code and options such as --help: shown as
+# written, not as emphasis and an en dash.
+default_role = "literal"
+smartquotes = False
+
 myst_heading_anchors = 3
 myst_enable_extensions = ["dollarmath"]
-# Links between the Markdown pages are written as file links (json.md), as
-# they read on a forge; the references resolve to the pages.
-suppress_warnings = []
 
 breathe_projects = {"OrvaneTools": os.environ.get("ORVANE_DOXYGEN_XML", str(here / "_build" / "xml"))}
 breathe_default_project = "OrvaneTools"

@@ -100,6 +100,23 @@ class OrvaneHelp(Directive):
         return [block]
 
 
+def indented_examples_as_code(app, what, name, obj, options, lines):
+    """The package's module docstrings are written for help(): an example is
+    an indented block after a paragraph. Shown as such, as code, rather than
+    as a quotation whose lines run together."""
+    if what != "module":
+        return
+    out = []
+    for index, line in enumerate(lines):
+        starts_block = (line.startswith((" ", "\t")) and line.strip() and index >= 2 and not lines[index - 1].strip()
+                        and lines[index - 2].strip() and not lines[index - 2].startswith((" ", "\t"))
+                        and not lines[index - 2].rstrip().endswith("::"))
+        if starts_block:
+            out += ["::", ""]
+        out.append(line)
+    lines[:] = out
+
+
 def choose_reconstruction_page(app, docname, source):
     source[0] = source[0].replace("RECONSTRUCTION_PAGE", RECONSTRUCTION)
 
@@ -108,4 +125,5 @@ def setup(app):
     app.add_directive("configuration-reference", ConfigurationReference)
     app.add_directive("orvane-help", OrvaneHelp)
     app.connect("source-read", choose_reconstruction_page)
+    app.connect("autodoc-process-docstring", indented_examples_as_code)
     return {"parallel_read_safe": True, "parallel_write_safe": True}

@@ -1,7 +1,5 @@
 """The libOrvaneTools models in Python, with numpy in and out.
 
-A first model::
-
     import orvane
     from orvane.units import deg
 
