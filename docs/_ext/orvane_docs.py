@@ -46,8 +46,8 @@ def row(cells, header=False):
     return line
 
 
-COLUMNS = [("element", 17), ("unit attribute", 11), ("default", 10), ("value and valid range", 33),
-           ("outside the range", 29)]
+COLUMNS = [("element", 19), ("unit attribute", 12), ("default", 12), ("value and valid range", 29),
+           ("outside the range", 28)]
 
 
 class ConfigurationReference(Directive):
