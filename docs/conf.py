@@ -20,7 +20,6 @@ extensions = [
     "myst_parser",
     "breathe",
     "sphinx.ext.autodoc",
-    "sphinx.ext.mathjax",
     "numpydoc",
     "orvane_docs",
 ]
@@ -38,7 +37,6 @@ default_role = "literal"
 smartquotes = False
 
 myst_heading_anchors = 3
-myst_enable_extensions = ["dollarmath"]
 
 breathe_projects = {"OrvaneTools": os.environ.get("ORVANE_DOXYGEN_XML", str(here / "_build" / "xml"))}
 breathe_default_project = "OrvaneTools"

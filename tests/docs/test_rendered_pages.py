@@ -7,6 +7,7 @@ Run by CTest after the test that builds the site (docs.Build); the site's
 folder is ORVANE_DOCS_HTML, the browser ORVANE_CHROMIUM."""
 
 import html.parser
+import json
 import os
 import subprocess
 import tempfile
@@ -18,6 +19,7 @@ import numpy as np
 import pytest
 
 SITE = Path(os.environ["ORVANE_DOCS_HTML"])
+REFERENCE = Path(__file__).resolve().parents[2] / "docs" / "configuration.json"
 CHROMIUM = os.environ.get("ORVANE_CHROMIUM", "/usr/bin/chromium")
 WIDTH, HEIGHT = 1280, 1600
 
@@ -51,6 +53,7 @@ class Page(html.parser.HTMLParser):
         super().__init__()
         self.title = self.heading = ""
         self.navigation, self.images = [], []
+        self.references = []  # text of each configuration reference table
         self._in = None
         self._sidebar_depth = 0
 
@@ -66,6 +69,9 @@ class Page(html.parser.HTMLParser):
             self.navigation.append(attributes["href"])
         if tag == "img":
             self.images.append(attributes)
+        if tag == "table" and "configuration-reference" in attributes.get("class", "").split():
+            self.references.append("")
+            self._in = "table"
 
     def handle_endtag(self, tag):
         if tag == "div" and self._sidebar_depth:
@@ -74,7 +80,9 @@ class Page(html.parser.HTMLParser):
             self._in = None
 
     def handle_data(self, data):
-        if self._in == "title":
+        if self._in == "table":
+            self.references[-1] += data
+        elif self._in == "title":
             self.title += data
         elif self._in == "h1":
             self.heading += data
@@ -137,3 +145,15 @@ def test_the_screenshot_shows_text_navigation_and_the_figure(rendered):
     for name, colour in FIGURE_COLOURS.items():
         close = np.all(np.abs(rgb - np.array(colour)) <= 16, axis=-1)
         assert close.sum() > 150, f"too few {name} pixels of the figure: {close.sum()}"
+
+
+def test_the_model_page_shows_every_models_configuration_reference(rendered):
+    page, _, _, dom, _ = rendered
+    if page != "models/tank-response.html":
+        pytest.skip("the front page has no configuration reference")
+    models = {name: entry for name, entry in json.loads(REFERENCE.read_text())["models"].items()
+              if name.endswith("TankResponse")}
+    assert len(dom.references) == len(models) == 4
+    for table, (name, entry) in zip(dom.references, models.items()):
+        for element in entry["elements"]:
+            assert f"<{element['element'].split('/')[-1]}>" in table, (name, element["element"])
