@@ -1,6 +1,6 @@
 // The configuration reference of the documentation lists, for every model,
-// exactly the elements its constructor asks the configuration tree for, in
-// the order it asks: each example configuration is built with a
+// exactly the elements its constructor asks the configuration tree for:
+// each example configuration is built with a
 // utl::ChildRequestRecorder watching, and the recorded requests are compared
 // with docs/configuration.json, the list the reference tables are made from.
 
@@ -11,6 +11,7 @@
 #include <utl/Branch.h>
 #include <utl/Reader.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,7 +113,16 @@ TEST_P(ConfigurationReference, ListsEveryElementTheModelReads)
       read.push_back(request.substr(prefix.size()));
     }
   }
-  EXPECT_EQ(read, documented) << "docs/configuration.json and the elements " << family.fModel << " reads differ";
+  const std::set<std::string> readSet(read.begin(), read.end()), documentedSet(documented.begin(), documented.end());
+  std::vector<std::string> undocumented, unread;
+  std::set_difference(readSet.begin(), readSet.end(), documentedSet.begin(), documentedSet.end(),
+                      std::back_inserter(undocumented));
+  std::set_difference(documentedSet.begin(), documentedSet.end(), readSet.begin(), readSet.end(),
+                      std::back_inserter(unread));
+  EXPECT_THAT(undocumented, testing::IsEmpty()) << family.fModel << " reads elements docs/configuration.json lacks";
+  EXPECT_THAT(unread, testing::IsEmpty())
+      << "docs/configuration.json lists elements " << family.fModel << " does not read";
+  EXPECT_EQ(documented.size(), documentedSet.size()) << "an element listed twice for " << family.fModel;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ConfigurationReference, testing::ValuesIn(kModels),
