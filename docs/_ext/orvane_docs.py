@@ -119,6 +119,19 @@ def indented_examples_as_code(app, what, name, obj, options, lines):
 
 def choose_reconstruction_page(app, docname, source):
     source[0] = source[0].replace("RECONSTRUCTION_PAGE", RECONSTRUCTION)
+    if docname == "index":
+        source[0] = source[0].replace(".. FURTHER_PAGES", further_pages(app, source[0]))
+
+
+def further_pages(app, index):
+    """A toctree of the pages the front page does not list (a page added
+    beside the others, such as a study's), so that every page is reachable;
+    nothing when there are none."""
+    listed = {line.strip() for line in index.splitlines()}
+    pages = sorted(name for name in app.env.found_docs if name != "index" and name not in listed)
+    if not pages:
+        return ""
+    return "\n".join([".. toctree::", "   :maxdepth: 1", "   :caption: More", ""] + [f"   {name}" for name in pages])
 
 
 def setup(app):
