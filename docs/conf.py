@@ -9,6 +9,7 @@ from pathlib import Path
 
 here = Path(__file__).resolve().parent
 sys.path.insert(0, str(here / "_ext"))
+import orvane_docs  # noqa: E402  (found through the path above)
 
 project = "libOrvaneTools"
 author = "the libOrvaneTools developers"
@@ -26,10 +27,7 @@ extensions = [
 
 source_suffix = {".rst": "restructuredtext", ".md": "markdown"}
 root_doc = "index"
-exclude_patterns = ["_build", "README.md"]
-# The reconstruction page: docs/reconstruction.md where it is, else the
-# muon-scale fit page (see orvane_docs).
-exclude_patterns += ["muon-scale-fit.md"] if (here / "reconstruction.md").is_file() else []
+exclude_patterns = ["_build"] + orvane_docs.SUPERSEDED_PAGES
 
 # The docstrings write `name` for code and options such as --help: shown as
 # written, not as emphasis and an en dash.
@@ -59,5 +57,3 @@ html_sidebars = {"**": ["about.html", "navigation.html", "relations.html", "sear
 html_static_path = ["_static"]
 html_css_files = ["orvane.css"]
 html_show_sourcelink = False
-
-nitpicky = False

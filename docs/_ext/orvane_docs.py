@@ -7,6 +7,10 @@ table a reader sees and the list that is checked are one.
 
 ``orvane-help`` is the output of ``orvane --help-all`` of the tool that was
 built (its path in ORVANE_EXE), so that the tool's reference is its help.
+
+RECONSTRUCTION_PAGE in a page names the reconstruction's page, and the
+front page's ".. FURTHER_PAGES" becomes a table of contents of the pages it
+does not list.
 """
 
 import json
@@ -19,7 +23,11 @@ from docutils import nodes
 from docutils.parsers.rst import Directive
 
 HERE = Path(__file__).resolve().parent.parent
+# The reconstruction's page is docs/reconstruction.md where it exists (with
+# the closure results of the joint fit); until then the muon-scale fit page
+# moved from the README stands in for it.
 RECONSTRUCTION = "reconstruction" if (HERE / "reconstruction.md").is_file() else "muon-scale-fit"
+SUPERSEDED_PAGES = ["muon-scale-fit.md"] if RECONSTRUCTION == "reconstruction" else []
 
 
 def load_reference():
@@ -37,7 +45,7 @@ def inline(text):
     return paragraph
 
 
-def row(cells, header=False):
+def row(cells):
     line = nodes.row()
     for text in cells:
         entry = nodes.entry()
