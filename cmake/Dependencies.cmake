@@ -83,3 +83,24 @@ if(ORVANE_PYTHON AND NOT _orvane_python_ready)
   message(FATAL_ERROR "ORVANE_PYTHON needs ${ORVANE_PYTHON_EXECUTABLE} with its development files, numpy and pybind11 "
                       "(python3-dev python3-numpy pybind11-dev)")
 endif()
+
+# The documentation site (docs/) needs Doxygen, Sphinx with breathe, numpydoc
+# and myst-parser, and the Python package for its API pages; it is there by
+# default when they are, except in the sanitizer builds, whose extension
+# module the interpreter cannot load without the sanitizers' runtimes.
+find_package(Doxygen QUIET)
+set(_orvane_docs_ready OFF)
+if(ORVANE_PYTHON AND DOXYGEN_FOUND AND NOT ORVANE_SANITIZE AND NOT ORVANE_TSAN)
+  execute_process(COMMAND "${Python_EXECUTABLE}" -c "import sphinx, breathe, numpydoc, myst_parser"
+                  RESULT_VARIABLE _orvane_sphinx_status OUTPUT_QUIET ERROR_QUIET)
+  if(_orvane_sphinx_status EQUAL 0)
+    set(_orvane_docs_ready ON)
+  endif()
+endif()
+option(ORVANE_DOCS "Build the documentation site (target docs; needs Doxygen, Sphinx, breathe, numpydoc, myst-parser)"
+       ${_orvane_docs_ready})
+if(ORVANE_DOCS AND NOT _orvane_docs_ready)
+  message(FATAL_ERROR "ORVANE_DOCS needs the Python package, doxygen and ${ORVANE_PYTHON_EXECUTABLE} with sphinx, "
+                      "breathe, numpydoc and myst_parser (doxygen python3-sphinx python3-breathe python3-numpydoc "
+                      "python3-myst-parser)")
+endif()

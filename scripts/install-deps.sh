@@ -12,6 +12,7 @@ packages=(
   clang clang-format
   python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
   help2man
+  doxygen python3-sphinx python3-breathe python3-numpydoc python3-myst-parser chromium
 )
 
 # The JSROOT cross-check needs node and npm; keep an existing installation

@@ -2,8 +2,9 @@
 """The closure of the muon-scale fit with the shipped models: 2000 events at
 each of theta in {65, 75} deg x N19 in {0.5, 1, 2} with the simple tank
 model, the parametric muon profile and EMComponentZor, and one point with
-the tabular model. Prints the README's table (Markdown) and draws the
-figure; exits with 1 when a point is outside the limits.
+the tabular model. Prints the closure table (Markdown) of
+docs/muon-scale-fit.md and draws the figure; exits with 1 when a point is
+outside the limits.
 
     PYTHONPATH=build/release/python /usr/bin/python3 scripts/muon-scale-closure.py [--events 2000] [--plot docs/muon-scale-closure.png]
 

@@ -99,7 +99,25 @@ UnitParser()
   return parser;
 }
 
+// The innermost ChildRequestRecorder of this thread, or null.
+ChildRequestRecorder*&
+ActiveRecorder()
+{
+  thread_local ChildRequestRecorder* recorder = nullptr;
+  return recorder;
+}
+
 }  // namespace
+
+ChildRequestRecorder::ChildRequestRecorder() : fOuter(ActiveRecorder())
+{
+  ActiveRecorder() = this;
+}
+
+ChildRequestRecorder::~ChildRequestRecorder()
+{
+  ActiveRecorder() = fOuter;
+}
 
 Branch::Branch(std::shared_ptr<const Document> document, const void* const node) :
   fDocument(std::move(document)), fNode(node)
@@ -122,6 +140,12 @@ Branch::GetName() const
 Branch
 Branch::GetChild(const std::string& name) const
 {
+  if (ChildRequestRecorder* const recorder = ActiveRecorder()) {
+    // An absent element's location reads "file:line: /path"; only the path is asked for.
+    const std::string::size_type path = fNode ? 0 : fMissingLocation.find(" /");
+    const std::string parent = fNode ? GetPath() : path == std::string::npos ? "" : fMissingLocation.substr(path + 1);
+    recorder->fRequests.push_back(parent + "/" + name);
+  }
   if (!fNode)
     return Missing((fMissingLocation.empty() ? std::string("<null branch>") : fMissingLocation) + "/" + name);
   for (const xmlNode* child = NextElement(AsNode(fNode)->children); child; child = NextElement(child->next))

@@ -100,6 +100,27 @@ Branch FindFirstElement(const Branch& top, const std::function<bool(const std::s
 /// The first element called `name` there, in the same order.
 Branch FindFirstElement(const Branch& top, const std::string& name);
 
+/// While it lives, records every child element asked for with
+/// Branch::GetChild on the constructing thread, as the path of the element
+/// asked for ("/SimpleTankResponse/ParameterMean"), found or not, in the
+/// order of the requests. It lets a test see which elements a model reads
+/// from its configuration, for comparing with the model's documentation.
+/// Recorders nest: the innermost one records.
+class ChildRequestRecorder {
+ public:
+  ChildRequestRecorder();
+  ~ChildRequestRecorder();
+  ChildRequestRecorder(const ChildRequestRecorder&) = delete;
+  ChildRequestRecorder& operator=(const ChildRequestRecorder&) = delete;
+
+  const std::vector<std::string>& GetRequests() const { return fRequests; }
+
+ private:
+  friend class Branch;
+  std::vector<std::string> fRequests;
+  ChildRequestRecorder* fOuter;
+};
+
 }  // namespace utl
 
 #endif

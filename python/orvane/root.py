@@ -91,7 +91,7 @@ class Histogram:
 
     def variances(self, flow=False):
         """The squared errors ROOT reports: the sums of squared weights when
-        the histogram keeps them, else |content|. Shaped as values()."""
+        the histogram keeps them, else the absolute contents. Shaped as values()."""
         if self._cell_sumw2.size:
             return self._cells(self._cell_sumw2, flow)
         return np.abs(self._cells(self._contents, flow))

@@ -2,10 +2,12 @@
 say what and in which unit, and the command line writes readable files."""
 
 import math
+import os
 import shlex
 import subprocess
 import sys
 import xml.etree.ElementTree
+from pathlib import Path
 
 import matplotlib
 
@@ -291,17 +293,20 @@ def test_the_commands_take_the_tools_grids(tmp_path):
                               "--table", "1:2", "-o", str(tmp_path / "x.png")]) == 1
 
 
-def test_the_readme_shows_the_figures_and_their_commands():
-    readme = (SOURCE_DIR / "README.md").read_text()
+def test_the_documentation_shows_the_figures_and_their_commands():
+    # Each figure is shown on a page of the documentation beside the command
+    # that made it, given there without the resolution.
+    pages = {path: path.read_text() for path in (SOURCE_DIR / "docs").rglob("*.md")}
     commands = figure_commands()
-    assert len(commands) == 3
+    assert len(commands) == 4
     for line in commands:
         words = shlex.split(line)
         output = words[words.index("-o") + 1]
         assert (SOURCE_DIR / output).is_file(), output
-        assert f"]({output})" in readme, output
-        # The README gives the command without the resolution.
-        assert " ".join(words[:words.index("--dpi")]) in readme
+        showing = [text for page, text in pages.items()
+                   if f"{{figure}} {Path(os.path.relpath(SOURCE_DIR / output, page.parent)).as_posix()}" in text]
+        assert showing, f"no page of docs/ shows {output}"
+        assert any(" ".join(words[:words.index("--dpi")]) in text for text in showing), line
 
 
 @pytest.mark.parametrize("line", figure_commands(), ids=lambda line: shlex.split(line)[3])
@@ -325,6 +330,13 @@ def test_the_docs_figures_show_the_models_values(tmp_path, monkeypatch, line):
         x, y = np.meshgrid(centers, centers)
         np.testing.assert_array_equal(ax.collections[0].get_array().reshape(options.bins, options.bins),
                                       profile.n_muon(x, y, options.theta * deg, options.phi * deg, options.energy))
+    elif options.command == "pe":
+        simulator = orvane.TankSimulator(options.data, seed=options.seed)
+        pe = simulator.pe(options.particle, options.energy * GeV, options.theta * deg, size=options.samples)
+        (bars,) = ax.patches
+        counts, edges, _ = bars.get_data()
+        np.testing.assert_array_equal(counts, np.histogram(pe, edges)[0])
+        assert counts.sum() == options.samples
     else:
         model = orvane.EMComponent(options.config)
         for line2d, theta in zip(ax.get_lines(), options.theta):

@@ -86,12 +86,33 @@ def _signal_grid(model, theta, r, muons, mean_muons, points=501):
 
 
 def tank_response(model, theta, r, muons=(1, 2, 3), mean_muons=None, signal=None, cdf=False, ax=None):
-    """The signal PDF (or, with cdf=True, the CDF) of an orvane.TankResponse
-    against the signal [VEM], one line per muon number in `muons`, and the
-    Poisson fold for a mean of `mean_muons` when given (dashed), at zenith
-    `theta` [rad] and distance `r` [m] from the shower axis. `signal`: the
-    signals to evaluate at (default: 0 to 4 standard deviations above the
-    highest mean)."""
+    """The signal PDF (or the CDF) of a tank response model against the
+    signal, one line per muon number, and the Poisson fold (dashed).
+
+    Parameters
+    ----------
+    model : orvane.TankResponse
+        The model drawn.
+    theta : float
+        Zenith [rad].
+    r : float
+        Distance from the shower axis [m].
+    muons : sequence of int, optional
+        Muon numbers, one line each.
+    mean_muons : float, optional
+        Also the fold over a Poisson muon number of this mean, when given.
+    signal : array_like, optional
+        Signals [VEM] to evaluate at (default: 0 to 4 standard deviations
+        above the highest mean).
+    cdf : bool, optional
+        Draw the CDF instead of the PDF.
+    ax : matplotlib.axes.Axes, optional
+        Where to draw (a new figure's when not given).
+
+    Returns
+    -------
+    matplotlib.axes.Axes
+    """
     theta = _number(theta, "theta")
     r = _number(r, "r")
     if mean_muons is not None:
@@ -139,13 +160,37 @@ def _ray(model, theta, phi, station, distances):
 
 
 def em_ratio(model, thetas, phi=0, rmin=100, rmax=4000, ax=None, station=(0.0, 1000.0), points=60, distances=None):
-    """S_em/S_μ of an orvane.EMComponent against the shower-plane distance of
-    stations along the ray from the core through `station` (x, y) [m], one
-    line per zenith in `thetas` [rad], for a shower of azimuth `phi` [rad],
-    on a logarithmic distance axis: `points` stations from `rmin` to `rmax`
-    [m] in equal logarithmic steps, or at the shower-plane distances
-    `distances` [m] when given. The title gives the stations' azimuth ψ in
-    the shower plane (in the legend when it differs between the zeniths)."""
+    """S_em/S_μ of an EM component model against the shower-plane distance
+    of stations along a ray from the core, one line per zenith, on a
+    logarithmic distance axis.
+
+    The title gives the stations' azimuth ψ in the shower plane (in the
+    legend when it differs between the zeniths).
+
+    Parameters
+    ----------
+    model : orvane.EMComponent
+        The model drawn.
+    thetas : float or sequence of float
+        Zeniths [rad], one line each.
+    phi : float, optional
+        Shower azimuth [rad].
+    rmin, rmax : float, optional
+        Shower-plane distances [m] of the first and last station.
+    ax : matplotlib.axes.Axes, optional
+        Where to draw (a new figure's when not given).
+    station : (float, float), optional
+        The ray runs from the core through this ground point (x, y) [m].
+    points : int, optional
+        Stations from `rmin` to `rmax`, in equal logarithmic steps.
+    distances : array_like, optional
+        The stations' shower-plane distances [m] instead of `rmin`,
+        `rmax` and `points`.
+
+    Returns
+    -------
+    matplotlib.axes.Axes
+    """
     thetas = [_number(t, "each zenith") for t in np.atleast_1d(thetas).tolist()]
     if not thetas:
         raise ValueError("nothing to draw: give at least one zenith")
@@ -202,13 +247,32 @@ def _energy(energy):
 
 
 def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
-    """The expected muon number in the tank of an orvane.MuonProfile on a
-    square ground grid of `bins` × `bins` stations from -`extent` to
-    `extent` [m] around the core (x east, y north), as a colour map with a
-    logarithmic colour scale over four decades below the largest value
-    (stations below it are drawn in the lowest colour, none in grey), for a
-    shower of zenith `theta`, azimuth `phi` [rad] and `energy` [eV]. The
-    arrow points from the core towards the shower azimuth."""
+    """The expected muon number in the tank of a muon profile model on a
+    square ground grid around the core (x east, y north), as a colour map.
+
+    The colour scale is logarithmic over four decades below the largest
+    value (stations below it are drawn in the lowest colour, none in grey);
+    the arrow points from the core towards the shower azimuth.
+
+    Parameters
+    ----------
+    profile : orvane.MuonProfile
+        The model drawn.
+    theta, phi : float
+        Shower zenith and azimuth [rad].
+    energy : float
+        Shower energy [eV].
+    extent : float, optional
+        The grid runs from -`extent` to `extent` [m] on both axes.
+    bins : int, optional
+        Stations per side.
+    ax : matplotlib.axes.Axes, optional
+        Where to draw (a new figure's when not given).
+
+    Returns
+    -------
+    matplotlib.axes.Axes
+    """
     import matplotlib.colors
 
     theta, phi = _number(theta, "theta"), _number(phi, "phi")
@@ -245,11 +309,29 @@ def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
 
 
 def pe_spectrum(simulator, particle, energy, theta, samples=10000, ax=None):
-    """A histogram of `samples` photoelectron numbers drawn by an
-    orvane.TankSimulator for a `particle` ("muon", "electron", "gamma") of
-    kinetic `energy` [eV] at zenith `theta` [rad], in bins of whole
-    photoelectron numbers (wider for large numbers), with the mean of the
-    tables marked."""
+    """A histogram of photoelectron numbers drawn by the tabulated tank
+    simulator, in bins of whole photoelectron numbers (wider for large
+    numbers), with the mean of the tables marked.
+
+    Parameters
+    ----------
+    simulator : orvane.TankSimulator
+        The simulator sampled.
+    particle : {"muon", "electron", "gamma"}
+        The particle entering the tank.
+    energy : float
+        Its kinetic energy [eV].
+    theta : float
+        Its zenith [rad].
+    samples : int, optional
+        Photoelectron numbers drawn.
+    ax : matplotlib.axes.Axes, optional
+        Where to draw (a new figure's when not given).
+
+    Returns
+    -------
+    matplotlib.axes.Axes
+    """
     samples = _count(samples, "samples", 0)
     ax = _axes(ax)
     pe = simulator.pe(particle, energy, theta, size=samples)
@@ -281,10 +363,25 @@ def _titles(h):
 
 
 def histogram(h, ax=None, errors=False, log=False):
-    """An orvane.root histogram: a 1-D one as steps (with error bars from
-    its variances when `errors`) over the bins that hold something, a 2-D
-    one as a colour map with a colour bar; axis titles from the histogram.
-    `log`: a logarithmic value axis (1-D) or colour scale (2-D)."""
+    """A histogram of orvane.root: a 1-D one as steps over the bins that
+    hold something, a 2-D one as a colour map with a colour bar; axis titles
+    from the histogram.
+
+    Parameters
+    ----------
+    h : orvane.root.Histogram
+        The histogram drawn.
+    ax : matplotlib.axes.Axes, optional
+        Where to draw (a new figure's when not given).
+    errors : bool, optional
+        Error bars from the histogram's variances (1-D).
+    log : bool, optional
+        A logarithmic value axis (1-D) or colour scale (2-D).
+
+    Returns
+    -------
+    matplotlib.axes.Axes
+    """
     import textwrap
 
     import matplotlib.colors
@@ -333,10 +430,25 @@ CLOSURE_PULL_BINS = np.linspace(-4, 4, 65)
 
 
 def closure(summary, axes=None, label=None, **style):
-    """Draws the ratio and pull distributions of a closure summary
-    (orvane.reco.closure) into two Axes (made when not given) and returns
-    them. `label` names the curve; the pull panel gets the standard normal
-    density once."""
+    """Draws the ratio and pull distributions of a closure summary.
+
+    The pull panel gets the standard normal density once.
+
+    Parameters
+    ----------
+    summary
+        What orvane.reco.closure returns.
+    axes : (matplotlib.axes.Axes, matplotlib.axes.Axes), optional
+        The ratio and pull panels (a new figure's when not given).
+    label : str, optional
+        Names the curve in the legends.
+    **style
+        Passed to matplotlib for the curves.
+
+    Returns
+    -------
+    (matplotlib.axes.Axes, matplotlib.axes.Axes)
+    """
     import matplotlib.pyplot as plt
 
     if axes is None:

@@ -307,4 +307,20 @@ TEST(Branch, FindFirstElementTakesTheTopThenTheFirstBelowInDocumentOrder)
   EXPECT_EQ(c.GetPath(), "/B/A/C");
 }
 
+TEST(Branch, RecorderSeesEveryChildAskedForOnItsThreadWhileItLives)
+{
+  const utl::Branch top = Parse("<Model><A><B/></A></Model>");
+  top.GetChild("Before");
+  utl::ChildRequestRecorder outer;
+  top.GetChild("A").GetChild("B");
+  {
+    utl::ChildRequestRecorder inner;
+    top.GetChild("Missing").GetChild("Below");
+    std::thread([&top] { top.GetChild("OtherThread"); }).join();
+    EXPECT_EQ(inner.GetRequests(), (std::vector<std::string>{"/Model/Missing", "/Model/Missing/Below"}));
+  }
+  top.GetChild("After");
+  EXPECT_EQ(outer.GetRequests(), (std::vector<std::string>{"/Model/A", "/Model/A/B", "/Model/After"}));
+}
+
 }  // namespace
