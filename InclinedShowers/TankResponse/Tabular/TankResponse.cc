@@ -11,6 +11,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 
 // The model in three stages: the data file read into checked entries
 // (DataFile.h), the tables of its nodes built (NodeBuilder.h), and here the
@@ -33,6 +34,7 @@ struct Configuration {
   std::string fDataFile;  // resolved against the configuration file
   double fSmoothing = 0;
   std::string fSmoothingLocation;
+  bool fBuildAllTables = false;
 };
 
 Configuration
@@ -58,6 +60,8 @@ ReadConfiguration(const utl::Branch& branch)
     ThrowBadEntry(smoothingBranch.GetLocation(), what.str());
   }
   configuration.fDataFile = dataFileBranch.ResolvePath(dataFile);
+  if (const utl::Branch buildAll = branch.GetChild("BuildAllTables"))
+    buildAll.GetData(configuration.fBuildAllTables);
   return configuration;
 }
 
@@ -81,7 +85,7 @@ TankResponse::Create(const utl::Branch& branch)
 TankResponse::TankResponse(const utl::Branch& branch)
 {
   const Configuration configuration = ReadConfiguration(branch);
-  const DataFile data = ReadDataFile(configuration.fDataFile);
+  DataFile data = ReadDataFile(configuration.fDataFile);
   // The density's window, PDFSmoothing bins on each side, must not round to
   // nothing.
   if (!(data.fDS * configuration.fSmoothing > 0)) {
@@ -91,7 +95,6 @@ TankResponse::TankResponse(const utl::Branch& branch)
     ThrowBadEntry(configuration.fSmoothingLocation, what.str());
   }
   RequireTablesFitInMemory(data, configuration.fNMuons, configuration.fNMuonsLocation);
-  BuildTables(data, configuration.fNMuons, fMean, fSigma, fCdf);
 
   fNX = data.fZenith.fN;
   fX = data.fZenith.fLow;
@@ -101,6 +104,18 @@ TankResponse::TankResponse(const utl::Branch& branch)
   fDY = data.fDistance.fSpan;
   fDS = data.fDS;
   fSmooth = configuration.fSmoothing;
+  fTables.reset(new NodeTables(std::move(data), configuration.fNMuons, fMean, fSigma, fCdf));
+  if (configuration.fBuildAllTables)
+    fTables->RequireAll();
+}
+
+TankResponse::~TankResponse() = default;
+
+void
+TankResponse::BuildAllTables() const
+{
+  if (!fTables->Complete())
+    fTables->RequireAll();
 }
 
 namespace {
@@ -210,15 +225,21 @@ TankResponse::CdfAt(const Corners& c, const double signalmax, const unsigned lon
   // of different scale are not smeared into each other.
   const double z = (signalmax - mean) / sigma;
   const double sqrtN = sqrt(nmuons);
-  const auto corner = [&](const std::size_t ix, const std::size_t iy) {
+  // A corner of weight 0 adds 0 whatever its finite table holds, so its
+  // table is neither read nor built (a query on a grid line needs two
+  // nodes, on a node one).
+  const auto corner = [&](const std::size_t ix, const std::size_t iy, const double weight) {
+    if (weight == 0)
+      return 0.;
+    fTables->Require(ix, iy, nmuons);
     const double m = nmuons * fMean[ix][iy];
     const double s = sqrtN * fSigma[ix][iy];
     return TableCdf(fCdf[ix][iy][nmuons - 1], fDS, m + z * s, m, s);
   };
-  const double p00 = corner(c.fIX, c.fIY);
-  const double p01 = corner(c.fIX, c.fIY1);
-  const double p10 = corner(c.fIX1, c.fIY);
-  const double p11 = corner(c.fIX1, c.fIY1);
+  const double p00 = corner(c.fIX, c.fIY, c.fW00);
+  const double p01 = corner(c.fIX, c.fIY1, c.fW01);
+  const double p10 = corner(c.fIX1, c.fIY, c.fW10);
+  const double p11 = corner(c.fIX1, c.fIY1, c.fW11);
   return c.fW00 * p00 + c.fW01 * p01 + c.fW10 * p10 + c.fW11 * p11;
 }
 
