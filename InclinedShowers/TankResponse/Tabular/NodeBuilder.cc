@@ -2,6 +2,7 @@
 
 #include <InclinedShowers/TankResponse/Tabular/Convolution.h>
 #include <InclinedShowers/TankResponse/Tabular/DataFile.h>
+#include <InclinedShowers/TankResponse/Tabular/TableCache.h>
 
 #include <utl/MathFunctions.h>
 
@@ -282,6 +283,11 @@ NodeTables::NodeTables(DataFile file, const std::size_t nMuons, boost::multi_arr
     const std::size_t iy = entry.fIY;
     Node& node = fNodes[ix * ny + iy];
     node.fEntry = &entry;
+    if (fCache) {
+      fMean[ix][iy] = fCache->Mean(ix, iy);
+      fSigma[ix][iy] = fCache->Sigma(ix, iy);
+      continue;
+    }
     const NodeBuilder builder(entry.fPDF, fFile.fDS, convolver);
     bool check = false;
     builder.Plan(nMuons, node.fScale, check);
@@ -324,6 +330,14 @@ NodeTables::Extend(const std::size_t k, const std::size_t n) const
   // One per thread, its buffers reused from node to node.
   thread_local Convolver convolver;
   const NodeBuilder builder(entry.fPDF, fFile.fDS, convolver);
+  if (fCache) {
+    for (; built < n; ++built) {
+      const double* const level = fCache->Level(ix, iy, built);
+      levels[built].assign(level, level + (built + 1) * entry.fPDF.size() + 1);
+      fReady[k].store(built + 1, std::memory_order_release);
+    }
+    return;
+  }
   try {
     for (; built < n; ++built) {
       const std::size_t m = built;

@@ -4,13 +4,18 @@
 #include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
 #include <InclinedShowers/TankResponse/Tabular/DataFile.h>
 #include <InclinedShowers/TankResponse/Tabular/NodeBuilder.h>
+#include <InclinedShowers/TankResponse/Tabular/TableCache.h>
 
+#include <utl/ErrorLogger.h>
 #include <utl/MathFunctions.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 
 // The model in three stages: the data file read into checked entries
@@ -35,6 +40,7 @@ struct Configuration {
   double fSmoothing = 0;
   std::string fSmoothingLocation;
   bool fBuildAllTables = false;
+  std::string fTableCache;  // empty: none
 };
 
 Configuration
@@ -62,6 +68,12 @@ ReadConfiguration(const utl::Branch& branch)
   configuration.fDataFile = dataFileBranch.ResolvePath(dataFile);
   if (const utl::Branch buildAll = branch.GetChild("BuildAllTables"))
     buildAll.GetData(configuration.fBuildAllTables);
+  if (const utl::Branch cacheBranch = branch.GetChild("TableCache")) {
+    std::string cache;
+    cacheBranch.GetData(cache);
+    // Without a name, beside the data file.
+    configuration.fTableCache = cache.empty() ? configuration.fDataFile + ".tables" : cacheBranch.ResolvePath(cache);
+  }
   return configuration;
 }
 
@@ -104,9 +116,43 @@ TankResponse::TankResponse(const utl::Branch& branch)
   fDY = data.fDistance.fSpan;
   fDS = data.fDS;
   fSmooth = configuration.fSmoothing;
-  fTables.reset(new NodeTables(std::move(data), configuration.fNMuons, fMean, fSigma, fCdf));
-  if (configuration.fBuildAllTables)
-    fTables->RequireAll();
+  if (configuration.fTableCache.empty()) {
+    fTables.reset(new NodeTables(std::move(data), configuration.fNMuons, fMean, fSigma, fCdf));
+    if (configuration.fBuildAllTables)
+      fTables->RequireAll();
+  } else {
+    UseTableCache(configuration.fTableCache, std::move(data), configuration.fNMuons, configuration.fBuildAllTables);
+  }
+}
+
+// Maps the cache if it holds the tables of this data file; else builds them
+// all and writes the cache again.
+void
+TankResponse::UseTableCache(const std::string& path, DataFile data, const std::size_t nMuons, const bool buildAll)
+{
+  const std::uint64_t hash = ContentHash(data.fFileName);
+  std::string reason;
+  std::shared_ptr<const TableCache> cache = TableCache::Open(path, data, hash, nMuons, reason);
+  if (cache) {
+    fTables.reset(new NodeTables(std::move(data), nMuons, fMean, fSigma, fCdf, std::move(cache)));
+    if (buildAll)
+      fTables->RequireAll();
+    return;
+  }
+  if (reason != std::strerror(ENOENT)) {
+    std::ostringstream message;
+    message << "TabularTankResponse: table cache " << path << " refused (" << reason << "); building it again";
+    ORVANE_WARNING(message);
+  }
+  fTables.reset(new NodeTables(std::move(data), nMuons, fMean, fSigma, fCdf));
+  fTables->RequireAll();
+  try {
+    TableCache::Write(path, fTables->GetFile(), hash, nMuons, fMean, fSigma, fCdf);
+  } catch (const std::system_error& error) {
+    std::ostringstream message;
+    message << "TabularTankResponse: the table cache is not kept: " << error.what();
+    ORVANE_WARNING(message);
+  }
 }
 
 TankResponse::~TankResponse() = default;

@@ -20,6 +20,10 @@
 ///                                        construction (default false: a
 ///                                        node's tables of n muons are built
 ///                                        by the first query that needs them)
+///   <TableCache> file </TableCache>      optional: keep the tables in this
+///                                        file (relative to the configuration
+///                                        file; empty: the data file's name
+///                                        with ".tables" appended, beside it)
 ///
 /// Data file: any root element whose child elements are the grid nodes,
 ///   <node x="zenith/deg" y="log10(r/m)" ds="bin width/VEM"> h0 h1 … </node>
@@ -34,6 +38,15 @@
 /// threads asking for the same node wait for it), so that a process that
 /// asks about a few nodes pays for those. The full build (BuildAllTables, in
 /// the configuration or called) gives the same tables bit for bit.
+///
+/// With a TableCache, a process whose cache file holds the tables of this
+/// data file (checked by the file's content hash), NMuons and library
+/// version maps it read-only and copies a node's tables from it when first
+/// needed; otherwise it says why in one warning ("table cache F refused
+/// (the data file D changed since it was written); building it again"; no
+/// warning where the file does not exist yet), builds all tables and writes
+/// the file again, atomically (a reader sees the whole file or none). A
+/// cache that cannot be written is warned about and the model works without.
 ///
 /// The full build runs in one OpenMP parallel region over the nodes, using
 /// the runtime's default team size (OMP_DYNAMIC=true lets it shrink the team
@@ -51,11 +64,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TabularTankResponseNS {
 
 class NodeTables;
+struct DataFile;
 
 class TankResponse final : public tls::VTankResponse {
  public:
@@ -119,6 +134,8 @@ class TankResponse final : public tls::VTankResponse {
   TankResponse& operator=(const TankResponse&);
   explicit TankResponse(const utl::Branch& branch);
   ~TankResponse() override;
+
+  void UseTableCache(const std::string& path, DataFile data, std::size_t nMuons, bool buildAll);
 
   /// Linear interpolation of one tabulated CDF `v` at `signal`; 0 for a
   /// non-positive signal, the Gaussian (`mean`, `sigma`) beyond the table.
