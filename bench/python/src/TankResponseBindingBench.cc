@@ -5,7 +5,8 @@
 // the Python layer costs (conversion, broadcasting, the strided walk, the
 // muon-count checks, the result array). Simple, tabular and interpolated
 // models; the interpolated model's data are generated into a temporary
-// folder by `orvane make-example ondrel-inter` first.
+// folder by `orvane make-example ondrel-inter` first. The C++ loop is what
+// a competent user of the library would write instead of Python.
 
 #include <tls/TankResponseFactory.h>
 #include <utl/Reader.h>
