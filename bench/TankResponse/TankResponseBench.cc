@@ -1,7 +1,11 @@
 // Photoelectron sampling of the tabulated tank simulator, per particle type:
-// TankResponse::GetPe (bisection over grid nodes and long CDFs) next to the
-// same algorithm with linear scans (tests/reference/TankResponse/
-// PlainSampler.h). Runs on the committed example tables (about ten high
+// TankResponse::GetPe (bisection over grid nodes and long CDFs, precomputed
+// node track variables, a fast log10/pow where a margin proves the rounded
+// sample unchanged) next to the straightforward code a competent user would
+// write (tests/reference/TankResponse/PlainSampler.h: linear scans of the
+// nodes and of the records' CDF points, the C library's log10, pow and
+// round, the track variable's sine and cosine computed per call; no
+// deliberately slow step). Runs on the committed example tables (about ten high
 // points per record) and on dense tables (300 high points per record, as
 // large Geant4 runs give them). Checks first that both give identical
 // results on every request, then prints samples per second and the ratio.

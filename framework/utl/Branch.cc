@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <system_error>
 
 namespace utl {
 
@@ -65,10 +67,8 @@ SplitWhiteSpace(const std::string& text)
 // the token is not exactly one such number.
 template <typename T>
 bool
-ParseNumber(const std::string& token, T& value)
+ParseWithStream(const std::string& token, T& value)
 {
-  if (std::is_unsigned<T>::value && token.find('-') != std::string::npos)
-    return false;  // stream extraction would wrap a negative count around
   std::istringstream stream(token);
   stream.imbue(std::locale::classic());
   stream >> value;
@@ -76,6 +76,40 @@ ParseNumber(const std::string& token, T& value)
     return false;
   stream >> std::ws;
   return stream.eof();
+}
+
+template <typename T>
+bool
+ParseNumber(const std::string& token, T& value)
+{
+  if (std::is_unsigned<T>::value && token.find('-') != std::string::npos)
+    return false;  // stream extraction would wrap a negative count around
+  return ParseWithStream(token, value);
+}
+
+// The same for a double, through std::from_chars where the token is a plain
+// decimal number (both round correctly, so they give the same double): a
+// stream per token was most of the time of reading a data file of long
+// lists. Anything else (a leading "+", "inf", hexadecimal, a number beyond
+// the double range) takes the stream's way, which decides what it accepts.
+template <>
+bool
+ParseNumber<double>(const std::string& token, double& value)
+{
+  const char* const begin = token.data();
+  const char* const end = begin + token.size();
+  const char* digits = begin;
+  if (digits != end && *digits == '-')
+    ++digits;
+  if (digits != end && (std::isdigit(static_cast<unsigned char>(*digits)) || *digits == '.')) {
+    double parsed = 0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    if (result.ec == std::errc() && result.ptr == end) {
+      value = parsed;
+      return true;
+    }
+  }
+  return ParseWithStream(token, value);
 }
 
 // value × unit for a count, the unit truncated to an integer first; false

@@ -145,12 +145,52 @@ class Broadcast {
   ArgumentWalk fWalk;
 };
 
+/// The scalar fast path's test: true, with `values` set, when every
+/// argument is a Python float (numpy.float64 included) or int (bool
+/// included) that fits a long, read as numpy would read it as float64;
+/// false for anything else (arrays, other numpy scalars, big ints), which
+/// takes the broadcasting way. Needs the GIL.
+template <std::size_t N>
+bool
+ScalarValues(const std::array<Argument, N>& arguments, std::array<double, N>& values)
+{
+  for (std::size_t i = 0; i < N; ++i) {
+    PyObject* const value = arguments[i].fValue.ptr();
+    if (PyFloat_Check(value)) {
+      values[i] = PyFloat_AS_DOUBLE(value);
+    } else if (PyLong_Check(value)) {
+      int overflow = 0;
+      const long whole = PyLong_AsLongAndOverflow(value, &overflow);
+      if (overflow)
+        return false;
+      values[i] = static_cast<double>(whole);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// `f(values)` of one point as a Python float, the GIL held: for a call of
+/// tens of nanoseconds, numpy's iterator, the result array and releasing
+/// the GIL cost twenty times the work. The same number as the broadcasting
+/// way gives.
+template <std::size_t N, class F>
+py::object
+EvaluateScalar(const std::array<double, N>& values, F&& f)
+{
+  return py::float_(f(values));
+}
+
 /// `f(values)` → double for every element of the broadcast arguments, with
-/// the GIL released while C++ runs.
+/// the GIL released while C++ runs; all-scalar calls take EvaluateScalar.
 template <std::size_t N, class F>
 py::object
 Evaluate(const std::array<Argument, N>& arguments, F&& f)
 {
+  std::array<double, N> values;
+  if (ScalarValues(arguments, values))
+    return EvaluateScalar(values, f);
   Broadcast<N> broadcast(arguments);
   py::array_t<double> result = broadcast.GetResult();
   double* const out = result.mutable_data();

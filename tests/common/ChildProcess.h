@@ -21,20 +21,29 @@
 
 namespace orvane::test {
 
-/// Runs `work` in a child whose standard output and error go to /dev/null,
-/// and kills it after `delay` microseconds (or reaps it if it ended).
-inline void
-KillDuring(const std::function<void()>& work, const useconds_t delay)
+/// Forks a child whose standard output and error go to /dev/null, which runs
+/// `work` and exits with status 0; its process id, or -1.
+inline pid_t
+ForkQuietChild(const std::function<void()>& work)
 {
   std::fflush(nullptr);
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
       ::_exit(2);
     work();
     ::_exit(0);
   }
+  return child;
+}
+
+/// Runs `work` in a child whose standard output and error go to /dev/null,
+/// and kills it after `delay` microseconds (or reaps it if it ended).
+inline void
+KillDuring(const std::function<void()>& work, const useconds_t delay)
+{
+  const pid_t child = ForkQuietChild(work);
+  ASSERT_GE(child, 0);
   ::usleep(delay);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);

@@ -160,9 +160,14 @@ def test_command_line_simulate_fit_closure(tmp_path, models):
     assert plot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
 
 
-def test_command_line_standard_output_carries_only_events():
-    # The tabular model prints its progress on standard output while it builds.
-    r = run_cli("simulate", "--tank-response", EXAMPLES / "TabularTankResponse.xml", "--muon-profile",
+def test_command_line_standard_output_carries_only_events(tmp_path):
+    # The tabular model prints its progress on standard output while it builds
+    # all its tables at construction.
+    config = tmp_path / "TabularTankResponse.xml"
+    config.write_text("<TabularTankResponse><NMuons> 30 </NMuons><DataFile> "
+                      f"{EXAMPLES / 'TabularTankResponse.data.xml'} </DataFile><PDFSmoothing> 2 </PDFSmoothing>"
+                      "<BuildAllTables> true </BuildAllTables></TabularTankResponse>")
+    r = run_cli("simulate", "--tank-response", config, "--muon-profile",
                 EXAMPLES / "ParametricMuonProfile.xml", "--theta", 65, "--phi", 0, "--n19", 1, "--events", 2)
     assert r.returncode == 0, r.stderr
     assert [sorted(json.loads(line)) for line in r.stdout.splitlines()] == [

@@ -108,6 +108,30 @@ def test_scalars_give_floats_and_arrays_give_arrays():
     assert model.cdf([[2.0]], 1.2, 1000.0, np.uint8(3)).shape == (1, 1)
 
 
+# Scalar calls of Python floats and ints take a fast path past numpy's
+# broadcasting; every spelling of the same point gives the same float.
+SCALAR_SPELLINGS = [
+    (2.5, 1.2, 600.0, 3), (2.5, 1.2, 600, 3.0), (np.float64(2.5), np.float64(1.2), 600.0, np.int64(3)),
+    (np.array(2.5), np.array(1.2), np.array(600.0), np.array(3)), (2.5, 1.2, 600.0, np.uint8(3)),
+    (2.5, 1.2, 600.0, 2 ** 70 // 2 ** 68 - 1), (True + 1.5, 1.2, 600.0, 3),
+]
+
+
+@pytest.mark.parametrize("case", ["simple", "tabular"])
+def test_scalar_calls_give_the_broadcast_value_in_every_spelling(case):
+    model = model_of(CASES[case][0])
+    for method in ("pdf", "cdf"):
+        expected = getattr(model, method)([2.5], [1.2], [600.0], [3])[0]
+        for spelling in SCALAR_SPELLINGS:
+            value = getattr(model, method)(*spelling)
+            assert type(value) is float and value == expected, (method, spelling)
+    assert model.mean(1.2, 600.0, 3) == model.mean([1.2], 600.0, 3)[0]
+    with pytest.raises(TypeError):
+        model.pdf(None, 1.2, 600.0, 3)
+    with pytest.raises(ValueError, match="muons must be whole numbers >= 0"):
+        model.pdf(2.5, 1.2, 600.0, 2 ** 70)
+
+
 @pytest.mark.parametrize("muons", [-1, 1.5, np.nan, np.inf, [1, 2, -3], 2.0 ** 64])
 def test_muon_counts_must_be_whole_numbers(muons):
     model = model_of(CASES["simple"][0])

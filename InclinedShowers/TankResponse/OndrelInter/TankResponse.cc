@@ -186,8 +186,10 @@ TankResponse::ReadHistograms(const std::string& path)
         CopyTrace(*histogram, nBins, name, path, ze, rr, traces);
       }
     }
+    // A PDF reads one signal bin of one trace: the splines of each bin are
+    // set up when first read, not all 8 × 2860 of them here.
     fOndrelTankModel.emplace_back(thetaMin, thetaMax, GetLogrMin(), GetLogrMax(), traces, utl::Spline::eNatural,
-                                  utl::Spline::eNatural);
+                                  utl::Spline::eNatural, OndrelTankModel::eOnFirstUse);
     if (nmu == 1) {
       fOndrelAvgTankModel.emplace(thetaMin, thetaMax, GetLogrMin(), GetLogrMax(), mean, utl::Spline::eNatural,
                                   utl::Spline::eNatural);

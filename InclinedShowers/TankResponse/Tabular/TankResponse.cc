@@ -4,13 +4,19 @@
 #include <InclinedShowers/TankResponse/Tabular/AxisPlacement.h>
 #include <InclinedShowers/TankResponse/Tabular/DataFile.h>
 #include <InclinedShowers/TankResponse/Tabular/NodeBuilder.h>
+#include <InclinedShowers/TankResponse/Tabular/TableCache.h>
 
+#include <utl/ErrorLogger.h>
 #include <utl/MathFunctions.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 
 // The model in three stages: the data file read into checked entries
 // (DataFile.h), the tables of its nodes built (NodeBuilder.h), and here the
@@ -33,6 +39,8 @@ struct Configuration {
   std::string fDataFile;  // resolved against the configuration file
   double fSmoothing = 0;
   std::string fSmoothingLocation;
+  bool fBuildAllTables = false;
+  std::string fTableCache;  // empty: none
 };
 
 Configuration
@@ -58,6 +66,14 @@ ReadConfiguration(const utl::Branch& branch)
     ThrowBadEntry(smoothingBranch.GetLocation(), what.str());
   }
   configuration.fDataFile = dataFileBranch.ResolvePath(dataFile);
+  if (const utl::Branch buildAll = branch.GetChild("BuildAllTables"))
+    buildAll.GetData(configuration.fBuildAllTables);
+  if (const utl::Branch cacheBranch = branch.GetChild("TableCache")) {
+    std::string cache;
+    cacheBranch.GetData(cache);
+    // Without a name, beside the data file.
+    configuration.fTableCache = cache.empty() ? configuration.fDataFile + ".tables" : cacheBranch.ResolvePath(cache);
+  }
   return configuration;
 }
 
@@ -78,7 +94,7 @@ TankResponse::Create(const utl::Branch& branch)
 TankResponse::TankResponse(const utl::Branch& branch)
 {
   const Configuration configuration = ReadConfiguration(branch);
-  const DataFile data = ReadDataFile(configuration.fDataFile);
+  DataFile data = ReadDataFile(configuration.fDataFile);
   // The density's window, PDFSmoothing bins on each side, must not round to
   // nothing.
   if (!(data.fDS * configuration.fSmoothing > 0)) {
@@ -88,7 +104,6 @@ TankResponse::TankResponse(const utl::Branch& branch)
     ThrowBadEntry(configuration.fSmoothingLocation, what.str());
   }
   RequireTablesFitInMemory(data, configuration.fNMuons, configuration.fNMuonsLocation);
-  BuildTables(data, configuration.fNMuons, fMean, fSigma, fCdf);
 
   fNX = data.fZenith.fN;
   fX = data.fZenith.fLow;
@@ -98,6 +113,52 @@ TankResponse::TankResponse(const utl::Branch& branch)
   fDY = data.fDistance.fSpan;
   fDS = data.fDS;
   fSmooth = configuration.fSmoothing;
+  if (configuration.fTableCache.empty()) {
+    fTables.reset(new NodeTables(std::move(data), configuration.fNMuons, fMean, fSigma, fCdf));
+    if (configuration.fBuildAllTables)
+      fTables->RequireAll();
+  } else {
+    UseTableCache(configuration.fTableCache, std::move(data), configuration.fNMuons, configuration.fBuildAllTables);
+  }
+}
+
+// Maps the cache if it holds the tables of this data file; else builds them
+// all and writes the cache again.
+void
+TankResponse::UseTableCache(const std::string& path, DataFile data, const std::size_t nMuons, const bool buildAll)
+{
+  const std::uint64_t hash = ContentHash(data.fFileName);
+  std::string reason;
+  std::shared_ptr<const TableCache> cache = TableCache::Open(path, data, hash, nMuons, reason);
+  if (cache) {
+    fTables.reset(new NodeTables(std::move(data), nMuons, fMean, fSigma, fCdf, std::move(cache)));
+    if (buildAll)
+      fTables->RequireAll();
+    return;
+  }
+  if (reason != std::strerror(ENOENT)) {
+    std::ostringstream message;
+    message << "TabularTankResponse: table cache " << path << " refused (" << reason << "); building it again";
+    ORVANE_WARNING(message);
+  }
+  fTables.reset(new NodeTables(std::move(data), nMuons, fMean, fSigma, fCdf));
+  fTables->RequireAll();
+  try {
+    TableCache::Write(path, fTables->GetFile(), hash, nMuons, fMean, fSigma, fCdf);
+  } catch (const std::system_error& error) {
+    std::ostringstream message;
+    message << "TabularTankResponse: the table cache is not kept: " << error.what();
+    ORVANE_WARNING(message);
+  }
+}
+
+TankResponse::~TankResponse() = default;
+
+void
+TankResponse::BuildAllTables() const
+{
+  if (!fTables->Complete())
+    fTables->RequireAll();
 }
 
 namespace {
@@ -207,15 +268,21 @@ TankResponse::CdfAt(const Corners& c, const double signalmax, const unsigned lon
   // of different scale are not smeared into each other.
   const double z = (signalmax - mean) / sigma;
   const double sqrtN = sqrt(nmuons);
-  const auto corner = [&](const std::size_t ix, const std::size_t iy) {
+  // A corner of weight 0 adds 0 whatever its finite table holds, so its
+  // table is neither read nor built (a query on a grid line needs two
+  // nodes, on a node one).
+  const auto corner = [&](const std::size_t ix, const std::size_t iy, const double weight) {
+    if (weight == 0)
+      return 0.;
+    fTables->Require(ix, iy, nmuons);
     const double m = nmuons * fMean[ix][iy];
     const double s = sqrtN * fSigma[ix][iy];
     return TableCdf(fCdf[ix][iy][nmuons - 1], fDS, m + z * s, m, s);
   };
-  const double p00 = corner(c.fIX, c.fIY);
-  const double p01 = corner(c.fIX, c.fIY1);
-  const double p10 = corner(c.fIX1, c.fIY);
-  const double p11 = corner(c.fIX1, c.fIY1);
+  const double p00 = corner(c.fIX, c.fIY, c.fW00);
+  const double p01 = corner(c.fIX, c.fIY1, c.fW01);
+  const double p10 = corner(c.fIX1, c.fIY, c.fW10);
+  const double p11 = corner(c.fIX1, c.fIY1, c.fW11);
   return c.fW00 * p00 + c.fW01 * p01 + c.fW10 * p10 + c.fW11 * p11;
 }
 

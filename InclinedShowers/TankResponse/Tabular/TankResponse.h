@@ -16,6 +16,14 @@
 ///   <DataFile> file.xml </DataFile>      relative to the configuration file
 ///   <PDFSmoothing> 1 </PDFSmoothing>     half-width of the density window,
 ///                                        in signal bins, > 0
+///   <BuildAllTables> true </BuildAllTables>  optional: build every table at
+///                                        construction (default false: a
+///                                        node's tables of n muons are built
+///                                        by the first query that needs them)
+///   <TableCache> file </TableCache>      optional: keep the tables in this
+///                                        file (relative to the configuration
+///                                        file; empty: the data file's name
+///                                        with ".tables" appended, beside it)
 ///
 /// Data file: any root element whose child elements are the grid nodes,
 ///   <node x="zenith/deg" y="log10(r/m)" ds="bin width/VEM"> h0 h1 … </node>
@@ -24,7 +32,23 @@
 /// within each zenith, does that); every grid cell must be given exactly
 /// once.
 ///
-/// The tables are built in one OpenMP parallel region over the nodes, using
+/// By default construction reads the data file and computes the single-muon
+/// means and spreads only; the tables of a node's 1 … n muons are built by
+/// the first query that reads them (the calling thread builds them, other
+/// threads asking for the same node wait for it), so that a process that
+/// asks about a few nodes pays for those. The full build (BuildAllTables, in
+/// the configuration or called) gives the same tables bit for bit.
+///
+/// With a TableCache, a process whose cache file holds the tables of this
+/// data file (checked by the file's content hash), NMuons and library
+/// version maps it read-only and copies a node's tables from it when first
+/// needed; otherwise it says why in one warning ("table cache F refused
+/// (the data file D changed since it was written); building it again"; no
+/// warning where the file does not exist yet), builds all tables and writes
+/// the file again, atomically (a reader sees the whole file or none). A
+/// cache that cannot be written is warned about and the model works without.
+///
+/// The full build runs in one OpenMP parallel region over the nodes, using
 /// the runtime's default team size (OMP_DYNAMIC=true lets it shrink the team
 /// on a busy machine), the nodes handed out one at a time, the longest
 /// first; the convolutions run in the widest vector instructions the CPU
@@ -40,9 +64,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TabularTankResponseNS {
+
+class NodeTables;
+struct DataFile;
 
 class TankResponse final : public tls::VTankResponse {
  public:
@@ -51,15 +79,18 @@ class TankResponse final : public tls::VTankResponse {
   static constexpr const char* kElementName = "TabularTankResponse";
 
   /// The one tabular model of the process, built from the first branch
-  /// passed in (later branches are ignored). Prints "TabularTankResponse
-  /// convolving", a "." per grid node and an end of line on standard output
-  /// while it builds. Throws utl::InvalidConfigurationException for NMuons =
+  /// passed in (later branches are ignored). With BuildAllTables, prints
+  /// "TabularTankResponse convolving", a "." per grid node and an end of
+  /// line on standard output while it builds; otherwise prints nothing.
+  /// Throws utl::InvalidConfigurationException for NMuons =
   /// 0, PDFSmoothing ≤ 0 or so small against the bin width that the
   /// density's window rounds to nothing, a data file without entries or
   /// with a single zenith, two entries for one grid cell, a cell no entry
   /// reaches, a non-finite coordinate, a bin width ≤ 0, an empty, negative
   /// or content-free histogram (each naming the file and the entry), and
-  /// tables larger than the machine's memory;
+  /// tables larger than the machine's memory (a table value that leaves the
+  /// double range is reported when its table is built: by the query that
+  /// first needs it, unless BuildAllTables);
   /// boost::bad_lexical_cast (with a message naming the entry) for a missing
   /// or non-numeric attribute "x", "y" or "ds"; the configuration tree's
   /// exceptions for missing children and unreadable files.
@@ -89,6 +120,11 @@ class TankResponse final : public tls::VTankResponse {
   double Mean(double theta, double r, unsigned long nmuons) const override;
   /// √nmuons times the interpolated single-muon standard deviation [VEM].
   double StDev(double theta, double r, unsigned long nmuons) const override;
+  /// Builds every table not built yet (see GetInstance for its output and
+  /// exceptions), for a caller that wants all the work done before its
+  /// queries; afterwards no query builds anything. Thread-safe.
+  void BuildAllTables() const;
+
   /// The lowest and highest zenith of the grid [rad].
   double GetThetaMin() const override;
   double GetThetaMax() const override;
@@ -101,7 +137,9 @@ class TankResponse final : public tls::VTankResponse {
   TankResponse();
   TankResponse& operator=(const TankResponse&);
   explicit TankResponse(const utl::Branch& branch);
-  ~TankResponse() override = default;
+  ~TankResponse() override;
+
+  void UseTableCache(const std::string& path, DataFile data, std::size_t nMuons, bool buildAll);
 
   /// Linear interpolation of one tabulated CDF `v` at `signal`; 0 for a
   /// non-positive signal, the Gaussian (`mean`, `sigma`) beyond the table.
@@ -124,6 +162,8 @@ class TankResponse final : public tls::VTankResponse {
   boost::multi_array<double, 2> fSigma;
   boost::multi_array<std::vector<double>, 3> fCdf;
   double fSmooth = 0;
+  // Builds the tables above when they are first read.
+  std::unique_ptr<NodeTables> fTables;
 
   // Lets the unit tests and benchmarks build private instances and read the
   // tables bit for bit.

@@ -2,7 +2,8 @@
 // clamp, shared projection) beside the formulas written out plainly in one
 // function (tests/reference/InclinedShowers/EMComponent/), for the simple and
 // the fitted-profile model. The stations sweep
-// the inner, outer and frozen distance ranges and the zenith range.
+// the inner, outer and frozen distance ranges and the zenith range. The
+// plain side is the straightforward code a competent user would write.
 
 #include <tls/EMComponent.h>
 #include <utl/ErrorLogger.h>

@@ -1,7 +1,8 @@
 // Likelihood evaluations and fits per second of the muon-scale fit for a
 // 30-station event, with the shipped simple tank model, parametric muon
 // profile and EMComponentZor. Beside each, the plain algorithm: the
-// likelihood written out as its formula, asking the muon profile and the EM
+// likelihood written out as its formula (the straightforward code a
+// competent user would write), asking the muon profile and the EM
 // model again for every station at every evaluation, and the same fit
 // search over it. The final lines print how many times faster the library
 // is. bench/python/orvane/reco/reco_bench.py runs this program and the same

@@ -5,7 +5,8 @@
 // the Python layer costs (conversion, broadcasting, the strided walk, the
 // muon-count checks, the result array). Simple, tabular and interpolated
 // models; the interpolated model's data are generated into a temporary
-// folder by `orvane make-example ondrel-inter` first.
+// folder by `orvane make-example ondrel-inter` first. The C++ loop is what
+// a competent user of the library would write instead of Python.
 
 #include <tls/TankResponseFactory.h>
 #include <utl/Reader.h>
@@ -100,6 +101,54 @@ Vectorised(benchmark::State& state, const Model* model)
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPoints));
 }
 
+// One Python call with scalar arguments, as a user's loop makes it: the
+// time of `pdf(signal, theta, r, muons)` in a Python for loop of 1000 calls,
+// per call. With Python floats and ints the binding's scalar fast path
+// answers; with 0-d numpy arrays (`broadcast`) the same call goes through
+// the broadcasting machinery (numpy's iterator, a result array, the GIL
+// released), the way every scalar call went before the fast path. The
+// time per call is that of an iteration over its 1000 items.
+constexpr int kCallsPerLoop = 1000;
+
+py::object
+ScalarLoop()
+{
+  static py::object loop = [] {
+    py::dict scope;
+    py::exec(R"(
+import time
+def loop(pdf, signal, theta, r, muons, calls):
+    start = time.perf_counter()
+    for _ in range(calls):
+        pdf(signal, theta, r, muons)
+    return time.perf_counter() - start
+)",
+             scope);
+    return scope["loop"];
+  }();
+  return loop;
+}
+
+py::tuple
+ScalarArguments(const bool broadcast)
+{
+  if (!broadcast)
+    return py::make_tuple(2.5, 66 * utl::degree, kRadius, 3);
+  const py::module_ numpy = py::module_::import("numpy");
+  return py::make_tuple(numpy.attr("array")(2.5), numpy.attr("array")(66 * utl::degree), numpy.attr("array")(kRadius),
+                        numpy.attr("array")(3));
+}
+
+void
+ScalarCall(benchmark::State& state, const Model* model, const bool broadcast)
+{
+  const py::tuple a = ScalarArguments(broadcast);
+  const py::object loop = ScalarLoop();
+  for (auto _ : state)
+    state.SetIterationTime(loop(model->fPdf, a[0], a[1], a[2], a[3], kCallsPerLoop).cast<double>());
+  state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
+}
+
 // Both sides must compute the same numbers, or the comparison means nothing.
 void
 CheckAgreement(const Model& model)
@@ -113,6 +162,17 @@ CheckAgreement(const Model& model)
     if (!(result.at(i) == plain))
       throw std::runtime_error(model.fLabel + ": the package and the plain loop differ at point " + std::to_string(i));
   }
+  // The scalar fast path, the broadcasting way and C++ give one number.
+  const double plain = model.fPlain->PDF(2.5, 66 * utl::degree, kRadius, 3);
+  for (const bool broadcast : {false, true}) {
+    const py::tuple a = ScalarArguments(broadcast);
+    if (!(model.fPdf(a[0], a[1], a[2], a[3]).cast<double>() == plain))
+      throw std::runtime_error(model.fLabel + ": a scalar call differs from the plain call");
+  }
+  std::printf(
+      "%s: the package's pdf over %zu points and its scalar calls (fast path and 0-d arrays) are identical "
+      "to the plain C++ calls\n",
+      model.fLabel.c_str(), kPoints);
 }
 
 // The interpolated model's data, made with the project's generator.
@@ -169,6 +229,12 @@ main(int argc, char** argv)
     benchmark::RegisterBenchmark(("Vectorised/" + model.fLabel).c_str(), Vectorised, &model)
         ->Unit(benchmark::kMillisecond);
     comparisons.push_back({model.fLabel, "Vectorised/" + model.fLabel, "Plain/" + model.fLabel});
+    benchmark::RegisterBenchmark(("ScalarCall/" + model.fLabel).c_str(), ScalarCall, &model, false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("ScalarCallBroadcast/" + model.fLabel).c_str(), ScalarCall, &model, true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
   }
   bench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Defaults);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,15 +1,55 @@
 #include <utl/Spline/VectorInterpolator2D.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
 namespace utl {
 namespace Spline {
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+}  // namespace
+
+void
+VectorInterpolator2D::FreeValues::operator()(double* const values) const noexcept
+{
+  std::free(values);
+}
+
+// Room for `n` values, not initialised. Many megabytes of them (whole traces
+// at every node) are written once at construction: in 4 KiB pages their
+// page faults were most of a model's set-up, so large buffers ask for huge
+// pages.
+std::unique_ptr<double[], VectorInterpolator2D::FreeValues>
+VectorInterpolator2D::AllocateValues(const std::size_t n)
+{
+  const std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(double);
+  void* memory = nullptr;
+  if (bytes >= kHugePage) {
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    memory = std::aligned_alloc(kHugePage, rounded);
+    if (memory)
+      ::madvise(memory, rounded, MADV_HUGEPAGE);
+  } else {
+    memory = std::malloc(bytes);
+  }
+  if (!memory)
+    throw std::bad_alloc();
+  return std::unique_ptr<double[], FreeValues>(static_cast<double*>(memory));
+}
+
 VectorInterpolator2D::VectorInterpolator2D(const double xMin, const double xMax, const double yMin, const double yMax,
                                            const boost::const_multi_array_ref<double, 3>& values,
-                                           const EBoundaryCondition xBoundary, const EBoundaryCondition yBoundary) :
+                                           const EBoundaryCondition xBoundary, const EBoundaryCondition yBoundary,
+                                           const ECoefficients when) :
   fX(xMin, xMax, values.shape()[1], xBoundary),
   fY(yMin, yMax, values.shape()[2], yBoundary),
   fNComponents(values.shape()[0])
@@ -20,17 +60,12 @@ VectorInterpolator2D::VectorInterpolator2D(const double xMin, const double xMax,
   const std::size_t ny = fY.GetNNodes();
   const auto* const base = values.index_bases();
 
-  // Tensor product: the x spline's second derivatives are Kx·F, the y
-  // spline's F·Kyᵀ, and the mixed term Kx·F·Kyᵀ, for F the nx × ny node
-  // values. The grids are small, so plain loops over the dense K beat a
-  // matrix library's set-up per component.
-  const std::vector<double> kx = fX.SecondDerivativeOperator();
-  const std::vector<double> ky = fY.SecondDerivativeOperator();
-  fCoefficients.assign(fNComponents * nx * ny * kCoefficients, 0.);
-  std::vector<double> f(nx * ny);
+  fKx = fX.SecondDerivativeOperator();
+  fKy = fY.SecondDerivativeOperator();
+  fValues = AllocateValues(fNComponents * nx * ny);
   // The common case, a plain C-ordered array, is read straight from memory.
   const bool plain = values.storage_order() == boost::c_storage_order() && !base[0] && !base[1] && !base[2];
-  for (std::size_t k = 0; k < fNComponents; ++k) {
+  for (std::size_t k = 0; k < fNComponents; ++k)
     for (std::size_t i = 0; i < nx; ++i)
       for (std::size_t j = 0; j < ny; ++j) {
         const double v = plain ? values.data()[(k * nx + i) * ny + j]
@@ -41,26 +76,67 @@ VectorInterpolator2D::VectorInterpolator2D(const double xMin, const double xMax,
                   << ") is not finite";
           throw std::invalid_argument(message.str());
         }
-        f[i * ny + j] = v;
+        fValues[(k * nx + i) * ny + j] = v;
       }
-    double* const c = &fCoefficients[k * nx * ny * kCoefficients];
-    for (std::size_t i = 0; i < nx; ++i)
-      for (std::size_t j = 0; j < ny; ++j) {
-        double* const node = c + (i * ny + j) * kCoefficients;
-        node[0] = f[i * ny + j];
-        for (std::size_t l = 0; l < nx; ++l)
-          node[1] += kx[i * nx + l] * f[l * ny + j];
-        for (std::size_t l = 0; l < ny; ++l)
-          node[2] += ky[j * ny + l] * f[i * ny + l];
-      }
-    for (std::size_t i = 0; i < nx; ++i)
-      for (std::size_t j = 0; j < ny; ++j) {
-        double mixed = 0;
-        for (std::size_t l = 0; l < ny; ++l)
-          mixed += ky[j * ny + l] * c[(i * ny + l) * kCoefficients + 1];
-        c[(i * ny + j) * kCoefficients + 3] = mixed;
-      }
+  // Not value-initialised: with eOnFirstUse, the pages of components never
+  // evaluated are never touched.
+  fCoefficients.reset(new double[fNComponents * nx * ny * kCoefficients]);
+  if (when == eOnFirstUse) {
+    fReady.reset(new std::atomic<bool>[fNComponents]);
+    for (std::size_t k = 0; k < fNComponents; ++k)
+      fReady[k].store(false, std::memory_order_relaxed);
+    fMutex.reset(new std::mutex);
+    return;
   }
+  for (std::size_t k = 0; k < fNComponents; ++k)
+    ComputeCoefficients(k, &fCoefficients[k * nx * ny * kCoefficients]);
+  fValues.reset();
+}
+
+VectorInterpolator2D::VectorInterpolator2D(VectorInterpolator2D&& other) noexcept = default;
+VectorInterpolator2D::~VectorInterpolator2D() = default;
+
+void
+VectorInterpolator2D::ComputeCoefficients(const std::size_t k, double* const c) const
+{
+  const std::size_t nx = fX.GetNNodes();
+  const std::size_t ny = fY.GetNNodes();
+  const std::vector<double>& kx = fKx;
+  const std::vector<double>& ky = fKy;
+  const double* const f = fValues.get() + k * nx * ny;
+  // Tensor product: the x spline's second derivatives are Kx·F, the y
+  // spline's F·Kyᵀ, and the mixed term Kx·F·Kyᵀ, for F the nx × ny node
+  // values. The grids are small, so plain loops over the dense K beat a
+  // matrix library's set-up per component.
+  for (std::size_t i = 0; i < nx; ++i)
+    for (std::size_t j = 0; j < ny; ++j) {
+      double* const node = c + (i * ny + j) * kCoefficients;
+      node[0] = f[i * ny + j];
+      node[1] = 0;
+      node[2] = 0;
+      for (std::size_t l = 0; l < nx; ++l)
+        node[1] += kx[i * nx + l] * f[l * ny + j];
+      for (std::size_t l = 0; l < ny; ++l)
+        node[2] += ky[j * ny + l] * f[i * ny + l];
+    }
+  for (std::size_t i = 0; i < nx; ++i)
+    for (std::size_t j = 0; j < ny; ++j) {
+      double mixed = 0;
+      for (std::size_t l = 0; l < ny; ++l)
+        mixed += ky[j * ny + l] * c[(i * ny + l) * kCoefficients + 1];
+      c[(i * ny + j) * kCoefficients + 3] = mixed;
+    }
+}
+
+void
+VectorInterpolator2D::ComputeOnFirstUse(const std::size_t k) const
+{
+  const std::lock_guard<std::mutex> lock(*fMutex);
+  if (fReady[k].load(std::memory_order_relaxed))
+    return;
+  const std::size_t cell = fX.GetNNodes() * fY.GetNNodes() * kCoefficients;
+  ComputeCoefficients(k, &fCoefficients[k * cell]);
+  fReady[k].store(true, std::memory_order_release);
 }
 
 inline double
@@ -68,6 +144,7 @@ VectorInterpolator2D::Combine(const std::size_t component, const UniformAxis::We
                               const UniformAxis::Weights& wy) const
 {
   const std::size_t ny = fY.GetNNodes();
+  Require(component);
   const double* const p00 = &fCoefficients[((component * fX.GetNNodes() + wx.fCell) * ny + wy.fCell) * kCoefficients];
   const double* const p01 = p00 + kCoefficients;
   const double* const p10 = p00 + ny * kCoefficients;

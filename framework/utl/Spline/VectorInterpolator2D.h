@@ -8,14 +8,19 @@
 // exactly; with natural boundary conditions the second derivative across
 // each edge is zero and beyond the ranges every spline continues linearly.
 //
-// The spline coefficients are computed once, at construction; evaluation
-// is read-only, so one object may be evaluated from several threads.
+// The spline coefficients are computed once, at construction, or (with
+// eOnFirstUse) for each component when it is first evaluated, for callers
+// that read a few of many components; either way the same numbers, and one
+// object may be evaluated from several threads.
 
 #include <utl/Spline/UniformAxis.h>
 
 #include <boost/multi_array.hpp>
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace utl {
@@ -27,9 +32,13 @@ class VectorInterpolator2D {
   /// x_{nx−1} = xMax and likewise in y (any index bases). Throws
   /// std::invalid_argument for an empty range, fewer than 2 nodes on an
   /// axis, no components or a value that is not finite.
+  enum ECoefficients { eAtConstruction, eOnFirstUse };
+
   VectorInterpolator2D(double xMin, double xMax, double yMin, double yMax,
                        const boost::const_multi_array_ref<double, 3>& values, EBoundaryCondition xBoundary = eNatural,
-                       EBoundaryCondition yBoundary = eNatural);
+                       EBoundaryCondition yBoundary = eNatural, ECoefficients when = eAtConstruction);
+  VectorInterpolator2D(VectorInterpolator2D&& other) noexcept;
+  ~VectorInterpolator2D();
 
   std::size_t GetNComponents() const { return fNComponents; }
   const UniformAxis& GetXAxis() const { return fX; }
@@ -53,11 +62,33 @@ class VectorInterpolator2D {
   static constexpr std::size_t kCoefficients = 4;
 
   double Combine(std::size_t component, const UniformAxis::Weights& wx, const UniformAxis::Weights& wy) const;
+  // The coefficients of `component` from its node values.
+  void ComputeCoefficients(std::size_t component, double* coefficients) const;
+  // Makes the coefficients of `component` readable.
+  void Require(std::size_t component) const
+  {
+    if (fReady && !fReady[component].load(std::memory_order_acquire))
+      ComputeOnFirstUse(component);
+  }
+  void ComputeOnFirstUse(std::size_t component) const;
+  struct FreeValues {
+    void operator()(double* values) const noexcept;
+  };
+  static std::unique_ptr<double[], FreeValues> AllocateValues(std::size_t n);
 
   UniformAxis fX;
   UniformAxis fY;
   std::size_t fNComponents;
-  std::vector<double> fCoefficients;  // [component][ix][iy][kCoefficients]
+  std::vector<double> fKx;  // the axes' second-derivative operators
+  std::vector<double> fKy;
+  // [component][ix][iy][kCoefficients]; with eOnFirstUse left unwritten
+  // (and its pages untouched) until the component is first evaluated.
+  std::unique_ptr<double[]> fCoefficients;
+  // eOnFirstUse only: the node values [component][ix][iy], whether each
+  // component's coefficients are there, and the lock of their computation.
+  std::unique_ptr<double[], FreeValues> fValues;
+  std::unique_ptr<std::atomic<bool>[]> fReady;
+  std::unique_ptr<std::mutex> fMutex;
 };
 
 }  // namespace Spline

@@ -135,7 +135,7 @@ TEST(CommandLine, MistakesAreToldInOneLine)
         "3"},
        0,
        "mean ",
-       "^TabularTankResponse convolving\\.+\norvane: warning: zenith 30 deg is outside the range 60 to 88 deg of "
+       "^orvane: warning: zenith 30 deg is outside the range 60 to 88 deg of "
        "TabularTankResponse, which takes the "
        "values at the nearest edge\n$"},
       {{"muon-profile", "--config", ExampleFile("OndrelMuonProfile.xml"), "--theta", "80", "--phi", "0", "--energy",

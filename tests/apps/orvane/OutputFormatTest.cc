@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -168,7 +169,18 @@ TEST(OutputFormat, EverySubcommandPrintsOnlyResultsInEveryFormat)
 TEST(OutputFormat, LibraryMessagesGoToStandardError)
 {
   const std::vector<std::vector<std::string>> commands = Commands();
-  EXPECT_NE(RunOrvane(commands[2]).fError.find("TabularTankResponse convolving"), std::string::npos);
+  // The tabular model prints its progress where it builds all its tables
+  // at construction.
+  const std::string tabular = orvane::test::ProcessTemporaryDirectory() + "tabular-full-build.xml";
+  std::ofstream(tabular) << "<TabularTankResponse><NMuons> 5 </NMuons><DataFile>"
+                         << ExampleFile("TabularTankResponse.data.xml")
+                         << "</DataFile><PDFSmoothing> 2 </PDFSmoothing><BuildAllTables> true </BuildAllTables>"
+                            "</TabularTankResponse>";
+  std::vector<std::string> full = commands[2];
+  for (std::size_t k = 0; k + 1 < full.size(); ++k)
+    if (full[k] == "--config")
+      full[k + 1] = tabular;
+  EXPECT_NE(RunOrvane(full).fError.find("TabularTankResponse convolving"), std::string::npos);
   EXPECT_NE(RunOrvane(commands[3]).fError.find("SkelmarTankResponse convolving"), std::string::npos);
   const auto run = RunOrvane(commands[8]);
   EXPECT_NE(run.fError.find("Reading "), std::string::npos) << run.fError;

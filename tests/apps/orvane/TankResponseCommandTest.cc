@@ -56,10 +56,10 @@ TEST(TankResponseCommand, SimpleModelOutputsAndErrors)
 
 TEST(TankResponseCommand, JsonIsAloneOnStandardOutput)
 {
-  // The tabular model prints its progress while it builds its tables.
+  // The tabular model builds its tables when queried, silently.
   const auto run = RunOrvane({"tank-response", "--config", ExampleFile("TabularTankResponse.xml"), "--theta", "70",
                               "--r", "1000", "--muons", "3", "--json"});
-  EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"model\": [^\n]*\n(.*\n)*\\}\n$", "^TabularTankResponse convolving\\.+\n$"));
+  EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"model\": [^\n]*\n(.*\n)*\\}\n$", "^$"));
 }
 
 // --root: one TH1D a curve and quantity, a bin a --table point, holding

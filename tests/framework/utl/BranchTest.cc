@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -168,6 +170,42 @@ TEST(Branch, ListsAppendEveryValueTimesTheUnit)
   std::vector<unsigned long> counts;
   top.GetChild("C").GetData(counts);
   EXPECT_EQ(counts, (std::vector<unsigned long>{4, 5}));
+}
+
+// Numbers are read the way the C library reads them (correctly rounded),
+// whichever way the reader takes: plain decimals, the halfway cases of
+// rounding, subnormals, and the spellings only a stream accepts.
+TEST(Branch, ListNumbersAreTheCorrectlyRoundedDoubles)
+{
+  const std::vector<std::string> tokens = {"0",
+                                           "-0",
+                                           "1",
+                                           "0.1",
+                                           "-2.5e-3",
+                                           "1.",
+                                           ".5",
+                                           "-.5",
+                                           "+3",
+                                           "1E5",
+                                           "123456789012345678901234567890",
+                                           "9007199254740993",
+                                           "2.2250738585072011e-308",
+                                           "4.9406564584124654e-324",
+                                           "1.7976931348623157e308",
+                                           "0.30000000000000004",
+                                           "1e-400"};
+  std::string xml = "<L>";
+  for (const std::string& token : tokens)
+    xml += token + " ";
+  std::vector<double> values;
+  Parse(xml + "</L>").GetData(values);
+  ASSERT_EQ(values.size(), tokens.size());
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const double expected = std::strtod(tokens[k].c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&values[k], &expected, sizeof(double)), 0) << tokens[k] << " read as " << values[k];
+  }
+  for (const char* bad : {"1e999", "0x10", "inf", "nan", "1.5.2", "-", "."})
+    EXPECT_THROW(Parse(std::string("<L>1 ") + bad + "</L>").GetData(values), utl::InvalidConfigurationException) << bad;
 }
 
 TEST(Branch, CountListsTruncateTheUnitAndRejectWhatDoesNotFit)

@@ -2,10 +2,14 @@
 #define TESTS_REFERENCE_TANKRESPONSE_PLAINSAMPLER_H
 
 // The simulator's photoelectron sampler (TankResponse::GetPe and GetBin of
-// TankResponse/TankResponse.h) written plainly, with linear scans over the
-// grid nodes and the CDF points where the library bisects, as the
-// independent transcription its tests and its benchmark compare with: the
-// tests check that both give identical results, the benchmark times both.
+// TankResponse/TankResponse.h) written plainly, as the independent
+// transcription its tests and its benchmark compare with: the tests check
+// that both give identical results, the benchmark times both. GetPe is the
+// straightforward code a competent user would write from the description:
+// linear scans of the grid nodes and of a record's CDF points, the C
+// library's log10, pow and round, the track variable's sine and cosine
+// computed per call, each record read once into locals; nothing that
+// GetPe does not need (GetBin's nearest node) and no deliberate slowness.
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
@@ -113,9 +117,38 @@ Track(const double theta)
   return 1 / (std::cos(theta) + 0.42 * std::sin(theta));
 }
 
+// The straight line through (x[0], y[0]) and (x[1], y[1]) at x0.
+inline double
+Line(const double x0, const double xa, const double xb, const double ya, const double yb)
+{
+  return ya + (x0 - xa) * (yb - ya) / (xb - xa);
+}
+
+// The zenith cell k with node[k]·π/180 ≤ theta < node[k+1]·π/180, by a
+// scan; the edge cells (and `flag`) outside the nodes or for no cell.
+inline int
+ZenithCell(const Axes& axes, const double theta, bool& flag)
+{
+  const double kPi = 3.14159265358979323846;
+  const int n = axes.nx;
+  if (theta < axes.theta[0] * kPi / 180) {
+    flag = true;
+    return 0;
+  }
+  if (theta >= axes.theta[n - 1] * kPi / 180) {
+    flag = true;
+    return n - 2;
+  }
+  for (int k = 0; k + 1 < n; ++k)
+    if (axes.theta[k] * kPi / 180 <= theta && theta < axes.theta[k + 1] * kPi / 180)
+      return k;
+  flag = true;
+  return 0;
+}
+
 // Photoelectrons at fraction f of a record's high part, by a scan.
 inline double
-SignalBin(const TankResponse& sim, const double f, const PeCDF& r)
+SignalBin(const double f, const PeCDF& r)
 {
   if (f == -100)
     return r.mean;
@@ -127,16 +160,11 @@ SignalBin(const TankResponse& sim, const double f, const PeCDF& r)
     ++found;
   if (found == size)
     found = size - 1;
-  if (found == 10) {
-    const double x[2] = {0, r.cdf[10].second};
-    const double y[2] = {9, double(r.cdf[10].first)};
-    return sim.Interpolate(x, y, f);
-  }
+  if (found == 10)
+    return Line(f, 0, r.cdf[10].second, 9, r.cdf[10].first);
   if (found == size - 1 && size - 10 > 2)
     found = size - 2;
-  const double x[2] = {r.cdf[found - 1].second, r.cdf[found].second};
-  const double y[2] = {double(r.cdf[found - 1].first), double(r.cdf[found].first)};
-  return sim.Interpolate(x, y, f);
+  return Line(f, r.cdf[found - 1].second, r.cdf[found].second, r.cdf[found - 1].first, r.cdf[found].first);
 }
 
 // Same answers as TankResponse::GetPe for valid input (no messages).
@@ -157,24 +185,37 @@ GetPe(const TankResponse& sim, const double ke, const double theta, const int it
   }
   const double lke0 = std::log10(ke);
   const double t0 = Track(theta);
-  int c[4];
-  GetBin(lke0, theta, itype, c, outsideRange);
+
+  // The cell and its four corner records (a muon's non-decay record first).
+  const Axes axes = AxesOf(itype);
+  outsideRange = false;
+  const int ix = ZenithCell(axes, theta, outsideRange);
+  const int iy = ScanCell(axes.lke, axes.ny, lke0, 1.0, outsideRange);
+  const int step = itype == 0 ? 2 : 1;
+  int c[4] = {step * (iy * axes.nx + ix), step * ((iy + 1) * axes.nx + ix), step * (iy * axes.nx + ix + 1),
+              step * ((iy + 1) * axes.nx + ix + 1)};
+  table.at(static_cast<std::size_t>(c[3] + step - 1));  // the highest record read
   for (const int k : c)
-    if (table.at(k).nentries + (itype == 0 ? table.at(k + 1).nentries : 0) <= 0)
+    if (table[k].nentries + (itype == 0 ? table[k + 1].nentries : 0) <= 0)
       return 0;
-  const double L[2] = {table.at(c[0]).lke, table.at(c[1]).lke};
-  const double Th[2] = {table.at(c[0]).theta, table.at(c[2]).theta};
-  const double T[2] = {Track(Th[0]), Track(Th[1])};
-  auto corners = [&](auto value, const double* z, const double z0) {
-    const double a[2] = {value(table.at(c[0])), value(table.at(c[1]))};
-    const double b[2] = {value(table.at(c[2])), value(table.at(c[3]))};
-    const double ab[2] = {sim.Interpolate(L, a, lke0), sim.Interpolate(L, b, lke0)};
-    return sim.Interpolate(z, ab, z0);
+  const double l0 = table[c[0]].lke;
+  const double l1 = table[c[1]].lke;
+  const double th0 = table[c[0]].theta;
+  const double th1 = table[c[2]].theta;
+  const double tr0 = Track(th0);
+  const double tr1 = Track(th1);
+  // A value of the four corners interpolated along the energy, then along
+  // the track variable (`track`) or the zenith.
+  const auto across = [&](const double v0, const double v1, const double v2, const double v3, const bool track) {
+    const double a = Line(lke0, l0, l1, v0, v1);
+    const double b = Line(lke0, l0, l1, v2, v3);
+    return track ? Line(t0, tr0, tr1, a, b) : Line(theta, th0, th1, a, b);
   };
+
   double g = f;
   double pDecay = 0;
   if (itype == 0) {
-    pDecay = corners([](const PeCDF& r) { return r.probDecay; }, T, t0);
+    pDecay = across(table[c[0]].probDecay, table[c[1]].probDecay, table[c[2]].probDecay, table[c[3]].probDecay, true);
     if (!mean) {
       if (pDecay > f) {
         decayFlag = true;
@@ -186,34 +227,32 @@ GetPe(const TankResponse& sim, const double ke, const double theta, const int it
       }
     }
   }
-  for (const int k : c)
-    if (table.at(k).cdf.size() < 10) {
-      decayFlag = false;
-      return 0;
-    }
+  const PeCDF& r0 = table[c[0]];
+  const PeCDF& r1 = table[c[1]];
+  const PeCDF& r2 = table[c[2]];
+  const PeCDF& r3 = table[c[3]];
+  if (r0.cdf.size() < 10 || r1.cdf.size() < 10 || r2.cdf.size() < 10 || r3.cdf.size() < 10) {
+    decayFlag = false;
+    return 0;
+  }
   if (!mean) {
-    const double pCut = corners([](const PeCDF& r) { return r.probCut; }, Th, theta);
+    const double pCut = across(r0.probCut, r1.probCut, r2.probCut, r3.probCut, false);
     if (pCut > g) {
       for (int n = 0; n < 10; ++n)
-        if (corners([n](const PeCDF& r) { return r.cdf.at(n).second; }, Th, theta) > g / pCut)
+        if (across(r0.cdf[n].second, r1.cdf[n].second, r2.cdf[n].second, r3.cdf[n].second, false) > g / pCut)
           return n;
       return 0;
     }
     g = (g - pCut) / (1 - pCut);
   }
-  double s[4];
-  for (int k = 0; k < 4; ++k)
-    s[k] = SignalBin(sim, g, table.at(c[k]));
-  auto energy = [&](const double a, const double b) {
-    if (a > 0 && b > 0) {
-      const double y[2] = {std::log10(a), std::log10(b)};
-      return std::pow(10.0, sim.Interpolate(L, y, lke0));
-    }
-    const double y[2] = {a, b};
-    return sim.Interpolate(L, y, lke0);
+  const double s[4] = {SignalBin(g, r0), SignalBin(g, r1), SignalBin(g, r2), SignalBin(g, r3)};
+  // Log-linear along the energy where both signals are positive.
+  const auto energy = [&](const double a, const double b) {
+    if (a > 0 && b > 0)
+      return std::pow(10.0, Line(lke0, l0, l1, std::log10(a), std::log10(b)));
+    return Line(lke0, l0, l1, a, b);
   };
-  const double S[2] = {energy(s[0], s[1]), energy(s[2], s[3])};
-  const double signal = sim.Interpolate(T, S, t0);
+  const double signal = Line(t0, tr0, tr1, energy(s[0], s[1]), energy(s[2], s[3]));
   if (mean)
     return (1 - pDecay) * signal + pDecay * 0.134 / TankResponse::VEMperPE;
   return std::round(signal);

@@ -5,7 +5,8 @@
 // station query on a cached shower. Each is run next to the plain
 // transcription (tests/reference/InclinedShowers/MuonProfile/Ondrel/
 // PlainOndrelMuonProfile.h), which looks the four maps up in the file for
-// every new shower and forms each step where it is used; the final lines
+// every new shower and forms each step where it is used (the
+// straightforward code a competent user would write); the final lines
 // print the ratios.
 
 #include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>

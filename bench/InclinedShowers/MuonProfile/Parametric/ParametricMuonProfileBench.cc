@@ -3,7 +3,8 @@
 // and one station query on a cached shower. Each is run next to the plain
 // transcription (tests/reference/InclinedShowers/MuonProfile/Parametric/
 // PlainParametricMuonProfile.h), term by term with its own power and
-// harmonic, and the final lines print how many times faster the library is.
+// harmonic (the straightforward code a competent user would write), and the
+// final lines print how many times faster the library is.
 
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <utl/Reader.h>

@@ -4,6 +4,11 @@
 // signal, beside the plain algorithm that interpolates all 2860 trace bins
 // into a scratch trace per call and reads one. Both run in the same process
 // on the same queries; the ratio is printed at the end.
+//
+// Reference: the literal algorithm as described (every trace bin
+// interpolated per call), not what a competent user with a one-component
+// interpolator would write; the row shows what evaluating one bin saves,
+// and its name in bench/report says "literal".
 
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <RootIO/Hist1D.h>

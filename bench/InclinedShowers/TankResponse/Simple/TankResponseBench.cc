@@ -3,7 +3,8 @@
 // and down together, until a step adds less than 1e-10 of the sum after at
 // least five; glibc's lgamma for the Poisson weight). Both visit the same
 // muon numbers, so the ratio shows what the shared walk costs over the
-// literal loop.
+// literal loop. The loop is the straightforward code a competent user would
+// write.
 
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
 #include <utl/Reader.h>

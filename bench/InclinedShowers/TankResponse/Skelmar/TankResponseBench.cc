@@ -8,6 +8,12 @@
 //   SkelmarTankResponseBench [--benchmark_filter=...]
 //
 // The last lines printed are the ratios literal / ours.
+//
+// References: the convolutions' plain double loop is the straightforward
+// code a competent user would write. The per-call moments are not: they are
+// the literal algorithm as described (a competent user would compute them
+// once too), so that row shows what computing them at load saves, and its
+// name in bench/report says "literal".
 
 #include <InclinedShowers/TankResponse/Skelmar/SkelmarTable.h>
 #include <RootIO/Hist1D.h>

@@ -6,7 +6,8 @@
 //   RegisterPeak     multiplies and adds of AVX2 vectors on registers only,
 //                    the highest rate of multiply-adds without FMA that code
 //                    reaches on this core
-//   PlainTripleLoop  the convolution sums term by term, one thread
+//   PlainTripleLoop  the convolution sums term by term, one thread (the
+//                    straightforward code a competent user would write)
 //                    (tests/reference/InclinedShowers/TankResponse/Tabular/
 //                    PlainLevels.h)
 //   Kernel/<set>     the convolution kernel alone on every level of every

@@ -1,6 +1,7 @@
 // Calls per second of the tabular model's CDF, PDF and Poisson-folded PDF on
 // the example tables, next to a plain evaluation: the same formulas read
-// straight from the tables, every step recomputed per call.
+// straight from the tables, every step recomputed per call: the
+// straightforward code a competent user would write from the description.
 
 #include "BenchmarkSupport.h"
 

@@ -70,21 +70,26 @@ WriteData(const std::vector<Entry>& entries)
   return WriteFile("data.xml", xml + "</TabularData>\n");
 }
 
+// `extra`: further children, such as "<BuildAllTables>true</BuildAllTables>".
 inline utl::Branch
-Config(const std::string& dataPath, const unsigned long nMuons, const double smoothing = 0.5)
+Config(const std::string& dataPath, const unsigned long nMuons, const double smoothing = 0.5,
+       const std::string& extra = "")
 {
   std::ostringstream xml;
   xml << "<TabularTankResponse><NMuons>" << nMuons << "</NMuons><DataFile>" << dataPath << "</DataFile><PDFSmoothing>"
-      << smoothing << "</PDFSmoothing></TabularTankResponse>";
+      << smoothing << "</PDFSmoothing>" << extra << "</TabularTankResponse>";
   return utl::Reader::FromString(xml.str()).GetTopBranch();
 }
 
+inline const char* const kBuildAll = "<BuildAllTables> true </BuildAllTables>";
+
 inline Access::Pointer
-Build(const std::vector<Entry>& entries, const unsigned long nMuons, const double smoothing = 0.5)
+Build(const std::vector<Entry>& entries, const unsigned long nMuons, const double smoothing = 0.5,
+      const std::string& extra = "")
 {
   ::testing::internal::CaptureStdout();
   try {
-    Access::Pointer model = Access::Build(Config(WriteData(entries), nMuons, smoothing));
+    Access::Pointer model = Access::Build(Config(WriteData(entries), nMuons, smoothing, extra));
     ::testing::internal::GetCapturedStdout();
     return model;
   } catch (...) {

@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,8 +104,13 @@ TEST(TabularTankResponse, GaussianTakesOverAfterTheLeadingPositiveRun)
 TEST(TabularTankResponse, PrintsOneDotPerEntryWhileConvolving)
 {
   ::testing::internal::CaptureStdout();
-  const auto model = Access::Build(Config(WriteData(SmallGrid()), 2));
+  const auto model = Access::Build(Config(WriteData(SmallGrid()), 2, 0.5, kBuildAll));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "TabularTankResponse convolving....\n");
+  // Built when needed, the tables come without progress.
+  ::testing::internal::CaptureStdout();
+  const auto lazy = Access::Build(Config(WriteData(SmallGrid()), 2));
+  lazy->CDF(1, 0, 10, 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 bool
@@ -188,6 +195,68 @@ TEST(TabularTankResponse, TablesDoNotDependOnTheThreadCount)
               << ix << " " << iy << " " << m;
       }
   }
+}
+
+// Queries from many threads at once, each building the nodes it reads when
+// it is the first to need them, while others build everything: every table
+// must come out as the full build at construction has it, bit for bit, and
+// a query must answer what it answers on the full build.
+TEST(TabularTankResponse, TablesBuiltWhenNeededFromManyThreadsEqualTheFullBuildBitForBit)
+{
+  const int nx = 6, ny = 4;
+  const std::size_t nMuons = 12;
+  const std::vector<Entry> grid = ShapedGrid(nx, ny, 30);
+  const auto full = Build(grid, nMuons, 0.5, kBuildAll);
+  const auto lazy = Build(grid, nMuons);
+  const auto query = [&](const TankResponse& model, const std::size_t cell, const unsigned long n,
+                         const double offset) {
+    const double theta = (60 + 4. * (cell / ny) + offset) * utl::degree;
+    const double r = std::pow(10., 2 + 0.25 * (cell % ny) + offset / 10);
+    return model.CDF(0.4 * n, theta, r, n) + model.PDF(0.4 * n, theta, r, n);
+  };
+  const auto askFromThreads = [&](const int threads, const bool buildAll) {
+    std::vector<std::thread> team;
+    for (int t = 0; t < threads; ++t)
+      team.emplace_back([&, t] {
+        if (buildAll && t % 4 == 0) {
+          lazy->BuildAllTables();
+          return;
+        }
+        std::mt19937 random(t);
+        std::vector<std::size_t> cells(nx * ny);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+          cells[c] = c;
+        std::shuffle(cells.begin(), cells.end(), random);
+        for (const std::size_t cell : cells) {
+          const unsigned long n = 1 + random() % (buildAll ? nMuons : nMuons / 2);
+          const double offset = (random() % 3) * 0.5;  // on a node, or between nodes
+          const double expected = query(*full, cell, n, offset);
+          const double actual = query(*lazy, cell, n, offset);
+          EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(double)), 0) << cell << " " << n;
+        }
+      });
+    for (std::thread& thread : team)
+      thread.join();
+  };
+
+  // Queries alone build only what they read: here up to half the levels.
+  askFromThreads(16, false);
+  const auto& asBuilt = Access::CdfAsBuilt(*lazy);
+  for (int ix = 0; ix < nx; ++ix)
+    for (int iy = 0; iy < ny; ++iy)
+      for (std::size_t m = nMuons / 2; m < nMuons; ++m)
+        EXPECT_TRUE(asBuilt[ix][iy][m].empty()) << ix << " " << iy << " " << m;
+
+  ::testing::internal::CaptureStdout();
+  askFromThreads(16, true);
+  ::testing::internal::GetCapturedStdout();
+  for (int ix = 0; ix < nx; ++ix)
+    for (int iy = 0; iy < ny; ++iy) {
+      EXPECT_EQ(std::memcmp(&Access::Mean(*full)[ix][iy], &Access::Mean(*lazy)[ix][iy], sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&Access::Sigma(*full)[ix][iy], &Access::Sigma(*lazy)[ix][iy], sizeof(double)), 0);
+      for (std::size_t m = 0; m < nMuons; ++m)
+        EXPECT_TRUE(SameBits(Access::Cdf(*full)[ix][iy][m], asBuilt[ix][iy][m])) << ix << " " << iy << " " << m;
+    }
 }
 
 // Histogram totals of 2^bits whose 40th power leaves the double range: far

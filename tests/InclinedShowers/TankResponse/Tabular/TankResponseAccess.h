@@ -21,7 +21,14 @@ struct TankResponseAccess {
   using Pointer = std::unique_ptr<TankResponse, Deleter>;
 
   static Pointer Build(const utl::Branch& branch) { return Pointer(new TankResponse(branch)); }
-  static const boost::multi_array<std::vector<double>, 3>& Cdf(const TankResponse& t) { return t.fCdf; }
+  // The tables of every node, built first where they are not yet.
+  static const boost::multi_array<std::vector<double>, 3>& Cdf(const TankResponse& t)
+  {
+    t.BuildAllTables();
+    return t.fCdf;
+  }
+  // The tables as they stand: those no query has needed yet are empty.
+  static const boost::multi_array<std::vector<double>, 3>& CdfAsBuilt(const TankResponse& t) { return t.fCdf; }
   static const boost::multi_array<double, 2>& Mean(const TankResponse& t) { return t.fMean; }
   static const boost::multi_array<double, 2>& Sigma(const TankResponse& t) { return t.fSigma; }
   static std::size_t NX(const TankResponse& t) { return t.fNX; }

@@ -336,7 +336,7 @@ TEST(TabularTankResponse, FactoryHandsOutTheOneTabularModel)
 {
   const std::string path = WriteData(SmallGrid());
   ::testing::internal::CaptureStdout();
-  tls::VTankResponse& first = tls::TankResponseFactory::GetInstance().GetTankResponse(Config(path, 2));
+  tls::VTankResponse& first = tls::TankResponseFactory::GetInstance().GetTankResponse(Config(path, 2, 0.5, kBuildAll));
   tls::VTankResponse& second = tls::TankResponseFactory::GetInstance().GetTankResponse(Config(path, 5));
   const std::string output = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(&first, &second);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using utl::Spline::Interpolator2D;
 using utl::Spline::VectorInterpolator2D;
@@ -47,6 +50,32 @@ TEST(VectorInterpolator2D, OneComponentEqualsTheWholeVectorAndTheScalarSpline)
     }
     EXPECT_EQ(vector(p[0], p[1]), all);
   }
+}
+
+// Coefficients computed on first use, by whichever of several threads asks
+// first, are those computed at construction, bit for bit; so are the
+// values of a large set of components (whose node values take huge pages).
+TEST(VectorInterpolator2D, CoefficientsOnFirstUseFromManyThreadsAreThoseOfConstruction)
+{
+  const auto traces = RandomTraces(3000, 15, 8);
+  const VectorInterpolator2D eager(1, 1.5, 2, 3, traces);
+  const VectorInterpolator2D lazy(1, 1.5, 2, 3, traces, utl::Spline::eNatural, utl::Spline::eNatural,
+                                  VectorInterpolator2D::eOnFirstUse);
+  std::vector<std::thread> team;
+  for (int t = 0; t < 8; ++t)
+    team.emplace_back([&, t] {
+      for (std::size_t k = t; k < 3000; k += 3)
+        for (const auto& p : kPoints) {
+          const double expected = eager.EvaluateComponent(k, p[0], p[1]);
+          const double actual = lazy.EvaluateComponent(k, p[0], p[1]);
+          EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(double)), 0) << k;
+        }
+    });
+  for (std::thread& thread : team)
+    thread.join();
+  std::vector<double> all;
+  lazy.Evaluate(1.2, 2.4, all);
+  EXPECT_EQ(all, eager(1.2, 2.4));
 }
 
 TEST(VectorInterpolator2D, ComponentsReproduceTheirOwnNodes)
