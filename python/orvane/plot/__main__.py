@@ -40,11 +40,10 @@ PROGRAM = "python3 -m orvane.plot"
 MAX_MAP_BINS = 500
 MAX_SAMPLES = 100_000_000
 MAX_MUONS = 1_000_000_000
-# Beyond this mean the Poisson fold is no longer a number (the tool's limit).
-MAX_MEAN_MUONS = command.MAX_MEAN_MUONS
+# Beyond this mean the Poisson fold falls short (the tool's limit too).
+MAX_MEAN_MUONS = orvane.TankResponse.MAX_MEAN_MUONS
 
 _number = command.float_in()
-_positive = command.float_in(0.0)
 
 
 def _parser():
@@ -67,7 +66,7 @@ def _parser():
     sub = subcommand("tank-response", "Signal PDF (or CDF) for n muons and the Poisson fold")
     model(sub, "tank response model")
     sub.add_argument("--theta", type=_number, required=True, help="shower zenith [deg]")
-    sub.add_argument("--r", type=_positive, required=True, help="distance of the tank from the shower axis [m]")
+    sub.add_argument("--r", type=_number, required=True, help="distance of the tank from the shower axis [m]")
     sub.add_argument("--muons", type=command.bounded_int(0, MAX_MUONS), nargs="*", default=[1, 2, 3], help="muon numbers (default 1 2 3)")
     sub.add_argument("--mean-muons", type=command.float_in(0.0, MAX_MEAN_MUONS), help="also the fold over a Poisson muon number of this mean")
     sub.add_argument("--table", metavar="GRID",

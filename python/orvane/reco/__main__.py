@@ -12,7 +12,7 @@ import sys
 from .. import EMComponent, MuonProfile, TankResponse
 from .. import _command as command
 from ..units import deg
-from . import _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
+from . import MAX_THREADS, _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
 
 PROGRAM = "python3 -m orvane.reco"
 
@@ -21,7 +21,6 @@ PROGRAM = "python3 -m orvane.reco"
 # muon numbers leave what the Poisson draws take.
 MAX_N19 = 1e3
 MAX_EVENTS = 10_000_000
-MAX_THREADS = 4096
 
 _number = command.float_in()
 
