@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ReleasedGil.h"
 
 #include <tls/TankResponseFactory.h>
 #include <tls/VTankResponse.h>
@@ -174,7 +175,7 @@ AddTankResponse(py::module_& module)
             double* const mean = means.mutable_data();
             double* const stDev = stDevs.mutable_data();
             {
-              py::gil_scoped_release released;
+              ReleasedGil released;
               broadcast.ForEach([&](const py::ssize_t k, const Values3& v) {
                 model.PoissonConvolvedMeanAndStDev(mean[k], stDev[k], v[0], v[1], FoldedMean(v[2]));
               });

@@ -6,6 +6,7 @@
 #include "ConfigElement.h"
 #include "Errors.h"
 #include "LibraryOutput.h"
+#include "ReleasedGil.h"
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
@@ -98,7 +99,7 @@ class TankSimulator {
     fDataDir(PathArgument(dataDir)), fSeed(SeedArgument(seed)), fEngine(fSeed)
   {
     RequireExistingFolder(fDataDir, "data folder of the tank simulator");
-    py::gil_scoped_release released;
+    ReleasedGil released;
     const LibraryOutput output;
     fSimulator = tts::TankResponse::Load(fDataDir);
   }
@@ -123,7 +124,7 @@ class TankSimulator {
     bool* const decay = decayed.mutable_data();
     bool* const out = outside.mutable_data();
     {
-      py::gil_scoped_release released;
+      ReleasedGil released;
       const LibraryOutput output;  // the sampler's warnings
       // Every point is checked before the first draw: a refused call leaves
       // the random stream where it was.
