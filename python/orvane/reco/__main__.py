@@ -108,6 +108,9 @@ def _run_closure(args):
     if args.plot:
         from ..plot import closure_figure
 
+        if summary["converged"] == 0:
+            raise ValueError(f"--plot: none of the {summary['events']} fits converged; there is nothing to draw")
+
         command.save_figure(closure_figure(summary, title=_title(args)), args.plot, dpi=args.dpi)
     numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}
     numbers.update(theta_deg=args.theta, phi_deg=args.phi, n19_true=args.n19, seed=args.seed)
