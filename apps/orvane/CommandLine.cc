@@ -7,6 +7,7 @@
 
 #include <utl/AtomicFile.h>
 #include <utl/ErrorLogger.h>
+#include <utl/LibraryOutput.h>
 
 #include <unistd.h>
 
@@ -307,6 +308,27 @@ ReportError(const std::string& path, const std::string& message, const bool poin
   std::cerr << std::endl;
 }
 
+// Where the library would end the process (a table set that cannot be
+// written), the command ends instead, with what the library printed: the
+// tool's own end then runs (the held log, an open line ended), and a
+// program that runs the tool in-process goes on.
+[[noreturn]] void
+EndTheCommand(int /*status*/, const std::string& /*message*/)
+{
+  throw ReportedError();
+}
+
+class LibraryEndsTheCommand {
+ public:
+  LibraryEndsTheCommand() : fPrevious(utl::SetProcessEnd(&EndTheCommand)) {}
+  ~LibraryEndsTheCommand() { utl::SetProcessEnd(fPrevious); }
+  LibraryEndsTheCommand(const LibraryEndsTheCommand&) = delete;
+  LibraryEndsTheCommand& operator=(const LibraryEndsTheCommand&) = delete;
+
+ private:
+  utl::ProcessEnd fPrevious;
+};
+
 bool
 WriteAll(const int descriptor, const std::string& data)
 {
@@ -329,6 +351,7 @@ Run(const int argc, const char* const* const argv)
   int status = 0;
   {
     const LibraryOutputOnStandardError redirect;
+    const LibraryEndsTheCommand end;
     const HeldLog log;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     try {

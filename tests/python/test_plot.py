@@ -251,9 +251,9 @@ def test_each_command_writes_png_pdf_and_svg(tmp_path, name):
       "x.png"], 1, "is of class TProfile, not a histogram"),
     (["root", str(EXAMPLES), "p60_1", "-o", "x.png"], 1, "Is a directory"),
     (["pe", "--data", str(EXAMPLES / "TabulatedTankSimulator"), "--particle", "muon", "--energy", "1", "--theta",
-      "0", "-o", "x.gif"], 1, "must end in .png, .pdf, .svg"),
+      "0", "-o", "x.gif"], 2, "must end in .png, .pdf, .svg"),
     (["muon-map", "--config", str(EXAMPLES / "ParametricMuonProfile.xml"), "--theta", "70", "--phi", "0",
-      "--energy", "-1", "-o", "x.png"], 1, "--energy must be a positive"),
+      "--energy", "-1", "-o", "x.png"], 2, "--energy must be a positive"),
     (["nonsense", "-o", "x.png"], 2, "invalid choice"),
 ])
 def test_mistakes_are_one_line_and_a_non_zero_exit(tmp_path, arguments, status, message):

@@ -4,6 +4,7 @@
 #include <InclinedShowers/TankResponse/Tabular/DataFile.h>
 #include <InclinedShowers/TankResponse/Tabular/TableCache.h>
 
+#include <utl/LibraryOutput.h>
 #include <utl/MathFunctions.h>
 
 #include <unistd.h>
@@ -372,8 +373,7 @@ NodeTables::RequireAll() const
   for (std::size_t e = 0; e < entries.size(); ++e)
     if (fReady[entries[e].fIX * fNY + entries[e].fIY].load(std::memory_order_acquire) < fNMuons)
       order.push_back(e);
-  std::fputs("TabularTankResponse convolving", stdout);
-  std::fflush(stdout);
+  utl::LibraryOutput() << "TabularTankResponse convolving" << std::flush;
   // Entries are handed out one at a time, the longest histograms (the
   // costliest tables) first, so that a thread slowed down by other work on
   // its core holds up the others by one entry at most.
@@ -390,15 +390,13 @@ NodeTables::RequireAll() const
   for (std::size_t k = 0; k < nOrder; ++k) {
     const DataEntry& entry = entries[order[k]];
     try {
-      std::fputc('.', stdout);
-      std::fflush(stdout);
+      utl::LibraryOutput() << '.' << std::flush;
       Require(entry.fIX, entry.fIY, fNMuons);
     } catch (...) {
       failures[order[k]] = std::current_exception();
     }
   }
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  utl::LibraryOutput() << '\n' << std::flush;
   for (const std::exception_ptr& failure : failures)
     if (failure)
       std::rethrow_exception(failure);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -152,6 +154,26 @@ TEST(PeBuild, EmptyGeant4FilesAreReportedAndKeepTheGoodTables)
                     "  .*/g4files-2010/muon/ke-2\\.00_to0\\.dat: empty file\n"));
   EXPECT_NE(run.fError.find("... and 1629 more"), std::string::npos) << run.fError;
   EXPECT_TRUE(d.TablesUnchanged());
+}
+
+// Where the simulator would end the process (its tables cannot be written:
+// here a file-size limit), the command ends, in-process, with status 1.
+TEST(PeBuild, TablesThatCannotBeWrittenEndTheCommandNotTheProcess)
+{
+  const orvane::test::TemporaryDirectory folder;
+  const std::string data = folder.GetPath().string();
+  ASSERT_EQ(RunOrvane({"make-example", "tank-simulator", "-o", data, "--entries", "20"}).fStatus, 0);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const rlimit limited{4096, old.rlim_max};
+  void (*const previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+  const auto run = RunOrvane({"pe", "build", "--data", data});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(
+      RanAs(run, 1, "^$", "Severe problem initializing TankResponse \\| Failed reading/writing CDF Files  \n$"));
+  EXPECT_FALSE(fs::exists(data + "/cdffiles-2010/muon.dat"));
 }
 
 TEST(PeBuild, MissingOrCutShortNodeFilesAreNamedAndAllowMissingBuildsAnyway)
