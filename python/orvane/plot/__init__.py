@@ -201,10 +201,16 @@ def _energy(energy):
     return rf"${mantissa:.3g}\times10^{{{exponent}}}$ eV"
 
 
+# As the orvane tool's --map: 250 000 stations at most (a few seconds and
+# some 100 MB; 6000 per side would take 4 GB).
+MUON_MAP_MAX_BINS = 500
+
+
 def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
     """The expected muon number in the tank of an orvane.MuonProfile on a
     square ground grid of `bins` × `bins` stations from -`extent` to
-    `extent` [m] around the core (x east, y north), as a colour map with a
+    `extent` [m] around the core (x east, y north; `bins` at most
+    MUON_MAP_MAX_BINS = 500), as a colour map with a
     logarithmic colour scale over four decades below the largest value
     (stations below it are drawn in the lowest colour, none in grey), for a
     shower of zenith `theta`, azimuth `phi` [rad] and `energy` [eV]. The
@@ -215,6 +221,8 @@ def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
     energy = _number(energy, "energy", positive=True)
     extent = _number(extent, "extent", positive=True)
     bins = _count(bins, "bins", 2)
+    if bins > MUON_MAP_MAX_BINS:
+        raise ValueError(f"bins must be at most {MUON_MAP_MAX_BINS}, found {bins}")
     ax = _axes(ax)
     centers = np.linspace(-extent, extent, bins)
     half = (centers[1] - centers[0]) / 2

@@ -87,7 +87,8 @@ def _parser():
     sub.add_argument("--phi", type=float, required=True, help="shower azimuth [deg], from east towards north")
     sub.add_argument("--energy", type=float, required=True, help="shower energy [eV]")
     sub.add_argument("--extent", type=float, default=4000, help="the grid runs from -EXTENT to EXTENT [m] (default 4000)")
-    sub.add_argument("--bins", type=int, default=81, help="stations per side (default 81)")
+    sub.add_argument("--bins", type=int, default=81,
+                     help=f"stations per side, 2 to {plot.MUON_MAP_MAX_BINS} (default 81)")
 
     sub = command("pe", "Photoelectron spectrum from the tabulated tank simulator")
     sub.add_argument("--data", required=True, help="data directory holding cdffiles-2010/ (table files)")
@@ -132,8 +133,8 @@ def _draw(options, ax):
     if options.command == "muon-map":
         if not options.energy > 0:
             raise UsageError("muon-map: --energy must be a positive number of eV")
-        if options.bins < 2 or not options.extent > 0:
-            raise UsageError("muon-map: need --bins of 2 or more and a positive --extent")
+        if not 2 <= options.bins <= plot.MUON_MAP_MAX_BINS or not options.extent > 0:
+            raise UsageError(f"muon-map: need --bins from 2 to {plot.MUON_MAP_MAX_BINS} and a positive --extent")
         profile = orvane.MuonProfile(options.config, options.model)
         return plot.muon_map(profile, options.theta * deg, options.phi * deg, options.energy,
                              extent=options.extent, bins=options.bins, ax=ax)
