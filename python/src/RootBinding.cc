@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "ConfigElement.h"
 #include "Errors.h"
+#include "HistogramWriting.h"
 
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
@@ -123,67 +124,10 @@ class RootFile {
   std::unique_ptr<rootio::File> fFile;
 };
 
-// An axis of the given edges: equal bins when the edges are exactly those
-// of equal bins between the first and last (so that they read back
-// unchanged), else variable bins.
-rootio::Axis
-AxisOf(const std::vector<double>& edges, const std::string& title)
-{
-  const int n = static_cast<int>(edges.size()) - 1;
-  rootio::Axis axis(n, edges.front(), edges.back());
-  for (int bin = 1; bin <= n + 1; ++bin)
-    if (axis.GetBinLowEdge(bin) != edges[static_cast<std::size_t>(bin - 1)]) {
-      axis = rootio::Axis(edges);
-      break;
-    }
-  axis.SetTitle(title);
-  return axis;
-}
-
-struct HistogramToWrite {
-  std::string fDirectory;
-  std::string fName;
-  std::string fTitle;
-  std::vector<std::string> fAxisTitles;
-  std::vector<std::vector<double>> fEdges;  // one or two axes
-  std::vector<double> fContents;            // every cell, in ROOT's order
-  std::vector<double> fSumw2;               // every cell, or none
-};
-
-void
-Fill(rootio::Histogram& h, const HistogramToWrite& w)
-{
-  for (std::size_t cell = 0; cell < w.fContents.size(); ++cell)
-    h.SetBinContent(static_cast<int>(cell), w.fContents[cell]);
-  if (!w.fSumw2.empty())
-    h.SetSumw2(w.fSumw2);
-}
-
 void
 Write(const py::object& path, const std::vector<HistogramToWrite>& histograms, const int compression)
 {
-  rootio::Writer out(PathArgument(path), compression);
-  for (const HistogramToWrite& w : histograms) {
-    const rootio::Axis x = AxisOf(w.fEdges.at(0), w.fAxisTitles.at(0));
-    if (w.fEdges.size() == 1) {
-      rootio::Hist1D h(w.fName, w.fTitle, x);
-      Fill(h, w);
-      h.ResetStats();
-      out.Write(h, w.fDirectory);
-    } else {
-      rootio::Hist2D h(w.fName, w.fTitle, x, AxisOf(w.fEdges.at(1), w.fAxisTitles.at(1)));
-      Fill(h, w);
-      // The stored sums stay 0, so that readers take mean and RMS from the
-      // bins, as ROOT does after SetBinContent; entries as ROOT's ResetStats.
-      double sum = 0;
-      for (int iy = 1; iy <= h.GetNbinsY(); ++iy)
-        for (int ix = 1; ix <= h.GetNbinsX(); ++ix)
-          sum += h.GetBinContent(ix, iy);
-      h.SetEntries(std::fabs(sum));
-      out.Write(h, w.fDirectory);
-    }
-  }
-  out.Close();
+  WriteHistograms(PathArgument(path), histograms, compression);
 }
 
 }  // namespace
