@@ -6,9 +6,9 @@
 #include "Errors.h"
 #include "HistogramWriting.h"
 
+#include <RootIO/AllKeys.h>
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
-#include <RootIO/KeyList.h>
 #include <RootIO/Writer.h>
 
 #include <pybind11/numpy.h>
