@@ -3,9 +3,9 @@
 // file; a crash, sanitizer report, leak, timeout or any other exception is a
 // bug. See fuzz/README.md for how to run it.
 
+#include <RootIO/AllKeys.h>
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
-#include <RootIO/KeyList.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -297,7 +297,8 @@ AddMuonProfileCommand(CLI::App& parent, std::ostream& out)
   command->add_option("--theta", options->fThetaDegrees, "Shower zenith angle [deg]")->required();
   command->add_option("--phi", options->fPhiDegrees, "Shower azimuth [deg], from east towards north")->required();
   command->add_option("--energy", options->fEnergy, "Shower energy [eV]")->required();
-  auto* const x = command->add_option("--x", options->fX, "Station position east of the core [m]");
+  auto* const x = command->add_option("--x", options->fX,
+                                      "Station position east of the core [m] (--x and --y, or --map, are required)");
   auto* const y = command->add_option("--y", options->fY, "Station position north of the core [m]");
   auto* const map = command->add_flag("--map", options->fMap, "Print the muon number on a square grid of stations");
   map->excludes(x)->excludes(y);
@@ -305,7 +306,8 @@ AddMuonProfileCommand(CLI::App& parent, std::ostream& out)
       ->add_option("--grid", options->fGrid,
                    "Grid positions [m], the same for x and y (with --map): FROM:TO:STEP, or FROM:TO:xFACTOR")
       ->capture_default_str();
-  command->add_option("--root", options->fRoot, "Also write the --map as a TH2D (mean_muons) to this ROOT file");
+  command->add_option("--root", options->fRoot,
+                      "Also write the --map as a TH2D (mean_muons) to this ROOT file; needs --map");
   AddFormatOption(*command, options->fFormat);
   command->callback([&out, options] { Run(out, *options); });
 }

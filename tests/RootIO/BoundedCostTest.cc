@@ -5,10 +5,10 @@
 // CTest timeout stops the quadratic listing (tens of seconds for 64 000
 // directories) that they guard against.
 
+#include <RootIO/AllKeys.h>
 #include <RootIO/Compression.h>
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
-#include <RootIO/KeyList.h>
 #include <RootIO/Writer.h>
 #include <common/TemporaryDirectory.h>
 
