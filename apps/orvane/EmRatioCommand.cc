@@ -169,10 +169,10 @@ SettingJson(const tls::EMComponent& model, const Setting& setting, const EmRatio
   json["model"] = setting.fName;
   json["config"] = ConfigJson(options.fConfig, setting.fElement);
   json["theta_deg"] = options.fTheta;
-  json["theta_used_deg"] = setting.fUsedTheta / utl::degree;
-  json["theta_range_deg"] = {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree};
+  json["theta_used_deg"] = Degrees(setting.fUsedTheta);
+  json["theta_range_deg"] = {RangeLimit(Degrees(model.GetThetaMin())), RangeLimit(Degrees(model.GetThetaMax()))};
   json["phi_deg"] = options.fPhi;
-  json["psi_deg"] = setting.fPsi / utl::degree;
+  json["psi_deg"] = Degrees(setting.fPsi);
   return json;
 }
 

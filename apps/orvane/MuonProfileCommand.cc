@@ -104,7 +104,7 @@ ShowerJson(tls::MuonProfile& profile, const utl::Branch& element, const MuonProf
   json["theta_deg"] = options.fThetaDegrees;
   json["phi_deg"] = options.fPhiDegrees;
   json["energy_ev"] = options.fEnergy;
-  json["theta_range_deg"] = {profile.GetThetaMin() / utl::degree, profile.GetThetaMax() / utl::degree};
+  json["theta_range_deg"] = {RangeLimit(Degrees(profile.GetThetaMin())), RangeLimit(Degrees(profile.GetThetaMax()))};
   return json;
 }
 
@@ -134,9 +134,9 @@ PrintStation(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& el
     json["x_m"] = x;
     json["y_m"] = y;
     json["r_perp_m"] = rPerp;
-    json["psi_deg"] = psi / utl::degree;
+    json["psi_deg"] = Degrees(psi);
     json["mean_muons"] = muons;
-    json["muon_theta_deg"] = muonTheta / utl::degree;
+    json["muon_theta_deg"] = Degrees(muonTheta);
     json["muon_energy_ev"] = muonEnergy;
     PrintJson(out, json);
     return;

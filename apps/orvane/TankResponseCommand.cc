@@ -162,8 +162,8 @@ PrintJson(std::ostream& out, const tls::VTankResponse& model, const std::string&
   json["config"] = ConfigJson(options.fConfig, element);
   json["theta_deg"] = options.fThetaDegrees;
   json["r_m"] = options.fRadius;
-  json["theta_range_deg"] = {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree};
-  json["r_range_m"] = {model.GetRadiusMin(), model.GetRadiusMax()};
+  json["theta_range_deg"] = {RangeLimit(Degrees(model.GetThetaMin())), RangeLimit(Degrees(model.GetThetaMax()))};
+  json["r_range_m"] = {RangeLimit(model.GetRadiusMin()), RangeLimit(model.GetRadiusMax())};
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Curve& curve : curves) {
     nlohmann::ordered_json c;

@@ -62,6 +62,19 @@ TEST(TankResponseCommand, JsonIsAloneOnStandardOutput)
   EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"model\": [^\n]*\n(.*\n)*\\}\n$", "^TabularTankResponse convolving\\.+\n$"));
 }
 
+// A range without a bound is null, not the largest double, and angles read
+// back as configured: the simple model's 60 deg, not 59.99999999999999.
+TEST(TankResponseCommand, JsonRangesAreUnboundedAsNullAndAnglesAsConfigured)
+{
+  const auto run = RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
+                              "--r", "1000", "--muons", "3", "--json"});
+  ASSERT_EQ(run.fStatus, 0) << run.fError;
+  const nlohmann::json printed = nlohmann::json::parse(run.fOut);
+  EXPECT_EQ(printed.at("theta_range_deg"), nlohmann::json::parse("[60, 88]"));
+  EXPECT_EQ(run.fOut.find("59.99"), std::string::npos) << run.fOut;
+  EXPECT_EQ(printed.at("r_range_m"), nlohmann::json::parse("[0, null]"));
+}
+
 // --root: one TH1D a curve and quantity, a bin a --table point, holding
 // the values printed.
 TEST(TankResponseCommand, RootFileHoldsThePrintedCurves)
