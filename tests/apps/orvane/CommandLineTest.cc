@@ -181,8 +181,10 @@ TEST(CommandLine, ManPageHoldsEverySubcommand)
 {
   const std::string page = orvane::test::ReadFile(ORVANE_MAN_PAGE);
   ASSERT_NE(page.find(".TH ORVANE \"1\""), std::string::npos) << ORVANE_MAN_PAGE;
-  for (const char* section : {"SYNOPSIS", "SUBCOMMANDS"})
-    EXPECT_NE(page.find(section), std::string::npos) << section;
+  for (const char* section : {"SYNOPSIS", "SUBCOMMANDS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES"})
+    EXPECT_TRUE(std::regex_search(page, std::regex(std::string("\n\\.SH \"?") + section + "\"?\n"))) << section;
+  for (const char* word : {"OMP_NUM_THREADS", "ORVANE_TABULAR_KERNEL", "A mistake on the command line"})
+    EXPECT_NE(page.find(word), std::string::npos) << word;
   // Each subcommand's own help, headed by its name on a line of its own.
   for (const char* name :
        {"tank-response", "em-ratio", "muon-profile", "pe", "build", "root", "ls", "dump", "make-example", "tabular",
