@@ -17,7 +17,7 @@ set(framework_files "^framework/")
 set(framework_forbidden "^(tls|InclinedShowers|RootIO|TankResponse|apps)/|^${geant4_headers}")
 set(rootio_files "^RootIO/")
 set(rootio_forbidden "^(tls|InclinedShowers|TankResponse|fwk|apps)/|^${geant4_headers}")
-set(models_files "^(tls/|InclinedShowers/[^/]+$|InclinedShowers/${families}/)")
+set(models_files "^(tls/|InclinedShowers/[^/]+$|InclinedShowers/Geometry/|InclinedShowers/${families}/)")
 set(models_forbidden "^(InclinedShowers/Reconstruction|TankResponse|apps)/|^${geant4_headers}")
 set(reconstruction_files "^InclinedShowers/Reconstruction/")
 set(reconstruction_forbidden

@@ -18,6 +18,8 @@
 #include <limits>
 #include <memory>
 
+namespace SkelmarTankResponseNS {
+
 namespace {
 
 constexpr double kHuge = std::numeric_limits<double>::max();
@@ -459,3 +461,5 @@ SkelmarTable::GetFittedSigma(const double theta, const int nmu) const
 {
   return Interpolate(theta, [&](const TableItem& item) { return item.GetFittedSigma(nmu); });
 }
+
+}  // namespace SkelmarTankResponseNS
