@@ -3,24 +3,34 @@
 #include <RootIO/Error.h>
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace rootio {
 
 namespace {
 
+struct Listing {
+  const File& fFile;
+  std::vector<ListedKey>& fOut;
+  std::set<std::int64_t> fListed;
+  // Every key listed is the header of a record of its own, so no file lists
+  // more keys than it has room for; a crafted file that names one list from
+  // many directories is stopped there.
+  std::size_t fBudget;
+};
+
 void
-CollectKeys(const File& file, const std::string& directory, std::vector<ListedKey>& out, int depth,
-            std::set<std::int64_t>& listed)
+CollectKeys(Listing& listing, const std::vector<Key>& keys, const std::string& directory, int depth)
 {
-  if (depth > kMaxDirectoryDepth)
-    throw Error(file.GetName(),
-                "directories nested more than " + std::to_string(kMaxDirectoryDepth) + " deep at " + directory);
-  const std::vector<Key> keys = file.GetListOfKeys(directory);
+  if (keys.size() > listing.fBudget)
+    throw Error(listing.fFile.GetName(), "lists more keys than a file of " + std::to_string(listing.fFile.GetSize()) +
+                                             " bytes can hold (at " +
+                                             (directory.empty() ? std::string("the top") : directory) + ")");
+  listing.fBudget -= keys.size();
   // GetListOfKeys of "dir" opens the highest cycle of that name (the first of equals).
-  std::map<std::string, std::size_t> opened;
+  std::unordered_map<std::string, std::size_t> opened;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto [it, added] = opened.emplace(keys[i].fName, i);
     if (!added && keys[i].fCycle > keys[it->second].fCycle)
@@ -29,9 +39,13 @@ CollectKeys(const File& file, const std::string& directory, std::vector<ListedKe
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const Key& key = keys[i];
     const std::string path = directory.empty() ? key.fName : directory + "/" + key.fName;
-    out.push_back({path, key});
-    if (key.IsDirectory() && opened[key.fName] == i && listed.insert(key.fSeekKey).second)
-      CollectKeys(file, path, out, depth + 1, listed);
+    listing.fOut.push_back({path, key});
+    if (key.IsDirectory() && opened[key.fName] == i && listing.fListed.insert(key.fSeekKey).second) {
+      if (depth >= kMaxDirectoryDepth)
+        throw Error(listing.fFile.GetName(),
+                    "directories nested more than " + std::to_string(kMaxDirectoryDepth) + " deep at " + path);
+      CollectKeys(listing, listing.fFile.GetListOfKeys(key), path, depth + 1);
+    }
   }
 }
 
@@ -41,8 +55,8 @@ std::vector<ListedKey>
 ListAllKeys(const File& file)
 {
   std::vector<ListedKey> keys;
-  std::set<std::int64_t> listed;
-  CollectKeys(file, "", keys, 0, listed);
+  Listing listing{file, keys, {}, static_cast<std::size_t>(file.GetSize() / kMinKeyBytes)};
+  CollectKeys(listing, file.GetListOfKeys(), "", 0);
   return keys;
 }
 

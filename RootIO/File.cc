@@ -17,8 +17,6 @@ namespace rootio {
 
 namespace {
 
-// Smallest key header: the fixed fields with 32-bit seeks and three empty names.
-constexpr std::int64_t kMinKeySize = 4 + 2 + 4 + 4 + 2 + 2 + 4 + 4 + 3;
 // Bytes of the file header that are ever read (64-bit form with its UUID).
 constexpr std::int64_t kHeaderBytes = 4 + 4 + 4 + 8 + 8 + 4 + 4 + 4 + 1 + 4 + 8 + 4 + 18;
 // A TDirectory record with 64-bit seeks and its UUID.
@@ -46,7 +44,7 @@ ParseKey(ByteReader& in)
   key.fName = in.String();
   key.fTitle = in.String();
   const std::size_t length = in.GetPos() - start;
-  if (key.fKeylen < static_cast<int>(kMinKeySize) || static_cast<std::size_t>(key.fKeylen) < length ||
+  if (key.fKeylen < static_cast<int>(kMinKeyBytes) || static_cast<std::size_t>(key.fKeylen) < length ||
       key.fNbytes < key.fKeylen || key.fObjlen < 0) {
     in.SetPos(start);
     in.Fail("corrupt key header of '" + key.fName + "' (Nbytes " + std::to_string(key.fNbytes) + ", KeyLen " +
@@ -273,7 +271,7 @@ File::ReadKeyAt(std::int64_t offset, const char* what) const
 std::vector<Key>
 File::ReadKeysList(std::int64_t seekKeys, std::int32_t nbytesKeys) const
 {
-  if (nbytesKeys < kMinKeySize + 4)
+  if (nbytesKeys < kMinKeyBytes + 4)
     throw Error(fPath, seekKeys, "list of keys of " + std::to_string(nbytesKeys) + " bytes is too short");
   const std::vector<std::uint8_t> bytes = ReadAt(seekKeys, nbytesKeys, "list of keys");
   ByteReader in(bytes.data(), bytes.size(), fPath, seekKeys, true, "list of keys");
@@ -286,12 +284,18 @@ File::ReadKeysList(std::int64_t seekKeys, std::int32_t nbytesKeys) const
   const std::uint8_t* data = bytes.data() + at;
   std::size_t size = bytes.size() - at;
   if (header.IsCompressed()) {
+    // Each entry repeats the header of a record of its own in the file, so a
+    // list cannot unpack to more than the file holds; past that it is a
+    // crafted list, whose keys would cost ~200 bytes of memory each.
+    if (header.fObjlen > fSize)
+      in.Fail("unpacks to " + std::to_string(header.fObjlen) + " bytes, more than the whole file (" +
+              std::to_string(fSize) + " bytes) can list");
     unpacked = Compression::Unpack(bytes.data() + at, bytes.size() - at, std::size_t(header.fObjlen), in);
     data = unpacked.data();
     size = unpacked.size();
   }
   ByteReader list(data, size, fPath, seekKeys + header.fKeylen, !header.IsCompressed(), "list of keys");
-  const std::size_t n = list.Count(kMinKeySize, "keys");
+  const std::size_t n = list.Count(kMinKeyBytes, "keys");
   std::vector<Key> keys;
   keys.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
@@ -400,17 +404,28 @@ File::FindKey(const std::string& name) const
 std::vector<Key>
 File::GetListOfKeys(const std::string& directory) const
 {
-  std::vector<Key> keys = fKeys;
   if (directory.empty())
-    return keys;
+    return fKeys;
   const ParsedPath parsed = ParsePath(directory + "/");
+  std::vector<Key> keys;
+  const std::vector<Key>* current = &fKeys;
   for (const std::string& name : parsed.fDirectories) {
-    const Key* key = PickKey(keys, name, 0);
+    const Key* key = PickKey(*current, name, 0);
     if (!key || !key->IsDirectory())
       throw Error(fPath, "there is no directory '" + directory + "'");
-    keys = ReadDirectoryKeys(*key);
+    std::vector<Key> inner = ReadDirectoryKeys(*key);
+    keys.swap(inner);
+    current = &keys;
   }
   return keys;
+}
+
+std::vector<Key>
+File::GetListOfKeys(const Key& directory) const
+{
+  if (!directory.IsDirectory())
+    throw Error(fPath, directory.fSeekKey, "key '" + directory.fName + "' is not a directory");
+  return ReadDirectoryKeys(directory);
 }
 
 Key

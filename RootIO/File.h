@@ -10,10 +10,13 @@
 // Every offset and size read from the file is checked against the file's
 // real size before it is used; a truncated, corrupt or hostile file gives a
 // rootio::Error saying what and where, never a crash or a silently wrong
-// number. Reads use pread, so one File may serve several threads at once;
-// each thread reads records and unpacks payloads into buffers of its own,
-// kept from one record to the next (a buffer that grew past 64 MiB is given
-// back after its record).
+// number. A list of keys is refused if it unpacks to more bytes than the
+// whole file has (its entries repeat headers of records in the file), so
+// the keys held in memory cost at most about ten times the file's size.
+// Reads use pread, so one File may serve several threads at once; each
+// thread reads records and unpacks payloads into buffers of its own, kept
+// from one record to the next (a buffer that grew past 64 MiB is given back
+// after its record).
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Hist2D.h>
@@ -58,6 +61,9 @@ class File {
   /// `for (auto& key : File::Open(path)->GetListOfKeys())` is safe. Throws
   /// rootio::Error if `directory` is not a directory of the file.
   std::vector<Key> GetListOfKeys(const std::string& directory = "") const;
+  /// Keys of the subdirectory whose key is `directory` (one of a list of
+  /// keys of this file), without walking the path from the top again.
+  std::vector<Key> GetListOfKeys(const Key& directory) const;
   /// The key `name` ("dir/name;cycle" as for Get), if there is one.
   std::optional<Key> FindKey(const std::string& name) const;
   /// The uncompressed payload of the record of `key`.

@@ -10,6 +10,10 @@
 
 namespace rootio {
 
+/// Bytes of the smallest key header: the fixed fields with 32-bit seeks and
+/// three empty names. No file holds more keys than its size over this.
+constexpr std::int64_t kMinKeyBytes = 4 + 2 + 4 + 4 + 2 + 2 + 4 + 4 + 3;
+
 struct Key {
   std::string fClassName;  ///< e.g. "TH1D", "TDirectoryFile", "TTree"
   std::string fName;

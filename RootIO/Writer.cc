@@ -187,20 +187,19 @@ Writer::KeysOf(const std::string& path, std::int64_t& seekDir)
     if (name.empty() || name.find(';') != std::string::npos)
       throw std::invalid_argument("rootio::Writer: bad directory name '" + path + "'");
     done += (done.empty() ? "" : "/") + name;
-    Directory* directory = nullptr;
-    for (Directory& d : fDirectories)
-      if (d.fPath == done)
-        directory = &d;
+    const auto found = fDirectoryIndex.find(done);
+    Directory* directory = found == fDirectoryIndex.end() ? nullptr : found->second;
     if (!directory) {
-      for (const KeyRecord& key : *keys)
-        if (key.fName == name)
-          throw std::invalid_argument("rootio::Writer: directory '" + done + "' has the name of a histogram");
+      if (fCycles.count(done))
+        throw std::invalid_argument("rootio::Writer: directory '" + done + "' has the name of a histogram");
       // Its record is written now and completed at Close, once its keys are known.
       Directory made{done, fEnd, KeyLength("TDirectoryFile", name, name, fLarge), seekDir, {}};
       const std::vector<std::uint8_t> record = SubdirectoryRecord(made, 0, 0);
       keys->push_back(WriteRecord("TDirectoryFile", name, name, 1, record, 0, seekDir));
       fDirectories.push_back(made);
       directory = &fDirectories.back();
+      fDirectoryIndex.emplace(done, directory);
+      fCycles.emplace(done, kDirectoryCycle);
     }
     seekDir = directory->fSeekDir;
     keys = &directory->fKeys;
@@ -221,14 +220,13 @@ Writer::WriteHistogram(const H& hist, const char* className, const std::string& 
                                 "' must be non-empty and hold no '/' or ';'");
   std::int64_t seekDir = 0;
   std::vector<KeyRecord>& keys = KeysOf(directory, seekDir);
+  const std::string path = directory.empty() ? hist.GetName() : directory + "/" + hist.GetName();
+  const auto previous = fCycles.find(path);
   int cycle = 1;
-  for (const KeyRecord& key : keys) {
-    if (key.fName != hist.GetName())
-      continue;
-    if (key.fClassName == "TDirectoryFile")
+  if (previous != fCycles.end()) {
+    if (previous->second == kDirectoryCycle)
       throw std::invalid_argument("rootio::Writer: histogram '" + hist.GetName() + "' has the name of a directory");
-    if (key.fCycle >= cycle)
-      cycle = key.fCycle + 1;
+    cycle = previous->second + 1;
   }
   if (cycle > std::numeric_limits<std::int16_t>::max())
     throw std::invalid_argument("rootio::Writer: more than 32767 cycles of '" + hist.GetName() + "'");
@@ -236,6 +234,7 @@ Writer::WriteHistogram(const H& hist, const char* className, const std::string& 
   ByteWriter out(keylen);
   HistogramStreamer::Write(out, hist);
   keys.push_back(WriteRecord(className, hist.GetName(), hist.GetTitle(), cycle, out.GetBytes(), fCompression, seekDir));
+  fCycles[path] = cycle;
 }
 
 void

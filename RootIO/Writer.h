@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace utl {
@@ -123,6 +124,12 @@ class Writer {
   std::int32_t fTopKeylen = 0;
   std::vector<KeyRecord> fKeys;
   std::deque<Directory> fDirectories;  // a deque: references to it stay valid as it grows
+  // By full path ("dir/sub/name"): the directory made there, or the highest
+  // cycle of a histogram (kDirectoryCycle for a directory), so that each
+  // Write looks names up in constant time whatever the number of keys.
+  static constexpr int kDirectoryCycle = 0;
+  std::unordered_map<std::string, Directory*> fDirectoryIndex;
+  std::unordered_map<std::string, int> fCycles;
   bool fHas1D = false;
   bool fHas2D = false;
   bool fClosed = false;

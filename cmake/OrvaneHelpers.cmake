@@ -9,9 +9,12 @@ set(ORVANE_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/include")
 # the code's back, whatever -march.
 add_compile_options(-ffp-contract=off)
 
+# float-cast-overflow is not part of GCC's "undefined": a double beyond the
+# range of the integer it is converted to is undefined behaviour all the same.
 if(ORVANE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(ORVANE_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -67,6 +68,43 @@ WriteInput(const std::string& path, const std::uint8_t* data, const std::size_t 
   if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
     std::abort();
 }
+
+/// Reads an input byte by byte for the targets that decode their values
+/// from it; past the end every byte is 0.
+class ByteInput {
+ public:
+  ByteInput(const std::uint8_t* data, std::size_t size) : fData(data), fSize(size) {}
+  bool Empty() const { return fAt >= fSize; }
+  std::uint8_t Byte() { return fAt < fSize ? fData[fAt++] : 0; }
+  /// A length byte and as many bytes.
+  std::string String()
+  {
+    std::string text;
+    for (std::size_t n = Byte(); n > 0 && !Empty(); --n)
+      text += static_cast<char>(Byte());
+    return text;
+  }
+  /// After a byte 255 the next eight bytes as a double (any value: NaN,
+  /// infinities, denormals), else `small` of the byte.
+  template <class F>
+  double Number(F small)
+  {
+    const std::uint8_t b = Byte();
+    if (b != 255)
+      return small(b);
+    std::uint8_t bytes[8] = {};
+    for (std::uint8_t& byte : bytes)
+      byte = Byte();
+    double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+
+ private:
+  const std::uint8_t* fData;
+  std::size_t fSize;
+  std::size_t fAt = 0;
+};
 
 }  // namespace orvane::fuzz
 

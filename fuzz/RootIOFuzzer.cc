@@ -3,6 +3,7 @@
 // file; a crash, sanitizer report, leak, timeout or any other exception is a
 // bug. See fuzz/README.md for how to run it.
 
+#include <RootIO/AllKeys.h>
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
 
@@ -52,6 +53,11 @@ LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
   try {
     const auto file = rootio::File::OpenBuffer(std::vector<std::uint8_t>(data, data + size), "fuzz");
     ReadDirectory(*file, "", 0);
+    // Every key with its path, as `orvane root ls` and orvane.root list them.
+    try {
+      rootio::ListAllKeys(*file);
+    } catch (const rootio::Error&) {
+    }
     file->GetStreamerInfos();
   } catch (const rootio::Error&) {
   }

@@ -373,7 +373,7 @@ Run(const int argc, const char* const* const argv)
     } catch (const UsageError& error) {
       log.PassOn();
       ReportError(ParsedPath(application), error.what(), true);
-      status = 1;
+      status = 2;
     } catch (const std::exception& error) {
       ReportError(ParsedPath(application), log.Failure(error.what()), false);
       status = 1;

@@ -61,9 +61,9 @@ ModelElement(const EmRatioOptions& options)
                                                      : utl::FindFirstElement(top, options.fModel);
   if (!element) {
     if (!options.fModel.empty())
-      throw UsageError(options.fConfig + ": no element named \"" + options.fModel + "\"");
-    throw UsageError(options.fConfig + ": no EM component element (" + tls::EMComponent::ModelNames() +
-                     "); name the model element with --model");
+      throw std::runtime_error(options.fConfig + ": no element named \"" + options.fModel + "\"");
+    throw std::runtime_error(options.fConfig + ": no EM component element (" + tls::EMComponent::ModelNames() +
+                             "); name the model element with --model");
   }
   return element;
 }
@@ -169,10 +169,10 @@ SettingJson(const tls::EMComponent& model, const Setting& setting, const EmRatio
   json["model"] = setting.fName;
   json["config"] = ConfigJson(options.fConfig, setting.fElement);
   json["theta_deg"] = options.fTheta;
-  json["theta_used_deg"] = setting.fUsedTheta / utl::degree;
-  json["theta_range_deg"] = {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree};
+  json["theta_used_deg"] = Degrees(setting.fUsedTheta);
+  json["theta_range_deg"] = {RangeLimit(Degrees(model.GetThetaMin())), RangeLimit(Degrees(model.GetThetaMax()))};
   json["phi_deg"] = options.fPhi;
-  json["psi_deg"] = setting.fPsi / utl::degree;
+  json["psi_deg"] = Degrees(setting.fPsi);
   return json;
 }
 
@@ -286,7 +286,7 @@ AddEmRatioCommand(CLI::App& parent, std::ostream& out)
       ->option_text("GRID");
   command->add_option("--root", options->fRoot,
                       "Also write the ratio and the EM share along --grid as TH1D (ratio, em_fraction) to this "
-                      "ROOT file");
+                      "ROOT file; needs --grid");
   AddFormatOption(*command, options->fFormat);
   command->callback([&out, options] { RunEmRatio(out, *options); });
 }

@@ -2,6 +2,8 @@
 
 #include "UsageError.h"
 
+#include <stdexcept>
+
 #include <tls/ModelRegistry.h>
 #include <utl/Reader.h>
 
@@ -15,7 +17,7 @@ FindModelElement(const std::string& configFile, const std::string& name)
     return top;
   if (const utl::Branch found = utl::FindFirstElement(top, name))
     return found;
-  throw UsageError("no element <" + name + "> in " + configFile);
+  throw std::runtime_error("no element <" + name + "> in " + configFile);
 }
 
 bool

@@ -104,7 +104,7 @@ ShowerJson(tls::MuonProfile& profile, const utl::Branch& element, const MuonProf
   json["theta_deg"] = options.fThetaDegrees;
   json["phi_deg"] = options.fPhiDegrees;
   json["energy_ev"] = options.fEnergy;
-  json["theta_range_deg"] = {profile.GetThetaMin() / utl::degree, profile.GetThetaMax() / utl::degree};
+  json["theta_range_deg"] = {RangeLimit(Degrees(profile.GetThetaMin())), RangeLimit(Degrees(profile.GetThetaMax()))};
   return json;
 }
 
@@ -134,9 +134,9 @@ PrintStation(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& el
     json["x_m"] = x;
     json["y_m"] = y;
     json["r_perp_m"] = rPerp;
-    json["psi_deg"] = psi / utl::degree;
+    json["psi_deg"] = Degrees(psi);
     json["mean_muons"] = muons;
-    json["muon_theta_deg"] = muonTheta / utl::degree;
+    json["muon_theta_deg"] = Degrees(muonTheta);
     json["muon_energy_ev"] = muonEnergy;
     PrintJson(out, json);
     return;
@@ -297,7 +297,8 @@ AddMuonProfileCommand(CLI::App& parent, std::ostream& out)
   command->add_option("--theta", options->fThetaDegrees, "Shower zenith angle [deg]")->required();
   command->add_option("--phi", options->fPhiDegrees, "Shower azimuth [deg], from east towards north")->required();
   command->add_option("--energy", options->fEnergy, "Shower energy [eV]")->required();
-  auto* const x = command->add_option("--x", options->fX, "Station position east of the core [m]");
+  auto* const x = command->add_option("--x", options->fX,
+                                      "Station position east of the core [m] (--x and --y, or --map, are required)");
   auto* const y = command->add_option("--y", options->fY, "Station position north of the core [m]");
   auto* const map = command->add_flag("--map", options->fMap, "Print the muon number on a square grid of stations");
   map->excludes(x)->excludes(y);
@@ -305,7 +306,8 @@ AddMuonProfileCommand(CLI::App& parent, std::ostream& out)
       ->add_option("--grid", options->fGrid,
                    "Grid positions [m], the same for x and y (with --map): FROM:TO:STEP, or FROM:TO:xFACTOR")
       ->capture_default_str();
-  command->add_option("--root", options->fRoot, "Also write the --map as a TH2D (mean_muons) to this ROOT file");
+  command->add_option("--root", options->fRoot,
+                      "Also write the --map as a TH2D (mean_muons) to this ROOT file; needs --map");
   AddFormatOption(*command, options->fFormat);
   command->callback([&out, options] { Run(out, *options); });
 }

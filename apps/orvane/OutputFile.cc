@@ -9,14 +9,13 @@ namespace orvane {
 void
 AddOutputOption(CLI::App& command, std::string& path, const std::string& description)
 {
-  command.add_option("-o,--output", path, description)->option_text("FILE");
+  command.add_option("-o,--output", path, description)->option_text("FILE REQUIRED")->required();
 }
 
 void
-RequireOutput(const std::string& path)
+AddOutputFolderOption(CLI::App& command, std::string& path, const std::string& description)
 {
-  if (path.empty())
-    throw UsageError("-o/--output is required");
+  command.add_option("-o,--output", path, description)->option_text("DIR REQUIRED")->required();
 }
 
 void

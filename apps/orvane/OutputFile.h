@@ -9,12 +9,11 @@
 
 namespace orvane {
 
-/// Declares -o/--output for the file a command writes; whether it is
-/// required is checked by RequireOutput, so that the message is the tool's
-/// own one-line usage error.
+/// Declares -o/--output FILE, required, for the one file a command writes.
 void AddOutputOption(CLI::App& command, std::string& path, const std::string& description);
-/// Throws UsageError "-o/--output is required" when `path` is empty.
-void RequireOutput(const std::string& path);
+/// Declares -o/--output DIR, required, for the folder a command writes its
+/// files into (never the working directory by default).
+void AddOutputFolderOption(CLI::App& command, std::string& path, const std::string& description);
 
 /// Ignores SIGXFSZ, so that a write beyond the file-size limit (ulimit -f)
 /// fails with an error that is reported, instead of killing the process

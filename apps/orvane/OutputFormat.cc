@@ -1,5 +1,11 @@
 #include "OutputFormat.h"
 
+#include <utl/Units.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -26,6 +32,30 @@ void
 PrintJson(std::ostream& out, const nlohmann::ordered_json& json)
 {
   out << json.dump(2) << '\n';
+}
+
+double
+Degrees(const double radians)
+{
+  const double degrees = radians / utl::degree;
+  if (!std::isfinite(degrees))
+    return degrees;
+  for (int digits = 1; digits <= 17; ++digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, degrees);
+    const double candidate = std::strtod(text, nullptr);
+    if (candidate * utl::degree == radians)
+      return candidate;
+  }
+  return degrees;
+}
+
+nlohmann::ordered_json
+RangeLimit(const double value)
+{
+  if (!std::isfinite(value) || std::fabs(value) == std::numeric_limits<double>::max())
+    return nullptr;
+  return value;
 }
 
 }  // namespace orvane

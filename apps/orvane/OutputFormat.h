@@ -18,6 +18,15 @@ void AddFormatOption(CLI::App& command, Format& format);
 /// Prints `json` with two-space indentation and a final newline.
 void PrintJson(std::ostream& out, const nlohmann::ordered_json& json);
 
+/// An angle [rad] in degrees for printing: the shortest decimal number that
+/// gives back the same radians when multiplied by utl::degree, so that a
+/// zenith configured as 60 deg is printed as 60, not 59.99999999999999.
+double Degrees(double radians);
+
+/// A value of a model's range for JSON: null where the range is unbounded
+/// (an infinity, or the largest double a model states for "no limit").
+nlohmann::ordered_json RangeLimit(double value);
+
 }  // namespace orvane
 
 #endif

@@ -358,13 +358,14 @@ AddPeCommand(CLI::App& application, std::ostream& out)
   CLI::App* pe = application.add_subcommand(
       "pe", "Photoelectrons of a muon, electron or photon in a tank, from the tabulated tank simulator");
   pe->require_subcommand(0, 1);
-  pe->add_option("--data", options->fData, "Data directory holding cdffiles-2010/ (table files)");
-  pe->add_option("--particle", options->fParticle, "Particle")
+  pe->add_option("--data", options->fData, "Data directory holding cdffiles-2010/ (table files); required");
+  pe->add_option("--particle", options->fParticle, "Particle; required")
       ->check(CLI::IsMember({tts::muonName, tts::electronName, tts::gammaName}));
-  pe->add_option("--energy", options->fEnergy, "Kinetic energy [GeV]");
-  pe->add_option("--theta", options->fTheta, "Zenith angle [deg]");
-  pe->add_flag("--mean", options->fMean, "Print the mean photoelectron number");
-  pe->add_option("--samples", options->fSamples, "Draw N samples and print their histogram")
+  pe->add_option("--energy", options->fEnergy, "Kinetic energy [GeV]; required");
+  pe->add_option("--theta", options->fTheta, "Zenith angle [deg]; required");
+  pe->add_flag("--mean", options->fMean, "Print the mean photoelectron number (this or --samples is required)");
+  pe->add_option("--samples", options->fSamples,
+                 "Draw N samples and print their histogram (this or --mean is required)")
       ->check(Count(1, kMaxSamples, "time"));
   pe->add_option("--seed", options->fSeed, "Seed of the random engine (default 1)")
       ->check(Count(0, std::numeric_limits<std::uint64_t>::max()));

@@ -120,13 +120,13 @@ ReadDumped(const std::string& path, const std::string& name)
   const auto file = rootio::File::Open(path);
   const std::optional<rootio::Key> key = file->FindKey(name);
   if (!key)
-    throw UsageError("no key '" + name + "' in " + path);
+    throw std::runtime_error("no key '" + name + "' in " + path);
   const std::string& cls = key->fClassName;
   const bool is1D = cls == "TH1D" || cls == "TH1F";
   const bool is2D = cls == "TH2D" || cls == "TH2F";
   if (!is1D && !is2D)
-    throw UsageError("key '" + name + "' in " + path + " is of class " + cls +
-                     ", not a histogram (TH1D, TH1F, TH2D, TH2F)");
+    throw std::runtime_error("key '" + name + "' in " + path + " is of class " + cls +
+                             ", not a histogram (TH1D, TH1F, TH2D, TH2F)");
   Dumped dumped{*key, nullptr, nullptr};
   if (is1D) {
     dumped.fH1 = file->Get<rootio::Hist1D>(name);

@@ -1,6 +1,7 @@
 # cmake -P script: the files made from the built tool for the shell.
 #   -DORVANE=<tool> -DCOMPLETION=<file>              orvane completion bash > file
-#   -DORVANE=<tool> -DMAN=<file> -DHELP2MAN=<help2man>  the man page, from --help-all and --version
+#   -DORVANE=<tool> -DMAN=<file> -DHELP2MAN=<help2man> -DSECTIONS=<file>
+#       the man page, from --help-all and --version, with the sections of <file>
 if(DEFINED COMPLETION)
   execute_process(COMMAND "${ORVANE}" completion bash OUTPUT_FILE "${COMPLETION}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -21,7 +22,8 @@ if(DEFINED MAN)
   string(SUBSTRING "${all}" ${start} ${length} tree)
   string(REPLACE "\\" "\\e" tree "${tree}")
   string(REGEX REPLACE "\n([.'])" "\n\\\\&\\1" tree "${tree}")
-  file(WRITE "${MAN}.include" "[SUBCOMMANDS]\n.nf${tree}\n.fi\n")
+  file(READ "${SECTIONS}" sections)
+  file(WRITE "${MAN}.include" "[SUBCOMMANDS]\n.nf${tree}\n.fi\n${sections}")
   execute_process(COMMAND "${HELP2MAN}" --no-info --version-option=--version "--include=${MAN}.include"
                           "--name=evaluate the libOrvaneTools models on configurations and data files"
                           "--output=${MAN}" "${ORVANE}"

@@ -162,8 +162,8 @@ PrintJson(std::ostream& out, const tls::VTankResponse& model, const std::string&
   json["config"] = ConfigJson(options.fConfig, element);
   json["theta_deg"] = options.fThetaDegrees;
   json["r_m"] = options.fRadius;
-  json["theta_range_deg"] = {model.GetThetaMin() / utl::degree, model.GetThetaMax() / utl::degree};
-  json["r_range_m"] = {model.GetRadiusMin(), model.GetRadiusMax()};
+  json["theta_range_deg"] = {RangeLimit(Degrees(model.GetThetaMin())), RangeLimit(Degrees(model.GetThetaMax()))};
+  json["r_range_m"] = {RangeLimit(model.GetRadiusMin()), RangeLimit(model.GetRadiusMax())};
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Curve& curve : curves) {
     nlohmann::ordered_json c;
@@ -349,15 +349,18 @@ AddTankResponseCommand(CLI::App& parent, std::ostream& out)
                       "Element name of the model in the file (default: the top element), e.g. SimpleTankResponse");
   command->add_option("--theta", options->fThetaDegrees, "Shower zenith angle [deg]")->required();
   command->add_option("--r", options->fRadius, "Distance of the tank from the shower axis [m]")->required();
-  command->add_option("--muons", options->fMuons, "Exact numbers of muons crossing the tank, one curve each")
+  command
+      ->add_option("--muons", options->fMuons,
+                   "Exact numbers of muons crossing the tank, one curve each (this, --mean-muons or both are required)")
       ->check(Count(0, 1000000000));
-  command->add_option("--mean-muons", options->fMeanMuons, "Mean of a Poisson-distributed muon number (a curve)");
+  command->add_option("--mean-muons", options->fMeanMuons,
+                      "Mean of a Poisson-distributed muon number, a curve (this, --muons or both are required)");
   command->add_option("--signal", options->fSignals, "Signal values [VEM] to evaluate PDF and CDF at");
   command->add_option("--table", options->fTable,
                       "Signal grid [VEM]: FROM:TO:STEP, or FROM:TO:xFACTOR for a geometric one");
   command->add_option("--root", options->fRoot,
                       "Also write the curves on the --table grid as TH1D (pdf_n3, cdf_n3, pdf_poisson, cdf_poisson, "
-                      "cdf_above_poisson) to this ROOT file");
+                      "cdf_above_poisson) to this ROOT file; needs --table");
   AddFormatOption(*command, options->fFormat);
   command->callback([&out, options] { Run(out, *options); });
 }

@@ -7,9 +7,11 @@
 
 namespace orvane {
 
-/// A mistake of the user's (a missing or contradictory option, a value out
-/// of range): the command line prints its message as one line, points to
-/// the subcommand's --help, and exits 1.
+/// A mistake on the command line (a missing or contradictory option, a
+/// value out of range), as CLI11's own parse errors: the command line
+/// prints its message as one line, points to the subcommand's --help, and
+/// exits 2. What is wrong in a file the command reads is not one: that is
+/// an exception of its own and exit status 1.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -10,6 +10,10 @@
 #include <libxml/xmlschemas.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -55,6 +59,134 @@ class ErrorCollector {
 // No network, no entity substitution (external entities stay unread), and
 // the parser's default size limits against entity expansion.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+
+// libxml2 checks each attribute of an element against every one before it,
+// a cost quadratic in their number (a minute for one element of 2 MB).
+// Configuration elements hold a handful; a document with an element of more
+// is refused before libxml2 parses it.
+constexpr std::size_t kMaxAttributes = 256;
+
+// Skips from `at` past the first `end`; the end of the text if there is none.
+std::size_t
+SkipPast(const std::string& text, const std::size_t at, const char* const end)
+{
+  const std::size_t found = text.find(end, at);
+  return found == std::string::npos ? text.size() : found + std::strlen(end);
+}
+
+// Skips a quoted literal from its opening quote at `at` past its closing one.
+std::size_t
+SkipQuoted(const std::string& text, const std::size_t at)
+{
+  const std::size_t close = text.find(text[at], at + 1);
+  return close == std::string::npos ? text.size() : close + 1;
+}
+
+// Skips a markup declaration from its "<!" (a DOCTYPE with its internal
+// subset of declarations, comments and quoted literals) past its '>'.
+std::size_t
+SkipDeclaration(const std::string& text, std::size_t at)
+{
+  int depth = 0;
+  for (at += 2; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"' || c == '\'') {
+      at = SkipQuoted(text, at) - 1;
+    } else if (text.compare(at, 4, "<!--") == 0) {
+      at = SkipPast(text, at + 4, "-->") - 1;
+    } else if (text.compare(at, 2, "<?") == 0) {
+      at = SkipPast(text, at + 2, "?>") - 1;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      --depth;
+    } else if (c == '>' && depth <= 0) {
+      return at + 1;
+    }
+  }
+  return at;
+}
+
+// The offset of the first start tag with more than kMaxAttributes
+// attributes, or npos. In well-formed XML each attribute has the one '='
+// outside quoted values of its tag; a text that is not well-formed fails
+// in libxml2 at its first fault, before any later element costs anything.
+std::size_t
+FindCrowdedElement(const std::string& text)
+{
+  std::size_t at = 0;
+  while ((at = text.find('<', at)) != std::string::npos) {
+    const std::size_t open = at;
+    if (text.compare(open, 4, "<!--") == 0) {
+      at = SkipPast(text, open + 4, "-->");
+    } else if (text.compare(open, 9, "<![CDATA[") == 0) {
+      at = SkipPast(text, open + 9, "]]>");
+    } else if (text.compare(open, 2, "<?") == 0) {
+      at = SkipPast(text, open + 2, "?>");
+    } else if (text.compare(open, 2, "<!") == 0) {
+      at = SkipDeclaration(text, open);
+    } else if (text.compare(open, 2, "</") == 0) {
+      at = SkipPast(text, open + 2, ">");
+    } else {
+      std::size_t equals = 0;
+      for (at = open + 1; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+          at = SkipQuoted(text, at) - 1;
+        } else if (c == '=' && ++equals > kMaxAttributes) {
+          return open;
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+      }
+    }
+  }
+  return std::string::npos;
+}
+
+void
+RefuseCrowdedElements(const std::string& text, const std::string& fileName)
+{
+  const std::size_t at = FindCrowdedElement(text);
+  if (at == std::string::npos)
+    return;
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+  const std::size_t nameEnd = text.find_first_of(" \t\r\n/>", at + 1);
+  throw XMLParseException(fileName + ":" + std::to_string(line) + ": element <" +
+                          text.substr(at + 1, std::min<std::size_t>(nameEnd, at + 65) - at - 1) + "> has more than " +
+                          std::to_string(kMaxAttributes) + " attributes, the most a configuration element may have");
+}
+
+// The whole of a regular file; XMLParseException if it cannot be read.
+std::string
+ReadWholeFile(const std::string& fileName)
+{
+  std::string reason;
+  const int descriptor = OpenRegularFile(fileName, reason);
+  if (descriptor < 0)
+    throw XMLParseException("cannot read XML file " + fileName + ": " + reason);
+  std::string text;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(descriptor);
+      throw XMLParseException("cannot read XML file " + fileName + ": " + std::strerror(error));
+    }
+    if (n == 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+      ::close(descriptor);
+      throw XMLParseException("cannot read XML file " + fileName + ": larger than 2 GiB");
+    }
+  }
+  ::close(descriptor);
+  return text;
+}
 
 std::string
 SchemaLocation(const xmlDoc* const document)
@@ -113,17 +245,12 @@ Parse(const std::string& fileName, const std::string* const text, const Reader::
   xmlInitParser();
   ErrorCollector errors;
   const int options = kParseOptions | (validation == Reader::eDTD ? XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID : 0);
-  xmlDoc* raw = nullptr;
-  if (text) {
-    raw = xmlReadMemory(text->data(), static_cast<int>(text->size()), fileName.c_str(), nullptr, options);
-  } else {
-    std::string reason;
-    const int descriptor = OpenRegularFile(fileName, reason);
-    if (descriptor < 0)
-      throw XMLParseException("cannot read XML file " + fileName + ": " + reason);
-    raw = xmlReadFd(descriptor, fileName.c_str(), nullptr, options);
-    ::close(descriptor);
-  }
+  const std::string fileText = text ? std::string() : ReadWholeFile(fileName);
+  const std::string& xml = text ? *text : fileText;
+  if (xml.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    throw XMLParseException("cannot parse XML text " + fileName + ": larger than 2 GiB");
+  RefuseCrowdedElements(xml, fileName);
+  xmlDoc* const raw = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), fileName.c_str(), nullptr, options);
   if (!raw)
     throw XMLParseException("cannot parse XML file " + fileName + ": " + errors.GetMessages(fileName));
   auto document = std::make_shared<const Branch::Document>(raw, fileName, text == nullptr);

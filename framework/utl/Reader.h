@@ -6,7 +6,10 @@
 // as the top branch has been taken.
 //
 // No network access is made and no external entity is substituted: a
-// configuration can name local DTDs and schemas only.
+// configuration can name local DTDs and schemas only. An element of more
+// than 256 attributes is refused (XMLParseException naming it and its line)
+// before the document is parsed: the parser's cost grows with the square of
+// an element's attributes.
 
 #include <utl/Branch.h>
 

@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "ConfigElement.h"
 #include "Errors.h"
+#include "HistogramWriting.h"
 
 #include <RootIO/AllKeys.h>
 #include <RootIO/Error.h>
@@ -130,100 +131,10 @@ class RootFile {
   std::unique_ptr<rootio::File> fFile;
 };
 
-// An axis of the given edges: equal bins when the edges are exactly those
-// of equal bins between the first and last (so that they read back
-// unchanged), else variable bins.
-rootio::Axis
-AxisOf(const std::vector<double>& edges, const std::string& title)
-{
-  const int n = static_cast<int>(edges.size()) - 1;
-  rootio::Axis axis(n, edges.front(), edges.back());
-  for (int bin = 1; bin <= n + 1; ++bin)
-    if (axis.GetBinLowEdge(bin) != edges[static_cast<std::size_t>(bin - 1)]) {
-      axis = rootio::Axis(edges);
-      break;
-    }
-  axis.SetTitle(title);
-  return axis;
-}
-
-struct HistogramToWrite {
-  std::string fDirectory;
-  std::string fName;
-  std::string fTitle;
-  std::vector<std::string> fAxisTitles;
-  std::vector<std::vector<double>> fEdges;  // one or two axes
-  std::vector<double> fContents;            // every cell, in ROOT's order
-  std::vector<double> fSumw2;               // every cell, or none
-};
-
-// What the writer and the axes rely on, checked where Python hands it over
-// (the underscore API too): ValueError, never a read past a vector.
-HistogramToWrite
-Checked(HistogramToWrite w)
-{
-  const std::string what = "histogram '" + w.fName + "'";
-  if (w.fEdges.empty() || w.fEdges.size() > 2)
-    throw py::value_error(what + ": 1 or 2 axes are needed, not " + std::to_string(w.fEdges.size()));
-  if (w.fAxisTitles.size() != w.fEdges.size())
-    throw py::value_error(what + ": " + std::to_string(w.fEdges.size()) + " axis titles are needed, not " +
-                          std::to_string(w.fAxisTitles.size()));
-  std::size_t cells = 1;
-  for (const std::vector<double>& edges : w.fEdges) {
-    // The axes count bins in an int; a histogram of 2^30 cells is past any use.
-    constexpr std::size_t kMaxBins = 1 << 30;
-    if (edges.size() < 2 || edges.size() - 1 > kMaxBins)
-      throw py::value_error(what + ": an axis needs 2 to 2^30 + 1 edges, not " + std::to_string(edges.size()));
-    for (std::size_t k = 0; k < edges.size(); ++k)
-      if (!std::isfinite(edges[k]) || (k > 0 && !(edges[k] > edges[k - 1])))
-        throw py::value_error(what + ": edges must be finite and strictly increasing");
-    cells *= edges.size() + 1;
-    if (cells > kMaxBins)
-      throw py::value_error(what + ": more than 2^30 cells");
-  }
-  if (w.fContents.size() != cells)
-    throw py::value_error(what + ": " + std::to_string(cells) + " cells (under- and overflow included) need as " +
-                          "many contents, not " + std::to_string(w.fContents.size()));
-  if (!w.fSumw2.empty() && w.fSumw2.size() != cells)
-    throw py::value_error(what + ": " + std::to_string(cells) + " cells need as many variances, not " +
-                          std::to_string(w.fSumw2.size()));
-  return w;
-}
-
-void
-Fill(rootio::Histogram& h, const HistogramToWrite& w)
-{
-  for (std::size_t cell = 0; cell < w.fContents.size(); ++cell)
-    h.SetBinContent(static_cast<int>(cell), w.fContents[cell]);
-  if (!w.fSumw2.empty())
-    h.SetSumw2(w.fSumw2);
-}
-
 void
 Write(const py::object& path, const std::vector<HistogramToWrite>& histograms, const int compression)
 {
-  rootio::Writer out(PathArgument(path), compression);
-  for (const HistogramToWrite& w : histograms) {
-    const rootio::Axis x = AxisOf(w.fEdges.at(0), w.fAxisTitles.at(0));
-    if (w.fEdges.size() == 1) {
-      rootio::Hist1D h(w.fName, w.fTitle, x);
-      Fill(h, w);
-      h.ResetStats();
-      out.Write(h, w.fDirectory);
-    } else {
-      rootio::Hist2D h(w.fName, w.fTitle, x, AxisOf(w.fEdges.at(1), w.fAxisTitles.at(1)));
-      Fill(h, w);
-      // The stored sums stay 0, so that readers take mean and RMS from the
-      // bins, as ROOT does after SetBinContent; entries as ROOT's ResetStats.
-      double sum = 0;
-      for (int iy = 1; iy <= h.GetNbinsY(); ++iy)
-        for (int ix = 1; ix <= h.GetNbinsX(); ++ix)
-          sum += h.GetBinContent(ix, iy);
-      h.SetEntries(std::fabs(sum));
-      out.Write(h, w.fDirectory);
-    }
-  }
-  out.Close();
+  WriteHistograms(PathArgument(path), histograms, compression);
 }
 
 }  // namespace
@@ -249,7 +160,8 @@ AddRoot(py::module_& module)
                                 copy(contents),       copy(sumw2)};
              for (const Doubles& axis : edges)
                w.fEdges.push_back(copy(axis));
-             return Checked(std::move(w));
+             RequireWritable(w);
+             return w;
            }),
            "directory"_a, "name"_a, "title"_a, "axis_titles"_a, "edges"_a, "contents"_a, "sumw2"_a);
   module.def("_write_root", &Write, "path"_a, "histograms"_a, "compression"_a);

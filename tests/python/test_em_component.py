@@ -34,7 +34,8 @@ def test_grid_equals_the_tool(config, element):
                                       [p["ratio"] for p in points])
         np.testing.assert_array_equal(model.total_signal_fraction(xs, ys, theta * deg, phi * deg),
                                       [p["em_fraction"] for p in points])
-        assert [t / deg for t in model.theta_range] == expected["theta_range_deg"]
+        # The tool prints the shortest degrees that give back the radians.
+        assert list(model.theta_range) == [t * deg for t in expected["theta_range_deg"]]
 
 
 def test_one_station_and_broadcasting():

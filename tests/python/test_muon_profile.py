@@ -32,7 +32,8 @@ def test_station_equals_the_tool(config):
         assert profile.n_muon(x, y, theta * deg, phi * deg, 10 * EeV) == expected["mean_muons"]
         assert profile.theta_muon(x, y, theta * deg, phi * deg, 10 * EeV) / deg == expected["muon_theta_deg"]
         assert profile.energy_muon(x, y, theta * deg, phi * deg, 10 * EeV) == expected["muon_energy_ev"]
-        assert [t / deg for t in profile.theta_range] == expected["theta_range_deg"]
+        # The tool prints the shortest degrees that give back the radians.
+        assert list(profile.theta_range) == [t * deg for t in expected["theta_range_deg"]]
 
 
 LAYOUTS = {"C": np.ascontiguousarray, "Fortran": np.asfortranarray, "reversed": lambda a: a[::-1, ::-1].copy()[::-1, ::-1]}

@@ -160,6 +160,7 @@ def test_arguments_a_plot_cannot_draw_are_refused(simple):
         (lambda: orvane.plot.em_ratio(zor, 1.2, points=0), ValueError, "at least one point"),
         (lambda: orvane.plot.em_ratio(zor, []), ValueError, "at least one zenith"),
         (lambda: orvane.plot.muon_map(profile, 1.2, 0, 1e19, bins=1), ValueError, "bins must be at least 2"),
+        (lambda: orvane.plot.muon_map(profile, 1.2, 0, 1e19, bins=6000), ValueError, "bins must be at most 500"),
         (lambda: orvane.plot.muon_map(profile, 1.2, 0, 1e19, extent=-5), ValueError, "extent must be a positive"),
         (lambda: orvane.plot.muon_map(profile, 1.2, 0, 0.0), ValueError, "energy must be a positive"),
         (lambda: orvane.plot.histogram(np.ones(3)), TypeError, "an orvane.root histogram is needed"),
@@ -254,6 +255,8 @@ def test_each_command_writes_png_pdf_and_svg(tmp_path, name):
       "0", "-o", "x.gif"], 2, "must end in .png, .pdf, .svg"),
     (["muon-map", "--config", str(EXAMPLES / "ParametricMuonProfile.xml"), "--theta", "70", "--phi", "0",
       "--energy", "-1", "-o", "x.png"], 2, "--energy must be a positive"),
+    (["muon-map", "--config", str(EXAMPLES / "ParametricMuonProfile.xml"), "--theta", "70", "--phi", "0",
+      "--energy", "1e19", "--bins", "6000", "-o", "x.png"], 2, "6000 is outside [2, 500]"),
     (["nonsense", "-o", "x.png"], 2, "invalid choice"),
 ])
 def test_mistakes_are_one_line_and_a_non_zero_exit(tmp_path, arguments, status, message):

@@ -1,6 +1,8 @@
 """orvane.TankResponse against the orvane tool, broadcasting, errors, and
 independent models."""
 
+import sys
+
 import numpy as np
 import pytest
 
@@ -59,8 +61,10 @@ def test_fixed_muon_numbers_equal_the_tool(case, ondrel_inter_data):
         assert model.mean(theta * deg, r, muons) == curve["mean_vem"]
         assert model.stdev(theta * deg, r, muons) == curve["stdev_vem"]
     assert model.name == expected["model"]
-    assert [t / deg for t in model.theta_range] == expected["theta_range_deg"]
-    assert list(model.radius_range) == expected["r_range_m"]
+    # The tool prints the shortest degrees that give back the radians.
+    assert list(model.theta_range) == [t * deg for t in expected["theta_range_deg"]]
+    # An unbounded range is null in JSON.
+    assert [None if r == sys.float_info.max else r for r in model.radius_range] == expected["r_range_m"]
 
 
 @pytest.mark.parametrize("case", ALL_CASES)

@@ -26,6 +26,7 @@
 #include "Commands.h"
 #include "Messages.h"
 #include "OptionChecks.h"
+#include "OutputFile.h"
 #include "Table.h"
 #include "UsageError.h"
 
@@ -52,7 +53,7 @@ namespace orvane {
 namespace {
 
 struct Settings {
-  std::string outputDir = ".";
+  std::string outputDir;
   double binWidth = 0.05;  // VEM
   double photoelectronsPerVEM = 95;
   int samplesPerAxis = 500;  // tracks per side of the sampling grid
@@ -263,7 +264,7 @@ AddOndrelInterExample(CLI::App& parent, const std::string& name)
   auto settings = std::make_shared<Settings>();
   CLI::App* command =
       parent.add_subcommand(name, "Write the example data files of the interpolated tank response model");
-  command->add_option("-o,--output", settings->outputDir, "Folder of the three files")->capture_default_str();
+  AddOutputFolderOption(*command, settings->outputDir, "Folder of the three files");
   command->add_option("--bin-width", settings->binWidth, "Histogram bin width [VEM]")->capture_default_str();
   command->add_option("--pe-per-vem", settings->photoelectronsPerVEM, "Photoelectrons per VEM, at most 1e6")
       ->capture_default_str();

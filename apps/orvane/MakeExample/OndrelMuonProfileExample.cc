@@ -78,7 +78,6 @@ constexpr int kMaxBins = 500;
 void
 Run(const DensityMapOptions& options)
 {
-  RequireOutput(options.fOutput);
   if (options.fZenithMin < 60 || options.fZenithMax > 90 || options.fZenithMin > options.fZenithMax ||
       options.fZenithMin % 2 || options.fZenithMax % 2)
     throw UsageError("the zeniths must be even numbers of degrees from 60 to 90, minimum first");

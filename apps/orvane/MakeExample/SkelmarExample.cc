@@ -138,7 +138,6 @@ WriteExample(const ExampleSettings& settings)
     throw UsageError("--pe-per-vem must be a positive number up to " + FormatNumber(kMaxPePerVem));
   if (!(settings.fMuons > 0 && settings.fMuons <= kMaxMuons))
     throw UsageError("--muons must be a positive number up to " + FormatNumber(kMaxMuons));
-  RequireOutput(settings.fOutput);
   rootio::Writer writer(settings.fOutput, 1);
   for (int degrees = 60; degrees <= 88; degrees += 2)
     writer.Write(SingleMuonHistogram(degrees, settings));

@@ -270,7 +270,6 @@ AddTabularExample(CLI::App& parent, const std::string& name)
       ->capture_default_str()
       ->check(Count(kMinTracks, kMaxTracks, "time"));
   command->callback([options, zenith, logR] {
-    RequireOutput(options->fOutput);
     SetAxis(*zenith, "--zenith", options->fZenithMin, options->fZenithMax, options->fZenithStep);
     SetAxis(*logR, "--log-r", options->fLogRMin, options->fLogRMax, options->fLogRStep);
     Run(*options);

@@ -112,8 +112,6 @@ constexpr long kMaxEntries = 10000;
 void
 RunGenerate(const ToyResultOptions& options)
 {
-  if (options.fOut.empty())
-    throw UsageError("-o/--output DIR is required");
   if (options.fEntries < 1 || options.fEntries > kMaxEntries)
     throw UsageError("--entries must be a whole number from 1 to " + std::to_string(kMaxEntries));
   // The files go into a fresh folder that takes the place of the old one
@@ -173,7 +171,7 @@ AddTankSimulatorExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<ToyResultOptions>();
   CLI::App* const generate = parent.add_subcommand(
       name, "Write toy Geant4 result files of the tabulated tank simulator for every node (example data, not physics)");
-  AddOutputOption(*generate, options->fOut, "Data directory to write g4files-2010/ into");
+  AddOutputFolderOption(*generate, options->fOut, "Data directory to write g4files-2010/ into");
   generate->add_option("--entries", options->fEntries, "Simulated particles per node (default 100)")
       ->check(Count(1, kMaxEntries, "about 2 GB of files"));
   generate->add_option("--seed", options->fSeed, "Seed (default 1)")

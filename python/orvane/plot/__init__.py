@@ -246,6 +246,11 @@ def _energy(energy):
     return rf"${mantissa:.3g}\times10^{{{exponent}}}$ eV"
 
 
+# As the orvane tool's --map: 250 000 stations at most (a few seconds and
+# some 100 MB; 6000 per side would take 4 GB).
+MUON_MAP_MAX_BINS = 500
+
+
 def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
     """The expected muon number in the tank of a muon profile model on a
     square ground grid around the core (x east, y north), as a colour map.
@@ -265,7 +270,7 @@ def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
     extent : float, optional
         The grid runs from -`extent` to `extent` [m] on both axes.
     bins : int, optional
-        Stations per side.
+        Stations per side, at most MUON_MAP_MAX_BINS = 500.
     ax : matplotlib.axes.Axes, optional
         Where to draw (a new figure's when not given).
 
@@ -279,6 +284,8 @@ def muon_map(profile, theta, phi, energy, extent=4000, bins=81, ax=None):
     energy = _number(energy, "energy", positive=True)
     extent = _number(extent, "extent", positive=True)
     bins = _count(bins, "bins", 2)
+    if bins > MUON_MAP_MAX_BINS:
+        raise ValueError(f"bins must be at most {MUON_MAP_MAX_BINS}, found {bins}")
     ax = _axes(ax)
     centers = np.linspace(-extent, extent, bins)
     half = (centers[1] - centers[0]) / 2

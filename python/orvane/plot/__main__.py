@@ -37,7 +37,7 @@ PROGRAM = "python3 -m orvane.plot"
 
 # As the orvane tool bounds them: a map of at most 250 000 stations, at most
 # 10^8 samples drawn.
-MAX_MAP_BINS = 500
+MAX_MAP_BINS = plot.MUON_MAP_MAX_BINS
 MAX_SAMPLES = 100_000_000
 MAX_MUONS = 1_000_000_000
 MAX_GRID_POINTS = 1_000_000  # as the tool's grids
@@ -141,8 +141,8 @@ def _draw(options, ax):
     if options.command == "muon-map":
         if not options.energy > 0:
             raise UsageError("muon-map: --energy must be a positive number of eV")
-        if options.bins < 2 or not options.extent > 0:
-            raise UsageError("muon-map: need --bins of 2 or more and a positive --extent")
+        if not 2 <= options.bins <= plot.MUON_MAP_MAX_BINS or not options.extent > 0:
+            raise UsageError(f"muon-map: need --bins from 2 to {plot.MUON_MAP_MAX_BINS} and a positive --extent")
         profile = orvane.MuonProfile(options.config, options.model)
         return plot.muon_map(profile, options.theta * deg, options.phi * deg, options.energy,
                              extent=options.extent, bins=options.bins, ax=ax)

@@ -144,7 +144,7 @@ TEST(CommandLine, MistakesAreToldInOneLine)
        "NMuon ",
        "^orvane: warning: zenith 80 deg is outside the range 60 to 76 deg of OndrelMuonProfile, "},
       {{"pe", "--data", pe, "--particle", "muon", "--energy", "1", "--mean"},
-       1,
+       2,
        "^$",
        "^orvane: pe: --theta is required \\(see orvane pe --help\\)\n$"},
       {{"pe", "--data", pe, "--particle", "muon", "--energy", "3000", "--theta", "60", "--mean"},
@@ -181,8 +181,10 @@ TEST(CommandLine, ManPageHoldsEverySubcommand)
 {
   const std::string page = orvane::test::ReadFile(ORVANE_MAN_PAGE);
   ASSERT_NE(page.find(".TH ORVANE \"1\""), std::string::npos) << ORVANE_MAN_PAGE;
-  for (const char* section : {"SYNOPSIS", "SUBCOMMANDS"})
-    EXPECT_NE(page.find(section), std::string::npos) << section;
+  for (const char* section : {"SYNOPSIS", "SUBCOMMANDS", "EXIT STATUS", "ENVIRONMENT", "EXAMPLES"})
+    EXPECT_TRUE(std::regex_search(page, std::regex(std::string("\n\\.SH \"?") + section + "\"?\n"))) << section;
+  for (const char* word : {"OMP_NUM_THREADS", "ORVANE_TABULAR_KERNEL", "A mistake on the command line"})
+    EXPECT_NE(page.find(word), std::string::npos) << word;
   // Each subcommand's own help, headed by its name on a line of its own.
   for (const char* name :
        {"tank-response", "em-ratio", "muon-profile", "pe", "build", "root", "ls", "dump", "make-example", "tabular",
@@ -190,6 +192,46 @@ TEST(CommandLine, ManPageHoldsEverySubcommand)
     EXPECT_TRUE(std::regex_search(page, std::regex(std::string("\n *") + name + "\n"))) << name;
   for (const char* option : {"--theta FLOAT", "--format text|tsv|json", "--root TEXT", "-o,--output FILE"})
     EXPECT_NE(page.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+
+namespace {
+
+// What a command cannot run without is marked so in its --help: REQUIRED
+// for an option CLI11 requires, "required" in the text where one of two
+// options or a subcommand decides. -o names a file where one file is
+// written and a folder where several are, and is never taken to be ".".
+TEST(CommandLine, RequiredOptionsAreMarkedInTheHelp)
+{
+  const struct {
+    std::vector<std::string> fCommand;
+    const char* fLine;
+  } cases[] = {
+      {{"make-example", "skelmar"}, "-o,--output FILE REQUIRED"},
+      {{"make-example", "ondrel-muon-profile"}, "-o,--output FILE REQUIRED"},
+      {{"make-example", "tabular"}, "-o,--output FILE REQUIRED"},
+      {{"make-example", "ondrel-inter"}, "-o,--output DIR REQUIRED"},
+      {{"make-example", "tank-simulator"}, "-o,--output DIR REQUIRED"},
+      {{"tank-response"}, "--config TEXT:FILE REQUIRED"},
+      {{"tank-response"}, "(this, --mean-muons or both are required)"},
+      {{"pe"}, "(table files); required"},
+      {{"pe"}, "(this or --samples is required)"},
+      {{"pe", "build"}, "--data TEXT REQUIRED"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.fCommand;
+    arguments.push_back("--help");
+    const auto run = orvane::test::RunOrvane(arguments);
+    EXPECT_EQ(run.fStatus, 0);
+    EXPECT_NE(run.fOut.find(c.fLine), std::string::npos) << c.fCommand.back() << ":\n" << run.fOut;
+  }
+  for (const char* generator : {"skelmar", "ondrel-inter", "tank-simulator"}) {
+    const auto run = orvane::test::RunOrvane({"make-example", generator});
+    EXPECT_EQ(run.fStatus, 2) << generator;
+    EXPECT_EQ(run.fError.rfind(std::string("orvane: make-example ") + generator + ": --output is required", 0), 0u)
+        << run.fError;
+  }
 }
 
 }  // namespace

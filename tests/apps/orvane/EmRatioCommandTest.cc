@@ -107,6 +107,7 @@ TEST(EmRatioCommand, BadRequestsFailWithOneLineMessages)
 {
   struct Case {
     std::vector<std::string> fArguments;
+    int fStatus;  // 2 for a mistake on the command line, 1 for what the configuration holds
     std::string fMessage;
   };
   const std::vector<std::string> station{"--theta", "70", "--phi", "0", "--x", "0", "--y", "1000"};
@@ -118,20 +119,20 @@ TEST(EmRatioCommand, BadRequestsFailWithOneLineMessages)
     return arguments;
   };
   const Case cases[] = {
-      {with("EMComponents.xml", {"--model", "InclinedShowerReconstruction"}),
+      {with("EMComponents.xml", {"--model", "InclinedShowerReconstruction"}), 1,
        "orvane: em-ratio: unknown EMComponent class: InclinedShowerReconstruction; em-ratio knows SimpleEMComponent, "
        "EMComponentZor, ZeroEMComponent"},
-      {with("EMComponents.xml", {"--model", "NoSuchModel"}), "no element named \"NoSuchModel\""},
-      {with("ZeroEMComponent.xml", {"--theta", "nan", "--phi", "0", "--x", "0", "--y", "1"}),
+      {with("EMComponents.xml", {"--model", "NoSuchModel"}), 1, "no element named \"NoSuchModel\""},
+      {with("ZeroEMComponent.xml", {"--theta", "nan", "--phi", "0", "--x", "0", "--y", "1"}), 2,
        "--theta must be a finite"},
-      {with("ZeroEMComponent.xml", {"--theta", "70", "--phi", "0", "--x", "0", "--y", "0", "--grid", "1:10:x3"}),
+      {with("ZeroEMComponent.xml", {"--theta", "70", "--phi", "0", "--x", "0", "--y", "0", "--grid", "1:10:x3"}), 2,
        "must not be the core"},
-      {with("ZeroEMComponent.xml", {"--grid", "100:10:x2"}), "need 0 < FROM ≤ TO and FACTOR > 1"},
-      {with("ZeroEMComponent.xml", {"--grid", "10:100:x0.5"}), "need 0 < FROM ≤ TO and FACTOR > 1"},
+      {with("ZeroEMComponent.xml", {"--grid", "100:10:x2"}), 2, "need 0 < FROM ≤ TO and FACTOR > 1"},
+      {with("ZeroEMComponent.xml", {"--grid", "10:100:x0.5"}), 2, "need 0 < FROM ≤ TO and FACTOR > 1"},
   };
   for (const Case& c : cases) {
     const Result r = RunEmRatio(c.fArguments, true);
-    EXPECT_EQ(r.fStatus, 1) << c.fMessage;
+    EXPECT_EQ(r.fStatus, c.fStatus) << c.fMessage;
     EXPECT_NE(r.fOut.find(c.fMessage), std::string::npos) << r.fOut;
   }
 }

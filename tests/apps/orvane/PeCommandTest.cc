@@ -49,7 +49,7 @@ TEST(PeCommand, RejectsAFolderWithoutTables)
   const orvane::test::TemporaryDirectory folder;
   const std::string data = (folder.GetPath() / "no-such-folder").string();
   EXPECT_TRUE(RanAs(RunOrvane({"pe", "--data", data, "--particle", "muon", "--energy", "1", "--theta", "0", "--mean"}),
-                    1, "^$",
+                    2, "^$",
                     "^orvane: pe: no table file .*no-such-folder/cdffiles-2010/muon\\.dat \\(make the tables"));
 }
 

@@ -38,10 +38,10 @@ TEST(TankResponseCommand, SimpleModelOutputsAndErrors)
       {with({"--muons", "3"}), 0, "mean +4\\.03001057157909[0-9]* VEM", ""},
       {with({"--mean-muons", "2.5", "--table", "0:4:2"}), 0, "cdf\\(above\\).*\n0 +[0-9.e-]+ +0\\.[0-9]+ +0\\.9", ""},
       {with({"--mean-muons", "2.5", "--json"}), 0, "\"stdev_vem\": 2\\.157312634694", ""},
-      {with({}), 1, "^$",
+      {with({}), 2, "^$",
        "^orvane: tank-response: give --muons N \\(one or more\\) or --mean-muons MU, or both \\(see orvane "
        "tank-response --help\\)\n$"},
-      {with({"--muons", "1", "--table", "1:2"}), 1, "^$", "--table: expected FROM:TO:STEP or FROM:TO:xFACTOR"},
+      {with({"--muons", "1", "--table", "1:2"}), 2, "^$", "--table: expected FROM:TO:STEP or FROM:TO:xFACTOR"},
       {with({"--muons", "1", "--nonsense"}), 2, "^$", "^orvane: tank-response: unknown option '--nonsense'[^\n]*\n$"},
       {with({"--muons", "-3"}), 2, "^$",
        "^orvane: tank-response: --muons: \"-3\" is not a whole number 0 to 1000000000 "},
@@ -60,6 +60,19 @@ TEST(TankResponseCommand, JsonIsAloneOnStandardOutput)
   const auto run = RunOrvane({"tank-response", "--config", ExampleFile("TabularTankResponse.xml"), "--theta", "70",
                               "--r", "1000", "--muons", "3", "--json"});
   EXPECT_TRUE(RanAs(run, 0, "^\\{\n  \"model\": [^\n]*\n(.*\n)*\\}\n$", "^$"));
+}
+
+// A range without a bound is null, not the largest double, and angles read
+// back as configured: the simple model's 60 deg, not 59.99999999999999.
+TEST(TankResponseCommand, JsonRangesAreUnboundedAsNullAndAnglesAsConfigured)
+{
+  const auto run = RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
+                              "--r", "1000", "--muons", "3", "--json"});
+  ASSERT_EQ(run.fStatus, 0) << run.fError;
+  const nlohmann::json printed = nlohmann::json::parse(run.fOut);
+  EXPECT_EQ(printed.at("theta_range_deg"), nlohmann::json::parse("[60, 88]"));
+  EXPECT_EQ(run.fOut.find("59.99"), std::string::npos) << run.fOut;
+  EXPECT_EQ(printed.at("r_range_m"), nlohmann::json::parse("[0, null]"));
 }
 
 // --root: one TH1D a curve and quantity, a bin a --table point, holding
@@ -100,7 +113,7 @@ TEST(TankResponseCommand, RootFileHoldsThePrintedCurves)
   }
   EXPECT_TRUE(RanAs(RunOrvane({"tank-response", "--config", ExampleFile("SimpleTankResponse.xml"), "--theta", "70",
                                "--r", "1000", "--muons", "3", "--signal", "2", "--root", path}),
-                    1, "^$",
+                    2, "^$",
                     "^orvane: tank-response: --root writes the curves on the --table grid: give --table, without "
                     "--signal \\(see orvane tank-response --help\\)\n$"));
 }

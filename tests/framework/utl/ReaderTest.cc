@@ -10,6 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using testing::HasSubstr;
 using testing::Not;
 
@@ -116,6 +120,57 @@ TEST(Reader, DoesNotSubstituteExternalEntities)
     // refusing the document is as good as not reading the file
   }
   EXPECT_THAT(text, Not(HasSubstr("SECRET")));
+}
+
+std::string
+Attributes(const int n, const std::string& value = "1")
+{
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += " a" + std::to_string(i) + "=\"" + value + "\"";
+  return text;
+}
+
+// libxml2's cost grows with the square of an element's attributes (20 s for
+// one element of 100 000): past 256 the document is refused before parsing,
+// naming the element and its line. Equals signs that are not attributes
+// (values, comments, CDATA, text, declarations) do not count.
+TEST(Reader, ElementsWithTooManyAttributesAreRefused)
+{
+  struct Case {
+    const char* fWhat;
+    std::string fText;
+    bool fRefused;
+  };
+  const std::string many = Attributes(257);
+  std::string singleQuoted = many;
+  std::replace(singleQuoted.begin(), singleQuoted.end(), '"', '\'');
+  const std::vector<Case> cases = {
+      {"256 attributes", "<Top" + Attributes(256) + "/>", false},
+      {"257 attributes", "<Top>\n<A" + many + "/></Top>", true},
+      {"100 000 attributes", "<Top" + Attributes(100000) + "/>", true},
+      {"equals in values", "<Top" + Attributes(200, "a=b=c") + "/>", false},
+      {"a crowded comment", "<Top><!-- <A" + many + "/> --></Top>", false},
+      {"crowded CDATA", "<Top><![CDATA[<A" + many + "/>]]></Top>", false},
+      {"crowded text", "<Top>" + std::string(5000, '=') + "</Top>", false},
+      {"a declaration", "<!DOCTYPE Top [<!ENTITY e \"<A" + singleQuoted + ">\"> <!-- ] > -->]><Top/>", false},
+      {"after a declaration", "<!DOCTYPE Top [<!ELEMENT Top ANY>]>\n\n<Top" + many + "/>", true},
+  };
+  for (const Case& c : cases) {
+    std::string message = "no exception";
+    try {
+      utl::Reader::FromString(c.fText, utl::Reader::eNONE, "crowded.xml");
+    } catch (const utl::XMLParseException& error) {
+      message = error.what();
+    }
+    if (c.fRefused)
+      EXPECT_THAT(message, HasSubstr("has more than 256 attributes")) << c.fWhat;
+    else
+      EXPECT_EQ(message, "no exception") << c.fWhat;
+  }
+  orvane::test::TemporaryDirectory folder;
+  const std::string file = folder.Write("crowded.xml", "<Top>\n<A" + many + "/></Top>");
+  EXPECT_THAT(ParseError(file, utl::Reader::eNONE), HasSubstr(file + ":2: element <A> has more than 256 attributes"));
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ TEST(OndrelInterExample, SettingsThatMakeNoTablesAreRefusedBeforeTheFilesAreTouc
     const char* fError;
   } cases[] = {
       // Once 480 NaN lines that the model then loaded.
-      {{"--trigger", "nan", "nan"}, 1, "--trigger and --trigger-sim take two finite values, a and b ≥ 0"},
-      {{"--trigger-sim", "3", "-1"}, 1, "--trigger and --trigger-sim take two finite values, a and b ≥ 0"},
-      {{"--bin-width", "inf"}, 1, "--bin-width must be a positive number of VEM"},
-      {{"--pe-per-vem", "1e300"}, 1, "--pe-per-vem must be a positive number up to 1e+06"},
+      {{"--trigger", "nan", "nan"}, 2, "--trigger and --trigger-sim take two finite values, a and b ≥ 0"},
+      {{"--trigger-sim", "3", "-1"}, 2, "--trigger and --trigger-sim take two finite values, a and b ≥ 0"},
+      {{"--bin-width", "inf"}, 2, "--bin-width must be a positive number of VEM"},
+      {{"--pe-per-vem", "1e300"}, 2, "--pe-per-vem must be a positive number up to 1e+06"},
       {{"--tracks", "5"}, 2, "--tracks: 5 is less than 10"},
       {{"--tracks", "1000000"}, 2, "--tracks: 1000000 is more than 10000 (time)"},
   };

@@ -33,7 +33,7 @@ TEST(OndrelMuonProfileExample, RefusesSettingsTheMapsCannotHave)
     std::vector<std::string> arguments{"make-example", "ondrel-muon-profile", "--output", output};
     arguments.insert(arguments.end(), c.fOptions.begin(), c.fOptions.end());
     const auto run = orvane::test::RunOrvane(arguments);
-    EXPECT_EQ(run.fStatus, 1) << c.fOptions[0];
+    EXPECT_EQ(run.fStatus, 2) << c.fOptions[0];
     EXPECT_EQ(run.fError, "orvane: make-example ondrel-muon-profile: " + c.fMessage +
                               " (see orvane make-example ondrel-muon-profile --help)\n");
     EXPECT_FALSE(std::filesystem::exists(output)) << c.fOptions[0];

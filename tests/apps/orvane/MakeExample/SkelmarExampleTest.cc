@@ -67,10 +67,10 @@ TEST(SkelmarExample, RejectsSettingsOutOfRangeWithOneLine)
       {{"--bins", "0"}, 2, "--bins: 0 is less than 1"},
       {{"--bins", "2000000000"}, 2, "--bins: 2000000000 is more than 100000 (memory)"},
       {{"--tracks", "-3"}, 2, "--tracks: \"-3\" is not a whole number 1 to 10000"},
-      {{"--muons", "inf"}, 1, "--muons must be a positive number up to 1e+12"},
-      {{"--muons", "nan"}, 1, "--muons must be a positive number"},
-      {{"--bin-width", "0"}, 1, "--bin-width must be a positive number of VEM"},
-      {{"--pe-per-vem", "1e300"}, 1, "--pe-per-vem must be a positive number up to 1e+06"},
+      {{"--muons", "inf"}, 2, "--muons must be a positive number up to 1e+12"},
+      {{"--muons", "nan"}, 2, "--muons must be a positive number"},
+      {{"--bin-width", "0"}, 2, "--bin-width must be a positive number of VEM"},
+      {{"--pe-per-vem", "1e300"}, 2, "--pe-per-vem must be a positive number up to 1e+06"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"make-example", "skelmar", "-o", output};

@@ -77,17 +77,17 @@ TEST(TabularTankResponseExampleData, RequestsBeyondTheBoundsAreRefusedBeforeTheF
     const char* fError;
   } cases[] = {
       {{"--zenith", "60:88:1e-9"},
-       1,
+       2,
        "the zenith grid 60 to 88 in steps of 1e-09 has 28000000001 values, more than 1000"},
-      {{"--log-r", "2:3.4:0"}, 1, "--log-r: need FROM ≤ TO and STEP > 0"},
+      {{"--log-r", "2:3.4:0"}, 2, "--log-r: need FROM ≤ TO and STEP > 0"},
       {{"--bins", "100000", "--zenith", "60:88:0.1"},
-       1,
+       2,
        "281 x 8 nodes of 100000 bins make 224800000 values, more than 1e+08"},
       {{"--bins", "-3"}, 2, "--bins: \"-3\" is not a whole number 1 to 100000"},
       {{"--tracks", "100000"}, 2, "--tracks: 100000 is more than 10000 (time)"},
       {{"--tracks", "2.5"}, 2, "--tracks: \"2.5\" is not a whole number 10 to 10000"},
-      {{"--pe-per-vem", "inf"}, 1, "--bins, --bin-width and --pe-per-vem must be positive numbers"},
-      {{"--bins", "100000", "--bin-width", "10"}, 1, "reach 95000095 photoelectrons, more than 1e+07"},
+      {{"--pe-per-vem", "inf"}, 2, "--bins, --bin-width and --pe-per-vem must be positive numbers"},
+      {{"--bins", "100000", "--bin-width", "10"}, 2, "reach 95000095 photoelectrons, more than 1e+07"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"make-example", "tabular", "-o", path};
