@@ -202,16 +202,17 @@ def test_objects_that_are_no_histograms_are_named():
 
 
 @pytest.mark.parametrize("edges,contents,titles,message", [
-    ([np.empty(0)], np.zeros(1), [""], "at least 2 edges"),
-    ([np.array([0.0])], np.zeros(2), [""], "at least 2 edges"),
-    ([np.array([0.0, 1.0])], np.zeros(2), [""], "2 contents for 3 cells"),
-    ([np.array([0.0, 1.0])], np.zeros(3), [], "1 axes and 0 axis titles"),
-    ([], np.zeros(3), [], "0 axes"),
+    ([np.empty(0)], np.zeros(1), [""], "an axis needs 2 to 2\\^30 \\+ 1 edges, not 0"),
+    ([np.array([0.0])], np.zeros(2), [""], "an axis needs 2 to 2\\^30 \\+ 1 edges, not 1"),
+    ([np.array([0.0, 1.0])], np.zeros(2), [""], "3 cells .* need as many contents, not 2"),
+    ([np.array([0.0, 1.0])], np.zeros(3), [], "1 axis titles are needed, not 0"),
+    ([], np.zeros(3), [], "1 or 2 axes are needed, not 0"),
 ])
 def test_the_underscore_writer_refuses_histograms_that_do_not_hold_together(tmp_path, edges, contents, titles,
                                                                              message):
     from orvane import _orvane
-    histogram = _orvane._HistogramToWrite("", "h", "", titles, edges, contents, np.empty(0))
     with pytest.raises(ValueError, match=message):
+        histogram = _orvane._HistogramToWrite("", "h", "", titles, edges, contents, np.empty(0))
         _orvane._write_root(str(tmp_path / "h.root"), [histogram], 101)
+    assert not (tmp_path / "h.root").exists()
     assert not (tmp_path / "h.root").exists()
