@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ROOTIO_KEYLIST_H
 #define ROOTIO_KEYLIST_H
 

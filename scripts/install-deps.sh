@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the Debian 12 packages that building, testing and benchmarking need.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TLS_EMCOMPONENTZOR_H
 #define TLS_EMCOMPONENTZOR_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane em-ratio: the EM-to-muon signal ratio of one station, or along the
 // line from the core through it, for an EM component model configuration.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane muon-profile: the muon number, muon zenith and muon energy that a
 // muon profile model gives at one station, or the muon number on a square
 // grid of stations around the core (--map, also as a TH2D with --root).

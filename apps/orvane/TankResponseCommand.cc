@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane tank-response: PDF, CDF, mean and spread of any tank response
 // model for fixed muon numbers and folded over a Poisson muon number, as
 // text, tsv or JSON, and as ROOT histograms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Photoelectron sampling of the tabulated tank simulator, per particle type:
 // TankResponse::GetPe (bisection over grid nodes and long CDFs) next to the
 // same algorithm with linear scans (tests/reference/TankResponse/

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Evaluates a tank response model on a grid of signal and zenith and writes
 the result as ROOT histograms: one TH2D of the signal density for 3 muons
 over (signal, zenith), one TH1D of the density per muon number at 70°, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The libOrvaneTools models in Python, with numpy in and out.
 
     import orvane

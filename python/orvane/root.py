@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """ROOT histogram files without ROOT, through the project's own reader and
 writer (RootIO): TH1D/TH1F/TH2D/TH2F of any ROOT version in, TH1D/TH2D out.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.EMComponent: the EM-to-muon signal ratio of a station, evaluated
 // over numpy arrays.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane._orvane: the library's models, the tabulated tank simulator and the
 // ROOT-file layer for Python. The package orvane (orvane/__init__.py)
 // re-exports it; every formula stays in the library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.MuonProfile: muon number, zenith and energy at a station, evaluated
 // over numpy arrays element by element (the models keep a per-shower state).
 

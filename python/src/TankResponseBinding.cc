@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.TankResponse: any tank response model, built as a model of its own
 // (two configurations give two models), evaluated over numpy arrays.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package as a whole: version, units, the exception classes."""
 
 import math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.root: real ROOT files against what JSROOT read from them, the
 write -> read round trip, and damaged files."""
 

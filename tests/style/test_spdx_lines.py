@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The licence-line script on a scratch tree: --check names exactly the
 sources without the line, adding puts it in each file's comment form after a
 #! line, and a second run changes nothing."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Modules that include the former tls/ paths of the headers that moved beside
 // their sources keep compiling for one release, and get the same classes.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The closure figures, now orvane.plot.closure and orvane.plot.closure_figure;
 this module stays for one release as an alias of them."""
 

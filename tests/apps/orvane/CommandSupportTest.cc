@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The pieces the subcommands share: grids and their bin edges, tables in
 // text and tsv, number formatting, and the known-model hint.
 
