@@ -54,6 +54,16 @@ function(orvane_public_headers)
   endforeach()
 endfunction()
 
+# OrvaneTools/Version.h from the project's version, installed and listed in
+# the umbrella header like the other public headers.
+function(orvane_write_version_header)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/Version.h.in"
+                 "${ORVANE_GENERATED_INCLUDE_DIR}/OrvaneTools/Version.h" @ONLY)
+  install(FILES "${ORVANE_GENERATED_INCLUDE_DIR}/OrvaneTools/Version.h"
+          DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}/OrvaneTools" COMPONENT Development)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_UMBRELLA_HEADERS "OrvaneTools/Version.h")
+endfunction()
+
 function(orvane_write_umbrella_header)
   get_property(headers GLOBAL PROPERTY ORVANE_UMBRELLA_HEADERS)
   get_property(geant4_headers GLOBAL PROPERTY ORVANE_UMBRELLA_GEANT4_HEADERS)

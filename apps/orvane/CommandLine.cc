@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "LibraryOutput.h"
 
+#include <OrvaneTools/Version.h>
 #include <utl/AtomicFile.h>
 #include <utl/ErrorLogger.h>
 
@@ -326,7 +327,7 @@ Run(const int argc, const char* const* const argv)
   std::ostringstream out;
   CLI::App application{"orvane: evaluate the libOrvaneTools models on configurations and data files", "orvane"};
   application.require_subcommand(1);
-  application.set_version_flag("--version", "orvane " ORVANE_VERSION);
+  application.set_version_flag("--version", "orvane " ORVANETOOLS_VERSION_STRING);
   application.set_help_all_flag("--help-all", "Print the help of every subcommand and exit");
   application.footer(ExamplesFooter());
   application.formatter(std::make_shared<TreeFormatter>());  // before the subcommands, which take it over

@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "LibraryOutput.h"
 
+#include <OrvaneTools/Version.h>
 #include <utl/Units.h>
 
 #include <pybind11/pybind11.h>
@@ -16,7 +17,7 @@ namespace py = pybind11;
 PYBIND11_MODULE(_orvane, module)
 {
   module.doc() = "The C++ half of the orvane package (import orvane instead).";
-  module.attr("__version__") = ORVANE_VERSION;
+  module.attr("__version__") = ORVANETOOLS_VERSION_STRING;
 
   py::dict units;
   const std::pair<const char*, double> kUnits[] = {
