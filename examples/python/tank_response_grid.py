@@ -4,11 +4,12 @@ the result as ROOT histograms: one TH2D of the signal density for 3 muons
 over (signal, zenith), one TH1D of the density per muon number at 70°, and
 the Poisson fold for a mean of 4.5 muons.
 
-    PYTHONPATH=<prefix>/lib/python3/dist-packages \\
-        python3 examples/python/tank_response_grid.py examples/SimpleTankResponse.xml grid.root
+    python3 examples/python/tank_response_grid.py examples/SimpleTankResponse.xml grid.root
     orvane root ls grid.root
 
-With a build tree instead of an installed package:
+This runs as it stands where the package is installed under /usr/local or
+by pip into a venv; under another prefix with
+PYTHONPATH=<prefix>/lib/python3/dist-packages, from a build tree with
 PYTHONPATH=build/release/python.
 """
 
