@@ -12,6 +12,7 @@ packages=(
   libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
   python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
+  python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-mypy
   help2man
 )
 

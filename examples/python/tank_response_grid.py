@@ -21,7 +21,7 @@ import orvane
 from orvane.units import deg, m
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("config", help="tank response configuration, e.g. examples/SimpleTankResponse.xml")
     parser.add_argument("output", help="ROOT file to write")

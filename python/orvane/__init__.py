@@ -45,7 +45,7 @@ _TARGETS = {"stderr": _orvane._LibraryOutput.stderr, "quiet": _orvane._LibraryOu
             "stdout": _orvane._LibraryOutput.stdout}
 
 
-def set_library_output(target):
+def set_library_output(target: str) -> str:
     """Where what the library prints while it works goes from now on:
     "stderr" (standard error, the default), "quiet" (nowhere) or "stdout"
     (standard output, as the library prints for its C++ callers). Returns
@@ -58,7 +58,7 @@ def set_library_output(target):
     return previous
 
 
-def get_library_output():
+def get_library_output() -> str:
     """The setting of set_library_output: "stderr", "quiet" or "stdout"."""
     return _orvane._get_library_output().name
 

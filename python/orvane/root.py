@@ -172,7 +172,8 @@ class Histogram:
         under- and overflow bins' outer edges."""
         edges = [a.edges.copy() for a in self.axes]
         if flow:
-            edges = [np.concatenate(([-np.inf], e, [np.inf])) for e in edges]
+            outer = np.array([np.inf])
+            edges = [np.concatenate((-outer, e, outer)) for e in edges]
         return (self.values(flow), *edges)
 
     def __repr__(self) -> str:
@@ -234,9 +235,8 @@ class File:
     def __enter__(self) -> File:
         return self
 
-    def __exit__(self, *exc: object) -> bool:
+    def __exit__(self, *exc: object) -> None:
         self.close()
-        return False
 
     def __repr__(self) -> str:
         state = "closed" if self.closed else f"{len(self)} keys"

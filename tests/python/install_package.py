@@ -87,6 +87,9 @@ def wheel(work, build):
     foreign = [name for name in libraries if not re.match(r"orvane/(_orvane\.[^/]+\.so|_libs/libOrvane[^/]+)$", name)]
     if foreign or not any(name.startswith("orvane/_libs/libOrvaneTools.so") for name in libraries):
         sys.exit(f"the wheel must carry our libraries and no others:\n" + "\n".join(libraries))
+    missing = {"orvane/py.typed", "orvane/_orvane.pyi", "orvane/root.py"} - set(names)
+    if missing:
+        sys.exit(f"the wheel lacks {sorted(missing)}")
     python = fresh_venv(work, env)
     run(python, "-m", "pip", "install", wheels[0], env=env)
     check_import(python, work / "venv", env)
