@@ -8,9 +8,9 @@ in orvane/_libs, which the extension's run path ($ORIGIN/_libs) names. The
 system's shared libraries (Boost, libxml2, CLHEP, ...) stay outside.
 
 Environment:
-  ORVANE_CMAKE_BUILD_DIR  a configured build tree to reuse (only the targets
-                          the package needs are built) instead of a tree of
-                          our own under setuptools' build folder
+  ORVANE_CMAKE_BUILD_DIR  a configured build tree to reuse (it is built)
+                          instead of a tree of our own, without tests and
+                          benchmarks, under setuptools' build folder
   ORVANE_CMAKE_ARGS       further options of the configuration (shell words)
   ORVANE_SETUP_BUILD_BASE setuptools' build folder (default build/setuptools)
   CMAKE_BUILD_PARALLEL_LEVEL  parallel build jobs
@@ -86,7 +86,9 @@ class CMakeBuild(build_ext):
                   f"-DORVANE_PYTHON_EXECUTABLE={os.path.realpath(sys.executable)}",
                   *shlex.split(os.environ.get("ORVANE_CMAKE_ARGS", "")))
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))
-        cmake("--build", tree, "--target", "OrvanePython", "--parallel", jobs)
+        # The whole default target: the libraries are installed with the
+        # tool (the component Runtime), which must be there too.
+        cmake("--build", tree, "--parallel", jobs)
 
         stage = os.path.join(os.path.abspath(self.build_temp), "stage")
         shutil.rmtree(stage, ignore_errors=True)

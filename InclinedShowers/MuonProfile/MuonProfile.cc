@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include <tls/MuonProfile.h>
 
-#include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
-#include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
+#include <tls/ModelRegistry.h>
 #include <utl/InvalidConfigurationException.h>
 
 #include <string>
@@ -11,16 +10,14 @@ namespace tls {
 
 MuonProfile::MuonProfile(const utl::Branch branch)
 {
-  // One branch per model, in name order.
   const std::string name = branch.GetName();
-  if (name == "OndrelMuonProfile") {
-    fMuonProfile = std::make_unique<OndrelMuonProfileNS::OndrelMuonProfile>(branch);
-    fModel = eOndrel;
-  } else if (name == "ParametricMuonProfile") {
-    fMuonProfile = std::make_unique<ParametricMuonProfileNS::ParametricMuonProfile>(branch);
-    fModel = eParametric;
-  } else
-    throw utl::InvalidConfigurationException("unknown MuonProfile class: " + name);
+  for (const MuonProfileDescriptor& model : MuonProfileModels())
+    if (name == model.fName) {
+      fMuonProfile = model.fCreate(branch);
+      fModel = model.fModel;
+      return;
+    }
+  throw utl::InvalidConfigurationException("unknown MuonProfile class: " + name);
 }
 
 MuonProfile::~MuonProfile() = default;

@@ -4,7 +4,8 @@
 
 #include "Bindings.h"
 
-#include <CommandSupport.h>
+#include <Grid.h>
+#include <UsageError.h>
 
 #include <pybind11/numpy.h>
 

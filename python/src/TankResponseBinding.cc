@@ -5,6 +5,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ModelDocs.h"
 
 #include <tls/TankResponseFactory.h>
 #include <tls/VTankResponse.h>
@@ -53,9 +54,7 @@ muons of an inclined shower of zenith theta [rad], at distance r [m] from
 the shower axis.
 
 TankResponse(config, element=None) builds the model that a configuration
-element names ("SimpleTankResponse", "TabularTankResponse",
-"OndrelInterTankResponse", "SkelmarTankResponse"): `element` picks the
-element of that name (the top one, else the first below it, as
+element names ({models}): `element` picks the element of that name (the top one, else the first below it, as
 `orvane tank-response --model` does); None takes the file's top element.
 Data files named in the element are read relative to the configuration
 file. Every object is a model of its own: two configurations of one model
@@ -107,7 +106,8 @@ TankResponseModel(const py::handle& tankResponse)
 void
 AddTankResponse(py::module_& module)
 {
-  py::class_<TankResponse>(module, "TankResponse", kClassDoc)
+  static const std::string doc = WithModelNames(kClassDoc, tls::ModelFamily::eTankResponse);
+  py::class_<TankResponse>(module, "TankResponse", doc.c_str())
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
       .def_property_readonly("name", &TankResponse::GetName, "The model's element name, e.g. \"TabularTankResponse\".")
       .def_property_readonly(

@@ -22,14 +22,16 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
-# The headers that moved beside their sources, and their former tls/ paths,
-# which forward to them for one release.
-set(forwarding_headers tls/EMComponentZor.h tls/SimpleEMComponent.h tls/ZeroEMComponent.h tls/TabulatedPDF.h)
 foreach(header OrvaneTools.h utl/Branch.h tls/VTankResponse.h InclinedShowers/TankResponse/Simple/TankResponse.h
-               InclinedShowers/EMComponent/EMComponentZor.h InclinedShowers/TankResponse/TabulatedPDF.h
-               ${forwarding_headers})
+               InclinedShowers/EMComponent/EMComponentZor.h InclinedShowers/TankResponse/TabulatedPDF.h)
   if(NOT EXISTS "${prefix}/include/OrvaneTools/${header}")
     message(FATAL_ERROR "not installed: include/OrvaneTools/${header}")
+  endif()
+endforeach()
+# The forwarding headers of 0.1.0's former tls/ paths are gone.
+foreach(header tls/EMComponentZor.h tls/SimpleEMComponent.h tls/ZeroEMComponent.h tls/TabulatedPDF.h)
+  if(EXISTS "${prefix}/include/OrvaneTools/${header}")
+    message(FATAL_ERROR "still installed: include/OrvaneTools/${header}")
   endif()
 endforeach()
 
@@ -38,9 +40,14 @@ set(geant4_hint)
 if(GEANT4_DIR)
   set(geant4_hint "-DGeant4_DIR=${GEANT4_DIR}")
 endif()
-# What the exported targets do not need must not be looked for.
+# What the exported targets do not need must not be looked for. A real
+# Geant4's own configuration finds its EXPAT through pkg-config.
+set(hidden_packages LibXml2 muparser OpenMP ZLIB LibLZMA zstd PkgConfig Eigen3 CLI11 nlohmann_json)
+if(GEANT4_DIR)
+  list(REMOVE_ITEM hidden_packages PkgConfig)
+endif()
 set(hidden)
-foreach(package LibXml2 muparser OpenMP ZLIB LibLZMA zstd PkgConfig Eigen3 CLI11 nlohmann_json)
+foreach(package IN LISTS hidden_packages)
   list(APPEND hidden "-DCMAKE_DISABLE_FIND_PACKAGE_${package}=ON")
 endforeach()
 run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/examples/ModuleExample" -B "${WORK_DIR}/module" -G "${GENERATOR}"
@@ -48,26 +55,6 @@ run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/examples/ModuleExample" -B "${WORK_DIR}/m
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/module")
 run("${WORK_DIR}/module/module-example" "${SOURCE_DIR}/examples/SimpleTankResponse.xml")
 set(module_output "${run_output}")
-
-# A module that still includes the former paths builds against the package.
-set(former "${WORK_DIR}/former-paths")
-set(former_includes "")
-foreach(header IN LISTS forwarding_headers)
-  string(APPEND former_includes "#include <${header}>\n")
-endforeach()
-file(WRITE "${former}/module.cc" "${former_includes}int main() { return tls::TabulatedPDF(0, 1, {1}).Size() == 1 ? 0 : 1; }\n")
-file(WRITE "${former}/CMakeLists.txt" [=[
-cmake_minimum_required(VERSION 3.22)
-project(FormerPaths LANGUAGES CXX)
-set(CMAKE_CXX_STANDARD 17)
-find_package(OrvaneTools REQUIRED)
-add_executable(module module.cc)
-target_link_libraries(module PRIVATE OrvaneTools::OrvaneTools)
-]=])
-run(${CMAKE_COMMAND} -S "${former}" -B "${former}/build" -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}"
-    ${geant4_hint} ${hidden})
-run(${CMAKE_COMMAND} --build "${former}/build")
-run("${former}/build/module")
 
 if(NOT GEANT4_DIR)
   # A module's own Geant4, stood in for by a folder with one marked header,

@@ -19,6 +19,8 @@
 #include <limits>
 #include <memory>
 
+namespace SkelmarTankResponseNS {
+
 namespace {
 
 constexpr double kHuge = std::numeric_limits<double>::max();
@@ -460,3 +462,5 @@ SkelmarTable::GetFittedSigma(const double theta, const int nmu) const
 {
   return Interpolate(theta, [&](const TableItem& item) { return item.GetFittedSigma(nmu); });
 }
+
+}  // namespace SkelmarTankResponseNS

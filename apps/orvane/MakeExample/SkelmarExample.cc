@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// orvane make-example skelmar (formerly skelmar-example): writes the
+// orvane make-example skelmar: writes the
 // single-muon signal histograms of the Skelmar model ("p60_1" … "p88_1")
 // for a water tank, from its geometry and photoelectron statistics.
 //
@@ -26,8 +26,12 @@
 // holds the same number of photoelectron counts, placed symmetrically about
 // its centre, so that the bins show no comb pattern of alternating counts.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "OutputFile.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
@@ -70,12 +74,7 @@ std::vector<double>
 TrackLengthHistogram(const double theta, const int grid, const int nBins, const double lMax)
 {
   const double radius = tls::kTankRadius;
-  const double halfHeight = tls::kTankHeight / 2;
-  const double sinT = std::sin(theta);
-  const double cosT = std::cos(theta);
-  // Plane coordinates: a along (cos θ, 0, sin θ), b along y; direction
-  // d = (sin θ, 0, −cos θ).
-  const double aMax = radius * cosT + halfHeight * sinT;
+  const double aMax = tls::TankSeenHalfLength(theta);
   const double da = 2 * aMax / grid;
   const double db = 2 * radius / grid;
   std::vector<double> histogram(nBins, 0.);
@@ -83,15 +82,7 @@ TrackLengthHistogram(const double theta, const int grid, const int nBins, const 
     const double a = -aMax + (i + 0.5) * da;
     for (int j = 0; j < grid; ++j) {
       const double b = -radius + (j + 0.5) * db;
-      const double w2 = radius * radius - b * b;
-      if (w2 <= 0)
-        continue;
-      const double w = std::sqrt(w2);
-      // Inside the side wall: |a cos θ + t sin θ| ≤ w; between the lids:
-      // |a sin θ − t cos θ| ≤ H/2.
-      const double t1 = std::max((-w - a * cosT) / sinT, (a * sinT - halfHeight) / cosT);
-      const double t2 = std::min((w - a * cosT) / sinT, (a * sinT + halfHeight) / cosT);
-      const double length = t2 - t1;
+      const double length = tls::TankChordLength(theta, a, b);
       if (length <= 0)
         continue;
       const int bin = std::min(nBins - 1, static_cast<int>(length / lMax * nBins));
@@ -181,7 +172,6 @@ AddSkelmarExample(CLI::App& parent, const std::string& name)
   command->add_option("--tracks", settings->fGrid, "Tracks per side of the grid over the projected tank area")
       ->capture_default_str()
       ->check(Count(1, kMaxTracks, "time"));
-  AddFormerSpelling(*command, "--grid", settings->fGrid);
   command->callback([settings] { WriteExample(*settings); });
   return command;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// orvane make-example tabular (formerly tabular-tank-data): writes a data
+// orvane make-example tabular: writes a data
 // file for the tabular tank response model, the single-muon signal histogram
 // at each node of a grid in zenith angle and distance from the shower axis.
 //
@@ -22,8 +22,13 @@
 //   carry the change of the muon energy spectrum and the electromagnetic
 //   halo with distance.)
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Grid.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "OutputFile.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <tls/TankGeometry.h>
 #include <utl/AtomicFile.h>
@@ -94,43 +99,12 @@ Axis(const double lo, const double hi, const double step, const std::string& nam
   return values;
 }
 
-// Chord of the line through the tank centre offset by (a, b) in the plane
-// perpendicular to the direction of zenith theta: the part of the line
-// inside both the infinite cylinder and the water slab.
-double
-ChordLength(const double theta, const double a, const double b)
-{
-  const double R = tls::kTankRadius;
-  const double H = tls::kTankHeight;
-  if (b * b >= R * R)
-    return 0;
-  const double sinT = std::sin(theta);
-  const double cosT = std::cos(theta);
-  // Position along the line t: x = a·cosθ + t·sinθ, y = b, z = H/2 + a·sinθ − t·cosθ.
-  double t0 = -std::numeric_limits<double>::infinity();
-  double t1 = std::numeric_limits<double>::infinity();
-  const double q = std::sqrt(R * R - b * b);
-  if (sinT > 0) {
-    t0 = std::max(t0, (-a * cosT - q) / sinT);
-    t1 = std::min(t1, (-a * cosT + q) / sinT);
-  } else if (std::abs(a * cosT) > q) {
-    return 0;
-  }
-  if (cosT > 0) {
-    t0 = std::max(t0, (a * sinT - H / 2) / cosT);
-    t1 = std::min(t1, (a * sinT + H / 2) / cosT);
-  } else if (std::abs(a * sinT) > H / 2) {
-    return 0;
-  }
-  return std::max(0., t1 - t0);
-}
-
 // Track-length distribution at zenith theta in bins of `dl` [m], from the
 // midpoint rule on n × n points over the bounding box of the projected tank.
 std::vector<double>
 TrackLengths(const double theta, const unsigned n, const double dl, double& meanLength)
 {
-  const double halfA = tls::kTankRadius * std::cos(theta) + tls::kTankHeight / 2 * std::sin(theta);
+  const double halfA = tls::TankSeenHalfLength(theta);
   const double halfB = tls::kTankRadius;
   const double maxLength = std::hypot(2 * tls::kTankRadius, tls::kTankHeight);
   std::vector<double> lengths(static_cast<std::size_t>(maxLength / dl) + 2, 0.);
@@ -140,7 +114,7 @@ TrackLengths(const double theta, const unsigned n, const double dl, double& mean
     const double a = -halfA + (i + 0.5) * 2 * halfA / n;
     for (unsigned j = 0; j < n; ++j) {
       const double b = -halfB + (j + 0.5) * 2 * halfB / n;
-      const double length = ChordLength(theta, a, b);
+      const double length = tls::TankChordLength(theta, a, b);
       if (length <= 0)
         continue;
       lengths[static_cast<std::size_t>(length / dl)] += 1;
@@ -259,7 +233,7 @@ Run(const TabularDataOptions& options)
 }
 
 // --zenith and --log-r as grids: the three numbers as written, so that the
-// nodes come out as the former three options gave them.
+// nodes come out exactly as FROM, FROM + STEP, ... from the numbers given.
 void
 SetAxis(const std::string& text, const std::string& option, double& from, double& to, double& step)
 {
@@ -296,14 +270,6 @@ AddTabularExample(CLI::App& parent, const std::string& name)
   command->add_option("--tracks", options->fGrid, "Tracks per side of the track-length integration")
       ->capture_default_str()
       ->check(Count(kMinTracks, kMaxTracks, "time"));
-  AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
-  AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
-  AddFormerSpelling(*command, "--zenith-step", options->fZenithStep);
-  AddFormerSpelling(*command, "--log-r-min", options->fLogRMin);
-  AddFormerSpelling(*command, "--log-r-max", options->fLogRMax);
-  AddFormerSpelling(*command, "--log-r-step", options->fLogRStep);
-  AddFormerSpelling(*command, "--ds", options->fBinWidth);
-  AddFormerSpelling(*command, "--grid", options->fGrid);
   command->callback([options, zenith, logR] {
     RequireOutput(options->fOutput);
     SetAxis(*zenith, "--zenith", options->fZenithMin, options->fZenithMax, options->fZenithStep);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-#include <RootIO/KeyList.h>
+#include <RootIO/AllKeys.h>
 
 #include <RootIO/Error.h>
 
