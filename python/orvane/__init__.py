@@ -19,6 +19,12 @@ Errors are subclasses of orvane.Error named after the library's exceptions
 (InvalidConfigurationError, NoDataForModelError, NonExistentComponentError,
 XMLParseError, RootFileError); a missing file is FileNotFoundError.
 
+As the orvane tool does, a query outside a model's zenith or distance range
+warns with orvane.RangeWarning (a UserWarning: the argument, its value, the
+model's range and what the model does there; once per call and argument),
+a zenith of 2 rad or more is a ValueError (degrees given for radians:
+multiply by orvane.units.deg) and so is a negative distance.
+
 What the library prints while it works (the tabular and Skelmar models'
 progress dots as they build, the tank simulator's messages and warnings)
 goes to standard error, so that standard output carries only what the
@@ -33,6 +39,7 @@ from ._orvane import (
     MuonProfile,
     NoDataForModelError,
     NonExistentComponentError,
+    RangeWarning,
     RootFileError,
     TankResponse,
     TankSimulator,
@@ -70,6 +77,7 @@ __all__ = [
     "MuonProfile",
     "NoDataForModelError",
     "NonExistentComponentError",
+    "RangeWarning",
     "RootFileError",
     "TankResponse",
     "TankSimulator",

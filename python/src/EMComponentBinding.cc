@@ -2,6 +2,7 @@
 // orvane.EMComponent: the EM-to-muon signal ratio of a station, evaluated
 // over numpy arrays.
 
+#include "ArgumentHints.h"
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
@@ -36,6 +37,15 @@ class EMComponent {
   const std::string& GetConfig() const { return fConfig; }
   const tls::EMComponent& GetModel() const { return fModel; }
 
+  /// The tool's error and warning for a query at zenith theta; the models
+  /// take the nearest edge of their range, which the warning names.
+  void CheckQuery(const py::handle& theta) const
+  {
+    const std::string name = GetName();
+    CheckZenith("theta", theta, fModel.GetThetaMin(), fModel.GetThetaMax(), name,
+                OutsideRangeOf(tls::ModelFamily::eEMComponent, name), true);
+  }
+
  private:
   std::string fConfig;
   utl::Branch fBranch;
@@ -64,6 +74,7 @@ auto
 OfStation(double (tls::EMComponent::*query)(double, double, double, double, double) const)
 {
   return [query](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+    e.CheckQuery(theta);
     const tls::EMComponent& model = e.GetModel();
     return Evaluate(Arguments{{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}}},
                     [&](const Values& v) { return (model.*query)(v[0], v[1], 0, v[2], v[3]); });
@@ -76,6 +87,7 @@ auto
 OfClampedStation(double (*function)(double, double, double, double))
 {
   return [function](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+    e.CheckQuery(theta);
     const double thetaMin = e.GetModel().GetThetaMin();
     const double thetaMax = e.GetModel().GetThetaMax();
     return Evaluate(Arguments{{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}}}, [&](const Values& v) {

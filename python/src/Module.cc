@@ -3,6 +3,7 @@
 // ROOT-file layer for Python. The package orvane (orvane/__init__.py)
 // re-exports it; every formula stays in the library.
 
+#include "ArgumentHints.h"
 #include "Bindings.h"
 #include "Errors.h"
 #include "LibraryOutput.h"
@@ -38,6 +39,7 @@ PYBIND11_MODULE(_orvane, module)
   module.def("_get_library_output", &orvane::python::LibraryOutput::GetTarget);
 
   orvane::python::AddErrors(module);
+  orvane::python::AddRangeWarning(module);
   orvane::python::AddTankResponse(module);
   orvane::python::AddEMComponent(module);
   orvane::python::AddMuonProfile(module);

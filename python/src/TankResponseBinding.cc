@@ -2,6 +2,7 @@
 // orvane.TankResponse: any tank response model, built as a model of its own
 // (two configurations give two models), evaluated over numpy arrays.
 
+#include "ArgumentHints.h"
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
@@ -31,12 +32,21 @@ class TankResponse {
     const utl::Branch branch = FindConfigElement(
         fConfig, element, [](const std::string&) { return true; }, "");
     fName = branch.GetName();
+    RequireFamily(branch, tls::ModelFamily::eTankResponse);
     fModel = BuildModel(branch, [&] { return tls::TankResponseFactory::Create(branch); });
   }
 
   const std::string& GetName() const { return fName; }
   const std::string& GetConfig() const { return fConfig; }
   const tls::VTankResponse& GetModel() const { return *fModel; }
+
+  /// The tool's errors and warnings for a query at zenith theta and distance r.
+  void CheckQuery(const py::handle& theta, const py::handle& r) const
+  {
+    const tls::OutsideRange* const outside = OutsideRangeOf(tls::ModelFamily::eTankResponse, fName);
+    CheckZenith("theta", theta, fModel->GetThetaMin(), fModel->GetThetaMax(), fName, outside);
+    CheckDistance("r", r, fModel->GetRadiusMin(), fModel->GetRadiusMax(), fName, outside);
+  }
 
  private:
   std::string fConfig;
@@ -78,6 +88,7 @@ OfSignal(double (tls::VTankResponse::*query)(double, double, double, unsigned lo
 {
   return
       [query, signalName](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object muons) {
+        t.CheckQuery(theta, r);
         const tls::VTankResponse& model = t.GetModel();
         return Evaluate(Arguments4{{{signalName, signal}, {"theta", theta}, {"r", r}, {"muons", muons}}},
                         [&](const Values4& v) { return (model.*query)(v[0], v[1], v[2], MuonCount(v[3], "muons")); });
@@ -89,6 +100,7 @@ auto
 OfMuons(double (tls::VTankResponse::*query)(double, double, unsigned long) const)
 {
   return [query](const TankResponse& t, py::object theta, py::object r, py::object muons) {
+    t.CheckQuery(theta, r);
     const tls::VTankResponse& model = t.GetModel();
     return Evaluate(Arguments3{{{"theta", theta}, {"r", r}, {"muons", muons}}},
                     [&](const Values3& v) { return (model.*query)(v[0], v[1], MuonCount(v[2], "muons")); });
@@ -131,6 +143,7 @@ AddTankResponse(py::module_& module)
       .def(
           "poisson_pdf",
           [](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object meanMuons) {
+            t.CheckQuery(theta, r);
             const tls::VTankResponse& model = t.GetModel();
             return Evaluate(Arguments4{{{"signal", signal}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
                             [&](const Values4& v) { return model.PoissonConvolvedPDF(v[0], v[1], v[2], v[3]); });
@@ -141,6 +154,7 @@ AddTankResponse(py::module_& module)
           "poisson_cdf",
           [](const TankResponse& t, py::object threshold, py::object theta, py::object r, py::object meanMuons,
              const bool complement) {
+            t.CheckQuery(theta, r);
             const tls::VTankResponse& model = t.GetModel();
             return Evaluate(
                 Arguments4{{{"threshold", threshold}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
@@ -152,6 +166,7 @@ AddTankResponse(py::module_& module)
       .def(
           "poisson_mean_stdev",
           [](const TankResponse& t, py::object theta, py::object r, py::object meanMuons) {
+            t.CheckQuery(theta, r);
             const tls::VTankResponse& model = t.GetModel();
             Broadcast<3> broadcast(Arguments3{{{"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}});
             py::array_t<double> means = broadcast.GetResult();

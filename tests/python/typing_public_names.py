@@ -102,10 +102,11 @@ def main(examples: str) -> None:
     errors: List[Type[orvane.Error]] = [orvane.InvalidConfigurationError, orvane.NoDataForModelError,
                                         orvane.NonExistentComponentError, orvane.XMLParseError,
                                         orvane.RootFileError]
+    warning: Type[UserWarning] = orvane.RangeWarning
     try:
         orvane.TankResponse(f"{examples}/SimpleTankResponse.xml", "NoSuchElement")
     except tuple(errors) as error:
-        print(type(error).__name__)
+        print(type(error).__name__, warning.__name__)
 
     edges = np.linspace(0.0, 10.0, 11)
     mapping: Dict[str, object] = {"pdf": (tank.pdf(edges[:-1] + 0.5, 70 * deg, 1000.0, 3), edges)}
