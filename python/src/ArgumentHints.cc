@@ -144,18 +144,19 @@ CheckDistance(const char* const argument, const py::handle& r, const double low,
                 HowMany(found));
 }
 
-void
+utl::Branch
 RequireFamily(const utl::Branch& element, const tls::ModelFamily family)
 {
   const std::string name = element.GetName();
   if (tls::FindModel(family, name))
-    return;
+    return element;
   for (const tls::ModelFamily other :
        {tls::ModelFamily::eTankResponse, tls::ModelFamily::eEMComponent, tls::ModelFamily::eMuonProfile})
     if (other != family && tls::FindModel(other, name))
       throw utl::InvalidConfigurationException(name + " is " + tls::FamilyDescription(other) + ": use orvane." +
                                                tls::FamilyClass(other) + " for it, not orvane." +
                                                tls::FamilyClass(family));
+  return element;
 }
 
 }  // namespace orvane::python

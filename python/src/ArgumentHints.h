@@ -40,10 +40,10 @@ void CheckZenith(const char* argument, const pybind11::handle& theta, double low
 void CheckDistance(const char* argument, const pybind11::handle& r, double low, double high, const std::string& model,
                    const tls::OutsideRange* outside);
 
-/// InvalidConfigurationError naming the class to use when `element` is a
+/// `element`; InvalidConfigurationError naming the class to use when it is a
 /// model of another family than `family` (a muon profile given to
-/// orvane.TankResponse); nothing otherwise.
-void RequireFamily(const utl::Branch& element, tls::ModelFamily family);
+/// orvane.TankResponse).
+utl::Branch RequireFamily(const utl::Branch& element, tls::ModelFamily family);
 
 }  // namespace orvane::python
 

@@ -29,7 +29,9 @@ class EMComponent {
  public:
   EMComponent(const py::object& config, const std::optional<std::string>& element) :
     fConfig(PathArgument(config)),
-    fBranch(FindConfigElement(fConfig, element, &tls::EMComponent::IsModelName, tls::EMComponent::ModelNames())),
+    fBranch(RequireFamily(
+        FindConfigElement(fConfig, element, &tls::EMComponent::IsModelName, tls::EMComponent::ModelNames()),
+        tls::ModelFamily::eEMComponent)),
     fModel(BuildModel(fBranch, [&] { return tls::EMComponent(fBranch); }))
   {}
 

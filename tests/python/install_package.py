@@ -4,17 +4,21 @@
 from another folder with neither PYTHONPATH nor LD_LIBRARY_PATH, offline:
 
     install_package.py pip    WORK BUILD   pip install --no-build-isolation . into a fresh venv
+    install_package.py pip-own-build WORK BUILD   the same, setup.py configuring and building a
+                                           tree of its own (kept beside WORK for the next run)
     install_package.py wheel  WORK BUILD   python3 -m build --wheel, the wheel into a fresh venv
     install_package.py destdir WORK BUILD  cmake --install with the tree's prefix into DESTDIR,
                                            sys.path pointed there as Debian's python3 has it
 
-setup.py reuses the build tree BUILD (ORVANE_CMAKE_BUILD_DIR), so that no
-second build of the library is made. Exit status 77: not applicable.
+Except in pip-own-build, setup.py reuses the build tree BUILD
+(ORVANE_CMAKE_BUILD_DIR), so that no second build of the library is made.
+Exit status 77: not applicable.
 """
 
 import os
 import pathlib
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -76,6 +80,23 @@ def pip(work, build):
     check_import(python, work / "venv", env)
 
 
+def pip_own_build(work, build):
+    """setup.py's own configuration, with BUILD's generator and compiler
+    launchers, in a folder that outlives WORK so that a rerun is incremental."""
+    env = clean_environment(work, build)
+    del env["ORVANE_CMAKE_BUILD_DIR"]
+    env["ORVANE_SETUP_BUILD_BASE"] = str(work.parent / (work.name + "-setuptools"))
+    options = [f"-G{cache_value(build, 'CMAKE_GENERATOR')}"]
+    for name in ("CMAKE_CXX_COMPILER_LAUNCHER", "CMAKE_C_COMPILER_LAUNCHER", "CMAKE_CXX_COMPILER", "CMAKE_C_COMPILER"):
+        value = cache_value(build, name, required=False)
+        if value:
+            options.append(f"-D{name}={value}")
+    env["ORVANE_CMAKE_ARGS"] = " ".join(shlex.quote(option) for option in options)
+    python = fresh_venv(work, env)
+    run(python, "-m", "pip", "install", "--no-build-isolation", SOURCE_DIR, env=env)
+    check_import(python, work / "venv", env)
+
+
 def wheel(work, build):
     env = clean_environment(work, build)
     run(sys.executable, "-m", "build", "--wheel", "--no-isolation", "--outdir", work / "dist", SOURCE_DIR, env=env)
@@ -113,16 +134,19 @@ def destdir(work, build):
     check_import(sys.executable, package_root, env, options=("-I",), preamble=pointed)
 
 
-def cache_value(build, name):
+def cache_value(build, name, required=True):
     text = (pathlib.Path(build) / "CMakeCache.txt").read_text()
-    return re.search(rf"^{name}:[A-Z]+=(.*)$", text, re.M).group(1)
+    match = re.search(rf"^{name}:[A-Z]+=(.*)$", text, re.M)
+    if not match and required:
+        sys.exit(f"{name} is not in {build}/CMakeCache.txt")
+    return match.group(1) if match else ""
 
 
 def main():
     mode, work, build = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
-    return {"pip": pip, "wheel": wheel, "destdir": destdir}[mode](work, build) or 0
+    return {"pip": pip, "pip-own-build": pip_own_build, "wheel": wheel, "destdir": destdir}[mode](work, build) or 0
 
 
 if __name__ == "__main__":

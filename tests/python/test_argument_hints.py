@@ -131,9 +131,11 @@ def test_other_models_take_degrees_for_radians_as_an_error_too():
     assert tool_warnings(tank(SIMPLE, 1.22, 1000)[0])[0] == "zenith 1.22 deg: did you mean radians? --theta is in degrees"
 
 
-@pytest.mark.parametrize("config, cls, use", [(PARAMETRIC, orvane.TankResponse, "MuonProfile"),
-                                              (ONDREL, orvane.TankResponse, "MuonProfile"),
-                                              (SIMPLE, orvane.MuonProfile, "TankResponse")])
-def test_a_configuration_of_another_family_names_the_class_to_use(config, cls, use):
+@pytest.mark.parametrize("config, cls, element, use", [(PARAMETRIC, orvane.TankResponse, None, "MuonProfile"),
+                                                       (ONDREL, orvane.TankResponse, None, "MuonProfile"),
+                                                       (SIMPLE, orvane.MuonProfile, None, "TankResponse"),
+                                                       (SIMPLE, orvane.EMComponent, "SimpleTankResponse",
+                                                        "TankResponse")])
+def test_a_configuration_of_another_family_names_the_class_to_use(config, cls, element, use):
     with pytest.raises(orvane.InvalidConfigurationError, match=rf" model: use orvane\.{use} for it, not orvane\."):
-        cls(config)
+        cls(config, element)
