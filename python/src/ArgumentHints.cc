@@ -42,11 +42,11 @@ Scan(const py::handle& value, const double low, const double high)
     }
   };
   PyObject* const object = value.ptr();
-  if (PyFloat_CheckExact(object)) {
+  if (PyFloat_Check(object)) {  // numpy.float64 too
     visit(PyFloat_AS_DOUBLE(object));
     return outside;
   }
-  if (PyLong_CheckExact(object)) {
+  if (PyLong_Check(object)) {  // bool too
     const double x = PyLong_AsDouble(object);
     if (x == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();  // too large for a double: the evaluation says so

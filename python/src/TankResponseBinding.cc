@@ -34,6 +34,7 @@ class TankResponse {
     fName = branch.GetName();
     RequireFamily(branch, tls::ModelFamily::eTankResponse);
     fModel = BuildModel(branch, [&] { return tls::TankResponseFactory::Create(branch); });
+    fOutside = OutsideRangeOf(tls::ModelFamily::eTankResponse, fName);
   }
 
   const std::string& GetName() const { return fName; }
@@ -43,15 +44,15 @@ class TankResponse {
   /// The tool's errors and warnings for a query at zenith theta and distance r.
   void CheckQuery(const py::handle& theta, const py::handle& r) const
   {
-    const tls::OutsideRange* const outside = OutsideRangeOf(tls::ModelFamily::eTankResponse, fName);
-    CheckZenith("theta", theta, fModel->GetThetaMin(), fModel->GetThetaMax(), fName, outside);
-    CheckDistance("r", r, fModel->GetRadiusMin(), fModel->GetRadiusMax(), fName, outside);
+    CheckZenith("theta", theta, fModel->GetThetaMin(), fModel->GetThetaMax(), fName, fOutside);
+    CheckDistance("r", r, fModel->GetRadiusMin(), fModel->GetRadiusMax(), fName, fOutside);
   }
 
  private:
   std::string fConfig;
   std::string fName;
   std::unique_ptr<const tls::VTankResponse> fModel;
+  const tls::OutsideRange* fOutside = nullptr;  // the registry's, which lives as long as the process
 };
 
 using Arguments3 = std::array<Argument, 3>;
