@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <tls/DefaultPhysicsList.h>
 
 #include <tls/DummyProcessAtRest.h>

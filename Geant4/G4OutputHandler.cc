@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <tls/G4OutputHandler.h>
 
 #include <utl/ErrorLogger.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <tls/Geant4Manager.h>
 
 #include <CLHEP/Random/Random.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <tls/GlobalGeometry.h>
 
 #include <G4Box.hh>

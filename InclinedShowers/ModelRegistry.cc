@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The three families' tables seen alike, for what lists or looks up models
 // whatever their family (the tool's hints, the Python documentation).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ROOTIO_BYTEREADER_H
 #define ROOTIO_BYTEREADER_H
 

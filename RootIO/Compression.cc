@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <RootIO/ByteReader.h>
 #include <RootIO/Compression.h>
 #include <RootIO/ScratchBuffer.h>

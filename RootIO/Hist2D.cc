@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <RootIO/Hist2D.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ROOTIO_HIST2D_H
 #define ROOTIO_HIST2D_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ROOTIO_KEY_H
 #define ROOTIO_KEY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ROOTIO_STREAMERINFO_H
 #define ROOTIO_STREAMERINFO_H
 

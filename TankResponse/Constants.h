@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TANKRESPONSE_CONSTANTS_H
 #define TANKRESPONSE_CONSTANTS_H
 

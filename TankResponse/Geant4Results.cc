@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Geant4-result reader of the tabulated tank simulator: a node's result
 // file gathered into histograms (TankResponse::ReadG4File) and a histogram
 // turned into a finished record (TankResponse::SetUpCDFs).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The grid lookup of the tabulated tank simulator: the cell, the four
 // records around it and the nearest node of a point (TankResponse::GetBin).
 

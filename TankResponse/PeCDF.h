@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TANKRESPONSE_PECDF_H
 #define TANKRESPONSE_PECDF_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The sampler of the tabulated tank simulator. TankResponse::GetPe draws a
 // particle's photoelectrons in steps: the grid cell around the particle and
 // its four corner records, a muon's decay branch, the region below 10

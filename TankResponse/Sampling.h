@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TANKRESPONSE_SAMPLING_H
 #define TANKRESPONSE_SAMPLING_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The table files of the tabulated tank simulator: a particle's records
 // written as text through a synced temporary file (TankResponse::
 // WriteCDFFile) and read back into their slots with every check

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Build mode's table set: the three table files are written into a fresh
 // folder beside cdffiles-2010 and exchanged with it once all are written and
 // the caller's check agrees, so that a failure or a kill at any moment leaves

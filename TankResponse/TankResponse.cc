@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tabulated tank simulator as a whole: its construction in load and
 // build mode, copies, the record tables of the three particles and what
 // is read from them as records (GetCDF, GetTable, decay probabilities).

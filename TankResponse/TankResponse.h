@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TANKRESPONSE_TANKRESPONSE_H
 #define TANKRESPONSE_TANKRESPONSE_H
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Build conventions shared by every folder of the project.
 
 set(ORVANE_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/OrvaneTools")
@@ -50,6 +51,16 @@ function(orvane_public_headers)
     install(FILES "${absolute}" DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}/${subdir}" COMPONENT Development)
     set_property(GLOBAL APPEND PROPERTY ${list} "${relative}")
   endforeach()
+endfunction()
+
+# OrvaneTools/Version.h from the project's version, installed and listed in
+# the umbrella header like the other public headers.
+function(orvane_write_version_header)
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/Version.h.in"
+                 "${ORVANE_GENERATED_INCLUDE_DIR}/OrvaneTools/Version.h" @ONLY)
+  install(FILES "${ORVANE_GENERATED_INCLUDE_DIR}/OrvaneTools/Version.h"
+          DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}/OrvaneTools" COMPONENT Development)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_UMBRELLA_HEADERS "OrvaneTools/Version.h")
 endfunction()
 
 function(orvane_write_umbrella_header)

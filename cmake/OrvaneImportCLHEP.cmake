@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Defines CLHEP::CLHEP, for the build and for consumers of the installed
 # package alike. With Geant4 it is the CLHEP Geant4 was built with (its own
 # G4clhep, or the external CLHEP it found, which then defines CLHEP::CLHEP

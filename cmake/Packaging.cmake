@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Installation: libraries, headers, the CMake package OrvaneTools and a
 # pkg-config file.
 include(CMakePackageConfigHelpers)

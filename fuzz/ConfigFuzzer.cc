@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target for the configuration tree: any bytes parsed as an XML
 // configuration, then every element read with each typed reader and its
 // unit expression evaluated. utl::XMLParseException and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target for the silent-tank text tables of the interpolated tank
 // response model: any bytes read as a table (TankResponse::ReadSilentTable)
 // into a model built once from small generated signal histograms, then the

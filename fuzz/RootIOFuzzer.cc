@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target for the ROOT-file reader: any bytes, opened as a file and
 // decoded as far as they go. A rootio::Error is the expected answer to a bad
 // file; a crash, sanitizer report, leak, timeout or any other exception is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target for the data file of the tabular tank response model: any
 // bytes as the data file of a small fixed configuration (NMuons 3,
 // PDFSmoothing 1), the model built and evaluated on its grid. The model's

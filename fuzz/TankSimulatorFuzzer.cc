@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target for the files of the tabulated tank simulator: any bytes
 // as a table file (TankResponse::ReadCDFFile) or as a Geant4 result file
 // (TankResponse::ReadG4File). The first byte picks reader and particle

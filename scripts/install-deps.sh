@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the Debian 12 packages that building, testing and benchmarking need.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
@@ -11,6 +12,7 @@ packages=(
   libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
   python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
+  python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-mypy
   help2man
   doxygen python3-sphinx python3-breathe python3-numpydoc python3-myst-parser chromium
 )

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Remakes the figures of docs/ (shown in the documentation) from the shipped
 # examples with the package's plot command. Usage: scripts/make-figures.sh
 # [BUILD_DIR] (default build/release). tests/python/test_plot.py remakes

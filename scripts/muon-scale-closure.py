@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The closure of the muon-scale fit with the shipped models: 2000 events at
 each of theta in {65, 75} deg x N19 in {0.5, 1, 2} with the simple tank
 model, the parametric muon profile and EMComponentZor, and one point with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The main job: the orvane tool on the shipped example configurations and
 # data. Usage: scripts/run-examples.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TLS_G4OUTPUTHANDLER_H
 #define TLS_G4OUTPUTHANDLER_H
 

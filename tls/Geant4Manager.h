@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TLS_GEANT4MANAGER_H
 #define TLS_GEANT4MANAGER_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TLS_GLOBALPHYSICSLIST_H
 #define TLS_GLOBALPHYSICSLIST_H
 

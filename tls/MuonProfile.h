@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TLS_MUONPROFILE_H
 #define TLS_MUONPROFILE_H
 

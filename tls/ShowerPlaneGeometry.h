@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TLS_SHOWERPLANEGEOMETRY_H
 #define TLS_SHOWERPLANEGEOMETRY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TLS_VMUONPROFILE_H
 #define TLS_VMUONPROFILE_H
 

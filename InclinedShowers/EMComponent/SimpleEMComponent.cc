@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/EMComponent/SimpleEMComponent.h>
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>

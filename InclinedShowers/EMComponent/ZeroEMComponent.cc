@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/EMComponent/ZeroEMComponent.h>
 
 #include <utl/ErrorLogger.h>

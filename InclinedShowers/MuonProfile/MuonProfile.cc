@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <tls/MuonProfile.h>
 
 #include <tls/ModelRegistry.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The muon profile models, in the order the selector compares their names.
 // A new model is one line here (and its enumerator in tls::MuonProfile).
 

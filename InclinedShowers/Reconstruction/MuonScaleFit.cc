@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
 
 #include <InclinedShowers/Reconstruction/LogScaleSearch.h>

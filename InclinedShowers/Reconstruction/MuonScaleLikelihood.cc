@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/Reconstruction/MuonScaleLikelihood.h>
 
 #include <tls/ShowerPlaneGeometry.h>

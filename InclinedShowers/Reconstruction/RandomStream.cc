@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/Reconstruction/RandomStream.h>
 
 #include <boost/math/special_functions/gamma.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tank response models, in the order the factory compares their names.
 // A new model is one line here.
 

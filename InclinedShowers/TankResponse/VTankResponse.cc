@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <tls/VTankResponse.h>
 
 #include <utl/MathFunctions.h>

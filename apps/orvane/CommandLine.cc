@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "CommandLine.h"
 
 #include "Commands.h"
@@ -5,6 +6,7 @@
 #include "OutputFile.h"
 #include "UsageError.h"
 
+#include <OrvaneTools/Version.h>
 #include <utl/AtomicFile.h>
 #include <utl/ErrorLogger.h>
 #include <utl/LibraryOutput.h>
@@ -342,7 +344,7 @@ Run(const int argc, const char* const* const argv)
   std::ostringstream out;
   CLI::App application{"orvane: evaluate the libOrvaneTools models on configurations and data files", "orvane"};
   application.require_subcommand(1);
-  application.set_version_flag("--version", "orvane " ORVANE_VERSION);
+  application.set_version_flag("--version", "orvane " ORVANETOOLS_VERSION_STRING);
   application.set_help_all_flag("--help-all", "Print the help of every subcommand and exit");
   application.footer(ExamplesFooter());
   application.formatter(std::make_shared<TreeFormatter>());  // before the subcommands, which take it over

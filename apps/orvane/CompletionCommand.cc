@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane completion bash: a bash completion script made from the command
 // tree itself, so that it knows every listed subcommand and option of this
 // build. Hidden subcommands and options are recognised (their options

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane em-ratio: the EM-to-muon signal ratio of one station, or along the
 // line from the core through it, for an EM component model configuration.
 //
@@ -18,6 +19,7 @@
 #include "ModelElement.h"
 #include "OptionChecks.h"
 #include "OutputFormat.h"
+#include "RangeMessages.h"
 #include "Table.h"
 #include "UsageError.h"
 
@@ -156,9 +158,9 @@ Settle(const tls::EMComponent& model, const utl::Branch& element, const EmRatioO
       ShortNumber(model.GetThetaMin() / utl::degree, 6) + " to " + ShortNumber(model.GetThetaMax() / utl::degree, 6);
   const tls::ModelDescriptor* const descriptor = tls::FindModel(tls::ModelFamily::eEMComponent, setting.fName);
   if (setting.fUsedTheta != setting.fTheta && descriptor && descriptor->fOutside.fZenith)
-    Warn("zenith " + FormatNumber(options.fTheta) + " deg is outside the range " + setting.fRange + " deg of " +
-         setting.fName + ", which " + descriptor->fOutside.fZenith + ", " +
-         ShortNumber(setting.fUsedTheta / utl::degree, 6) + " deg");
+    Warn(OutsideRangeMessage("zenith", FormatNumber(options.fTheta), model.GetThetaMin() / utl::degree,
+                             model.GetThetaMax() / utl::degree, "deg", setting.fName, descriptor->fOutside.fZenith) +
+         ", " + ShortNumber(setting.fUsedTheta / utl::degree, 6) + " deg");
   return setting;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane muon-profile: the muon number, muon zenith and muon energy that a
 // muon profile model gives at one station, or the muon number on a square
 // grid of stations around the core (--map, also as a TH2D with --root).
@@ -8,6 +9,7 @@
 #include "ModelElement.h"
 #include "OptionChecks.h"
 #include "OutputFormat.h"
+#include "RangeMessages.h"
 #include "Table.h"
 #include "UsageError.h"
 
@@ -89,9 +91,8 @@ WarnOutsideZenithRange(tls::MuonProfile& profile, const std::string& name, const
   // Compared in radians, as the models clamp: a range edge need not convert
   // back to the degrees it was given in.
   if ((theta < profile.GetThetaMin() || theta > profile.GetThetaMax()) && Outside(name).fZenith)
-    Warn("zenith " + FormatNumber(thetaDegrees) + " deg is outside the range " +
-         ShortNumber(profile.GetThetaMin() / utl::degree, 6) + " to " +
-         ShortNumber(profile.GetThetaMax() / utl::degree, 6) + " deg of " + name + ", which " + Outside(name).fZenith);
+    Warn(OutsideRangeMessage("zenith", FormatNumber(thetaDegrees), profile.GetThetaMin() / utl::degree,
+                             profile.GetThetaMax() / utl::degree, "deg", name, Outside(name).fZenith));
 }
 
 // The fields of a JSON output that say which model and shower it is of.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane pe: photoelectrons of a particle in a tank from the tabulated tank
 // simulator; `pe build` makes the table files from Geant4 result files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane root: look into ROOT files with the library's own reader.
 //
 //   orvane root ls FILE [--format text|tsv|json]         keys (subdirectories as dir/name), StreamerInfo last

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -P script: the files made from the built tool for the shell.
 #   -DORVANE=<tool> -DCOMPLETION=<file>              orvane completion bash > file
 #   -DORVANE=<tool> -DMAN=<file> -DHELP2MAN=<help2man> -DSECTIONS=<file>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane tank-response: PDF, CDF, mean and spread of any tank response
 // model for fixed muon numbers and folded over a Poisson muon number, as
 // text, tsv or JSON, and as ROOT histograms.
@@ -16,6 +17,7 @@
 #include "ModelElement.h"
 #include "OptionChecks.h"
 #include "OutputFormat.h"
+#include "RangeMessages.h"
 #include "Table.h"
 #include "UsageError.h"
 
@@ -72,16 +74,14 @@ WarnOutsideRange(const tls::VTankResponse& model, const tls::TankResponseDescrip
   // convert back to the degrees it was given in.
   if (theta < model.GetThetaMin() || theta > model.GetThetaMax()) {
     if (!behaviour || behaviour->fZenith)
-      Warn("zenith " + FormatNumber(thetaDegrees) + " deg is outside the range " +
-           ShortNumber(model.GetThetaMin() / utl::degree, 6) + " to " +
-           ShortNumber(model.GetThetaMax() / utl::degree, 6) + " deg of " + name +
-           (behaviour ? ", which " + std::string(behaviour->fZenith) : ""));
+      Warn(OutsideRangeMessage("zenith", FormatNumber(thetaDegrees), model.GetThetaMin() / utl::degree,
+                               model.GetThetaMax() / utl::degree, "deg", name,
+                               behaviour ? behaviour->fZenith : nullptr));
   }
   if (r < model.GetRadiusMin() || r > model.GetRadiusMax()) {
     if (!behaviour || behaviour->fDistance)
-      Warn("distance " + FormatNumber(r) + " m is outside the range " + ShortNumber(model.GetRadiusMin(), 6) + " to " +
-           ShortNumber(model.GetRadiusMax(), 6) + " m of " + name +
-           (behaviour ? ", which " + std::string(behaviour->fDistance) : ""));
+      Warn(OutsideRangeMessage("distance", FormatNumber(r), model.GetRadiusMin(), model.GetRadiusMax(), "m", name,
+                               behaviour ? behaviour->fDistance : nullptr));
   }
 }
 

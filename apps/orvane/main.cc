@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane: look at the library's models from the command line.
 
 #include "CommandLine.h"

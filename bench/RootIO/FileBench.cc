@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading every histogram of a ROOT file (Open, then Get of each) beside the
 // floor of that work: inflating the same compressed payloads alone, already
 // in memory, into one reused buffer, with zlib (what the reader would be

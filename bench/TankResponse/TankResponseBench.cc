@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Photoelectron sampling of the tabulated tank simulator, per particle type:
 // TankResponse::GetPe (bisection over grid nodes and long CDFs, precomputed
 // node track variables, a fast log10/pow where a margin proves the rounded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef BENCH_COMMON_RATIOREPORTER_H
 #define BENCH_COMMON_RATIOREPORTER_H
 

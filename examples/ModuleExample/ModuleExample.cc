@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What a reconstruction module does with the library: build a tank response
 // model from its configuration element once, then ask it, for each station,
 // how likely the measured signal is given the expected muon number.

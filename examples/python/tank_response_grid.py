@@ -1,13 +1,15 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Evaluates a tank response model on a grid of signal and zenith and writes
 the result as ROOT histograms: one TH2D of the signal density for 3 muons
 over (signal, zenith), one TH1D of the density per muon number at 70°, and
 the Poisson fold for a mean of 4.5 muons.
 
-    PYTHONPATH=<prefix>/lib/python3/dist-packages \\
-        python3 examples/python/tank_response_grid.py examples/SimpleTankResponse.xml grid.root
+    python3 examples/python/tank_response_grid.py examples/SimpleTankResponse.xml grid.root
     orvane root ls grid.root
 
-With a build tree instead of an installed package:
+This runs as it stands where the package is installed under /usr/local or
+by pip into a venv; under another prefix with
+PYTHONPATH=<prefix>/lib/python3/dist-packages, from a build tree with
 PYTHONPATH=build/release/python.
 """
 
@@ -19,7 +21,7 @@ import orvane
 from orvane.units import deg, m
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("config", help="tank response configuration, e.g. examples/SimpleTankResponse.xml")
     parser.add_argument("output", help="ROOT file to write")

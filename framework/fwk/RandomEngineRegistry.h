@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FWK_RANDOMENGINEREGISTRY_H
 #define FWK_RANDOMENGINEREGISTRY_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_ATOMICFILE_H
 #define UTL_ATOMICFILE_H
 

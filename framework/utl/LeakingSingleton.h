@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_LEAKINGSINGLETON_H
 #define UTL_LEAKINGSINGLETON_H
 

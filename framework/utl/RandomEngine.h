@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_RANDOMENGINE_H
 #define UTL_RANDOMENGINE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <utl/Reader.h>
 
 #include <utl/BranchDocument.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_SINGLETON_H
 #define UTL_SINGLETON_H
 

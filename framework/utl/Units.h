@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_UNITS_H
 #define UTL_UNITS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_VERBOSITY_H
 #define UTL_VERBOSITY_H
 

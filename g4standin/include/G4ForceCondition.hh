@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4FORCECONDITION_HH
 #define G4FORCECONDITION_HH
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4PHOTOELECTRICEFFECT_HH
 #define G4PHOTOELECTRICEFFECT_HH
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4UICOMMANDSTATUS_HH
 #define G4UICOMMANDSTATUS_HH
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4USERSTACKINGACTION_HH
 #define G4USERSTACKINGACTION_HH
 

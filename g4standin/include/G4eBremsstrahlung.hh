@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4EBREMSSTRAHLUNG_HH
 #define G4EBREMSSTRAHLUNG_HH
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4EIONISATION_HH
 #define G4EIONISATION_HH
 

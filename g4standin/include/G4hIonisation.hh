@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4HIONISATION_HH
 #define G4HIONISATION_HH
 

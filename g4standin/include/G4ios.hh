@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4IOS_HH
 #define G4IOS_HH
 

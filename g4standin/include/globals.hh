@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef GLOBALS_HH
 #define GLOBALS_HH
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "G4BaryonConstructor.hh"
 #include "G4Gamma.hh"
 #include "G4LeptonConstructor.hh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "G4ParticleDefinition.hh"
 #include "G4ProcessManager.hh"
 #include "G4VProcess.hh"

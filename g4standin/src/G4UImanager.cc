@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "G4UImanager.hh"
 
 #include "G4ParticleTable.hh"

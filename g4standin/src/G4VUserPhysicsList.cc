@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "G4VUserPhysicsList.hh"
 
 #include "G4ProcessManager.hh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "G4ios.hh"
 #include "G4UIsession.hh"
 #include "G4coutDestination.hh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef G4STANDIN_SRC_STANDINSTREAMS_HH
 #define G4STANDIN_SRC_STANDINSTREAMS_HH
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The libOrvaneTools models in Python, with numpy in and out.
 
     import orvane
@@ -18,6 +19,12 @@ Errors are subclasses of orvane.Error named after the library's exceptions
 (InvalidConfigurationError, NoDataForModelError, NonExistentComponentError,
 XMLParseError, RootFileError); a missing file is FileNotFoundError.
 
+As the orvane tool does, a query outside a model's zenith or distance range
+warns with orvane.RangeWarning (a UserWarning: the argument, its value, the
+model's range and what the model does there; once per call and argument),
+a zenith of 2 rad or more is a ValueError (degrees given for radians:
+multiply by orvane.units.deg) and so is a negative distance.
+
 What the library prints while it works (the tabular and Skelmar models'
 progress dots as they build, the tank simulator's messages and warnings)
 goes to standard error, so that standard output carries only what the
@@ -32,6 +39,7 @@ from ._orvane import (
     MuonProfile,
     NoDataForModelError,
     NonExistentComponentError,
+    RangeWarning,
     RootFileError,
     TankResponse,
     TankSimulator,
@@ -44,7 +52,7 @@ _TARGETS = {"stderr": _orvane._LibraryOutput.stderr, "quiet": _orvane._LibraryOu
             "stdout": _orvane._LibraryOutput.stdout}
 
 
-def set_library_output(target):
+def set_library_output(target: str) -> str:
     """Where what the library prints while it works goes from now on:
     "stderr" (standard error, the default), "quiet" (nowhere) or "stdout"
     (standard output, as the library prints for its C++ callers). Returns
@@ -57,7 +65,7 @@ def set_library_output(target):
     return previous
 
 
-def get_library_output():
+def get_library_output() -> str:
     """The setting of set_library_output: "stderr", "quiet" or "stdout"."""
     return _orvane._get_library_output().name
 
@@ -69,6 +77,7 @@ __all__ = [
     "MuonProfile",
     "NoDataForModelError",
     "NonExistentComponentError",
+    "RangeWarning",
     "RootFileError",
     "TankResponse",
     "TankSimulator",

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Where a station lies in the shower plane (the library's tls functions).
 
 Stations are ground positions (x, y) [m] from the core, x east, y north,

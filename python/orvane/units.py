@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The framework's units, equal to the C++ ones (utl/Units.h).
 
 meter = eV = ns = rad = 1: a quantity is a number times its unit

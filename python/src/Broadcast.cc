@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Broadcast.h"
 
 // numpy's C interface, for its iterator; only this file uses it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What `python3 -m orvane.plot` shares with the orvane tool's command line:
 // the grid syntax of --table and --grid, parsed by the tool's own code.
 

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.EMComponent: the EM-to-muon signal ratio of a station, evaluated
 // over numpy arrays.
 
+#include "ArgumentHints.h"
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
@@ -27,13 +29,24 @@ class EMComponent {
  public:
   EMComponent(const py::object& config, const std::optional<std::string>& element) :
     fConfig(PathArgument(config)),
-    fBranch(FindConfigElement(fConfig, element, &tls::EMComponent::IsModelName, tls::EMComponent::ModelNames())),
+    fBranch(RequireFamily(
+        FindConfigElement(fConfig, element, &tls::EMComponent::IsModelName, tls::EMComponent::ModelNames()),
+        tls::ModelFamily::eEMComponent)),
     fModel(BuildModel(fBranch, [&] { return tls::EMComponent(fBranch); }))
   {}
 
   std::string GetName() const { return fBranch.GetName(); }
   const std::string& GetConfig() const { return fConfig; }
   const tls::EMComponent& GetModel() const { return fModel; }
+
+  /// The tool's error and warning for a query at zenith theta; the models
+  /// take the nearest edge of their range, which the warning names.
+  void CheckQuery(const py::handle& theta) const
+  {
+    const std::string name = GetName();
+    CheckZenith("theta", theta, fModel.GetThetaMin(), fModel.GetThetaMax(), name,
+                OutsideRangeOf(tls::ModelFamily::eEMComponent, name), true);
+  }
 
  private:
   std::string fConfig;
@@ -63,6 +76,7 @@ auto
 OfStation(double (tls::EMComponent::*query)(double, double, double, double, double) const)
 {
   return [query](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+    e.CheckQuery(theta);
     const tls::EMComponent& model = e.GetModel();
     return Evaluate(Arguments{{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}}},
                     [&](const Values& v) { return (model.*query)(v[0], v[1], 0, v[2], v[3]); });
@@ -75,6 +89,7 @@ auto
 OfClampedStation(double (*function)(double, double, double, double))
 {
   return [function](const EMComponent& e, py::object x, py::object y, py::object theta, py::object phi) {
+    e.CheckQuery(theta);
     const double thetaMin = e.GetModel().GetThetaMin();
     const double thetaMax = e.GetModel().GetThetaMax();
     return Evaluate(Arguments{{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}}}, [&](const Values& v) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Errors.h"
 
 #include <RootIO/Error.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.geometry: where a station lies in the shower plane (tls functions).
 
 #include "Bindings.h"

@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane._orvane: the library's models, the tabulated tank simulator and the
 // ROOT-file layer for Python. The package orvane (orvane/__init__.py)
 // re-exports it; every formula stays in the library.
 
+#include "ArgumentHints.h"
 #include "Bindings.h"
 #include "Errors.h"
 #include "LibraryOutput.h"
 
+#include <OrvaneTools/Version.h>
 #include <utl/Units.h>
 
 #include <pybind11/pybind11.h>
@@ -15,7 +18,7 @@ namespace py = pybind11;
 PYBIND11_MODULE(_orvane, module)
 {
   module.doc() = "The C++ half of the orvane package (import orvane instead).";
-  module.attr("__version__") = ORVANE_VERSION;
+  module.attr("__version__") = ORVANETOOLS_VERSION_STRING;
 
   py::dict units;
   const std::pair<const char*, double> kUnits[] = {
@@ -36,6 +39,7 @@ PYBIND11_MODULE(_orvane, module)
   module.def("_get_library_output", &orvane::python::LibraryOutput::GetTarget);
 
   orvane::python::AddErrors(module);
+  orvane::python::AddRangeWarning(module);
   orvane::python::AddTankResponse(module);
   orvane::python::AddEMComponent(module);
   orvane::python::AddMuonProfile(module);

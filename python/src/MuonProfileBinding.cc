@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.MuonProfile: muon number, zenith and energy at a station, evaluated
 // over numpy arrays element by element (the models keep a per-shower state).
 
+#include "ArgumentHints.h"
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
@@ -32,6 +34,7 @@ class MuonProfile {
     const utl::Branch branch = FindConfigElement(
         fConfig, element, [](const std::string&) { return true; }, "");
     fName = branch.GetName();
+    RequireFamily(branch, tls::ModelFamily::eMuonProfile);
     fModel = BuildModel(branch, [&] { return std::make_unique<tls::MuonProfile>(branch); });
   }
 
@@ -100,6 +103,9 @@ auto
 OfStation(const MuonProfile::Query query)
 {
   return [query](MuonProfile& p, py::object x, py::object y, py::object theta, py::object phi, py::object energy) {
+    const auto [thetaMin, thetaMax] = p.GetThetaRange();
+    CheckZenith("theta", theta, thetaMin, thetaMax, p.GetName(),
+                OutsideRangeOf(tls::ModelFamily::eMuonProfile, p.GetName()));
     return p.Evaluate(query, {{{"x", x}, {"y", y}, {"theta", theta}, {"phi", phi}, {"energy", energy}}});
   };
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.reco's C++ side: simulation, likelihood and fit of the muon scale
 // of inclined events, on the models of orvane.TankResponse,
 // orvane.MuonProfile and orvane.EMComponent. Events cross the boundary as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.root's C++ half: ROOT files read and written with the project's
 // reader and writer (RootIO); orvane/root.py builds the Python objects.
 

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.TankResponse: any tank response model, built as a model of its own
 // (two configurations give two models), evaluated over numpy arrays.
 
+#include "ArgumentHints.h"
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
@@ -31,17 +33,27 @@ class TankResponse {
     const utl::Branch branch = FindConfigElement(
         fConfig, element, [](const std::string&) { return true; }, "");
     fName = branch.GetName();
+    RequireFamily(branch, tls::ModelFamily::eTankResponse);
     fModel = BuildModel(branch, [&] { return tls::TankResponseFactory::Create(branch); });
+    fOutside = OutsideRangeOf(tls::ModelFamily::eTankResponse, fName);
   }
 
   const std::string& GetName() const { return fName; }
   const std::string& GetConfig() const { return fConfig; }
   const tls::VTankResponse& GetModel() const { return *fModel; }
 
+  /// The tool's errors and warnings for a query at zenith theta and distance r.
+  void CheckQuery(const py::handle& theta, const py::handle& r) const
+  {
+    CheckZenith("theta", theta, fModel->GetThetaMin(), fModel->GetThetaMax(), fName, fOutside);
+    CheckDistance("r", r, fModel->GetRadiusMin(), fModel->GetRadiusMax(), fName, fOutside);
+  }
+
  private:
   std::string fConfig;
   std::string fName;
   std::unique_ptr<const tls::VTankResponse> fModel;
+  const tls::OutsideRange* fOutside = nullptr;  // the registry's, which lives as long as the process
 };
 
 using Arguments3 = std::array<Argument, 3>;
@@ -89,6 +101,7 @@ OfSignal(double (tls::VTankResponse::*query)(double, double, double, unsigned lo
 {
   return
       [query, signalName](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object muons) {
+        t.CheckQuery(theta, r);
         const tls::VTankResponse& model = t.GetModel();
         return Evaluate(Arguments4{{{signalName, signal}, {"theta", theta}, {"r", r}, {"muons", muons}}},
                         [&](const Values4& v) { return (model.*query)(v[0], v[1], v[2], MuonCount(v[3], "muons")); });
@@ -100,6 +113,7 @@ auto
 OfMuons(double (tls::VTankResponse::*query)(double, double, unsigned long) const)
 {
   return [query](const TankResponse& t, py::object theta, py::object r, py::object muons) {
+    t.CheckQuery(theta, r);
     const tls::VTankResponse& model = t.GetModel();
     return Evaluate(Arguments3{{{"theta", theta}, {"r", r}, {"muons", muons}}},
                     [&](const Values3& v) { return (model.*query)(v[0], v[1], MuonCount(v[2], "muons")); });
@@ -144,6 +158,7 @@ AddTankResponse(py::module_& module)
       .def(
           "poisson_pdf",
           [](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object meanMuons) {
+            t.CheckQuery(theta, r);
             const tls::VTankResponse& model = t.GetModel();
             return Evaluate(
                 Arguments4{{{"signal", signal}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
@@ -155,6 +170,7 @@ AddTankResponse(py::module_& module)
           "poisson_cdf",
           [](const TankResponse& t, py::object threshold, py::object theta, py::object r, py::object meanMuons,
              const bool complement) {
+            t.CheckQuery(theta, r);
             const tls::VTankResponse& model = t.GetModel();
             return Evaluate(
                 Arguments4{{{"threshold", threshold}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
@@ -168,6 +184,7 @@ AddTankResponse(py::module_& module)
       .def(
           "poisson_mean_stdev",
           [](const TankResponse& t, py::object theta, py::object r, py::object meanMuons) {
+            t.CheckQuery(theta, r);
             const tls::VTankResponse& model = t.GetModel();
             Broadcast<3> broadcast(Arguments3{{{"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}});
             py::array_t<double> means = broadcast.GetResult();

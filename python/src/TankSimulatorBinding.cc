@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.TankSimulator: photoelectrons from the tabulated tank simulator,
 // drawn from a random stream the object owns.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Geant4TestSupport.h"
 
 #include <tls/DefaultPhysicsList.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The registry lists each family's models in the order its factory or
 // selector compares the names, and what it lists is what they build.
 

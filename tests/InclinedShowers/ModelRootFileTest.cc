@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/ModelRootFile.h>
 #include <RootIO/Hist1D.h>
 #include <RootIO/Hist2D.h>

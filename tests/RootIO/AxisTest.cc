@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Bin numbering, lookup and geometry of an axis, against values worked out
 // by hand with ROOT's TAxis formulas.
 

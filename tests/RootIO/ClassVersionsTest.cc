@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Histograms streamed at the class versions ROOT 5.34 to 6.30 write, with the
 // members a reader does not decode (bin labels, fitted functions, a filled
 // buffer, stats boxes, referenced objects) present: the histogram must read the

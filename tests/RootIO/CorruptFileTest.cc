@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Truncated, corrupted and hostile files give a rootio::Error saying what and
 // where, never a crash, an unbounded allocation or a read outside the data
 // (run under AddressSanitizer to see the last).

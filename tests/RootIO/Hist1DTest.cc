@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Filling, cells and the statistics a one-dimensional histogram reports,
 // checked against sums worked out by hand.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Cell numbering, lookup, filling and statistics of a two-dimensional
 // histogram.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reads the files of RootIOJsrootFixtures with JSROOT and compares every value
 // with the JSON written beside them, exactly (Object.is: -0 and NaN included).
 // Usage: node JsrootCheck.mjs <folder holding node_modules/jsroot> <files folder>

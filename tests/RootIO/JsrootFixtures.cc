@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Writes ROOT files with the Writer, in several compressions, and beside each
 // a JSON file of every value written, for JsrootCheck.mjs to compare with
 // what JSROOT reads. Usage: RootIOJsrootFixtures <output folder>

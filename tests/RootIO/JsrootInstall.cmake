@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs jsroot 7 into JSROOT_DIR with npm (no install scripts run), unless a
 # previous run already did. Fails loudly when npm or the registry is missing,
 # so that the JSROOT cross-check can never pass without having run.

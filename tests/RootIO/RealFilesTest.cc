@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every real file written by ROOT 5.34 to 6.24 and by Geant4's writer, and
 // every histogram key in it, compared with what JSROOT reads from them
 // (expected.json): doubles compared exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Files the Writer produces read back with every value as written, in every
 // compression, and carry the StreamerInfo records ROOT 6 writes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The constants of the tabulated tank simulator: the grids' nodes survive
 // the table-file formats exactly, and the particle names map to their codes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The sampler's fast arithmetic: rounding equal to std::round bit for bit,
 // and the fast decimal logarithm and power within the error TankResponse/
 // FastMath.h gives them against the C library's, over the ranges the sampler

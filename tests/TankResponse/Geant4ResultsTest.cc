@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Geant4-result reader of the tabulated tank simulator: a node's result
 // file read into its records, and a record finished from its histogram.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Grid lookup of the tabulated tank simulator: cells, edge flags and
 // nearest nodes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Photoelectron sampling of the tabulated tank simulator: signal at a
 // fraction, sampling and means over the grid, muon decay, Michel electrons.
 

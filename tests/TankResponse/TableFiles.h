@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TESTS_TANKRESPONSE_TABLEFILES_H
 #define TESTS_TANKRESPONSE_TABLEFILES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The table files of the tabulated tank simulator: writing a particle's
 // records and reading them back, with the checks of a bad table file.
 

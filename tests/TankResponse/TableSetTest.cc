@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Build mode replaces the three table files as one set: written into a
 // fresh folder and exchanged with the old one, so that a refusal, a failure
 // or a kill at any moment leaves the complete old set or the complete new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tabulated tank simulator as a whole: load and build mode, the exit on
 // unreadable or unwritable tables, decay probabilities, record lookup, the
 // particle names and the tank's constants.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TESTS_COMMON_COMMANDLINERUN_H
 #define TESTS_COMMON_COMMANDLINERUN_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs every file of the given folders once through a fuzz target's entry
 // point, without libFuzzer: the committed corpus and the reproducers of past
 // findings become a regression test of the normal build. A finding ends the

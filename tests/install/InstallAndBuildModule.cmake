@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -P script: install the build into a scratch prefix, then use it as
 # module writers and tool users do, with nothing of the source tree but the
 # module example's source:

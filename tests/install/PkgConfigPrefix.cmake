@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -P script: the pkg-config file of a build whose library folder is
 # deeper than lib/ (Debian's lib/<triplet>) still finds its prefix, library
 # and include folders from where it is installed.

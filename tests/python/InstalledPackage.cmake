@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -P script: installs the libraries and the Python package into a
 # scratch prefix, moves the prefix, and imports the package from there with
 # PYTHONPATH alone, from another folder: the module must find the libraries

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Shared pieces of the tests of the Python package orvane.
 
 CTest runs them with PYTHONPATH set to the build tree's copy of the package

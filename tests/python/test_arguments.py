@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The numeric arguments of every evaluation function: broadcast exactly as
 numpy broadcasts, walked in C order whatever the memory layout, any real
 dtype read as float64, and what is no real number refused."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.EMComponent against `orvane em-ratio --json`."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The example script of examples/python runs and writes what it says."""
 
 import subprocess

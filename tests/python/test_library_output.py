@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What the library prints while it works (progress dots, the simulator's
 messages) reaches a Python program's standard error by default, never its
 standard output; "quiet" drops it and "stdout" leaves it where the library

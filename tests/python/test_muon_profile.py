@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.MuonProfile against `orvane muon-profile --json`; arrays are the
 calls made one after the other."""
 

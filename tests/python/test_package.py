@@ -1,7 +1,10 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package as a whole: version, units, the exception classes."""
 
 import math
 import os
+import pathlib
+import re
 import subprocess
 import sys
 
@@ -15,6 +18,23 @@ from conftest import run_orvane
 
 def test_version_is_the_tools():
     assert run_orvane("--version").stdout.split() == ["orvane", orvane.__version__]
+
+
+def test_one_version_in_the_header_the_cmake_package_pkg_config_and_the_changelog():
+    build = pathlib.Path(os.environ["ORVANE_BUILD_DIR"])
+    header = (build / "include" / "OrvaneTools" / "Version.h").read_text()
+    macros = dict(re.findall(r"^#define ORVANETOOLS_VERSION_(\w+) (\S+)$", header, re.M))
+    major, minor, patch = (int(macros[part]) for part in ("MAJOR", "MINOR", "PATCH"))
+    assert macros["STRING"] == f'"{orvane.__version__}"' == f'"{major}.{minor}.{patch}"'
+    assert "#include <OrvaneTools/Version.h>" in (build / "include" / "OrvaneTools.h").read_text()
+
+    cmake_package = (build / "OrvaneToolsConfigVersion.cmake").read_text()
+    assert f'set(PACKAGE_VERSION "{orvane.__version__}")' in cmake_package
+    pkg_config = (build / "OrvaneTools.pc").read_text()
+    assert f"\nVersion: {orvane.__version__}\n" in pkg_config
+    # The newest section of the changelog is the version being built.
+    changelog = (pathlib.Path(os.environ["ORVANE_SOURCE_DIR"]) / "CHANGELOG.md").read_text()
+    assert re.search(r"^## \[([^]]+)\]", changelog, re.M).group(1) == orvane.__version__
 
 
 def test_units_are_the_frameworks():

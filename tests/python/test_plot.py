@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.plot: the data behind each plot are the models' values, the labels
 say what and in which unit, and the command line writes readable files."""
 

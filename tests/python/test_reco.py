@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.reco: the muon-scale likelihood against its formula through the
 package's own folds, the fit and its statuses, seeded simulation, the JSON
 Lines layout and the command line."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.root: real ROOT files against what JSROOT read from them, the
 write -> read round trip, and damaged files."""
 
@@ -33,7 +34,7 @@ def test_real_files_read_as_jsroot_reads_them(name):
             if key["className"] not in HISTOGRAM_CLASSES:
                 continue
             h = f[key["name"]]
-            assert (h.name, h.title, h.kind) == (key["name"], key["title"], key["className"])
+            assert (h.name, h.title, h.classname) == (key["name"], key["title"], key["className"])
             np.testing.assert_array_equal(root_order(h.values(flow=True)), key["contents"])
             for axis, want in zip(h.axes, [key["xaxis"], key.get("yaxis")]):
                 assert axis.nbins == want["nbins"]
@@ -65,6 +66,43 @@ def test_histograms_equal_the_tool(name):
                 np.testing.assert_allclose(axis.widths, np.diff(e), rtol=1e-12)
                 assert np.all((e[:-1] < axis.centers) & (axis.centers < e[1:]))
             assert h.variances().shape == values.shape
+
+
+def plottable_edges(axis):
+    """An axis's edges as Unified Histogram Interface code (mplhep) gets
+    them: from the (lower, upper) pairs of its bins alone."""
+    pairs = np.array([axis[i] for i in range(len(axis))])
+    return np.append(pairs[:, 0], pairs[-1, 1])
+
+
+@pytest.mark.parametrize("name", sorted(EXPECTED))
+def test_histograms_follow_the_unified_histogram_interface(name):
+    with orvane.root.open(REAL_FILES / name) as f:
+        for key, classname in f.classnames().items():
+            if classname not in HISTOGRAM_CLASSES:
+                continue
+            h = f[key]
+            assert (h.kind, h.classname) == ("COUNT", classname)
+            values, variances, counts = h.values(), h.variances(), h.counts()
+            assert values.shape == variances.shape == counts.shape == tuple(len(a) for a in h.axes)
+            weighted = not np.array_equal(h.variances(flow=True), np.abs(h.values(flow=True)))
+            if weighted:  # ROOT kept the squared weights: effective counts
+                with np.errstate(divide="ignore", invalid="ignore"):
+                    np.testing.assert_allclose(counts, np.where(variances > 0, values**2 / variances, 0), rtol=1e-15)
+            else:
+                np.testing.assert_array_equal(counts, values)
+            for axis in h.axes:
+                assert (axis.traits.circular, axis.traits.discrete) == (False, False)
+                np.testing.assert_array_equal(plottable_edges(axis), axis.edges)
+                assert list(axis) == [axis[i] for i in range(len(axis))]
+                assert axis[-1] == axis[len(axis) - 1] and axis.label == axis.title
+                with pytest.raises(IndexError):
+                    axis[len(axis)]
+            flow_values, *flow_edges = h.to_numpy(flow=True)
+            np.testing.assert_array_equal(flow_values, h.values(flow=True))
+            for dimension, (axis, edges) in enumerate(zip(h.axes, flow_edges)):
+                np.testing.assert_array_equal(edges, np.concatenate(([-np.inf], axis.edges, [np.inf])))
+                assert edges.size == flow_values.shape[dimension] + 1
 
 
 def test_cycles_and_subdirectories_have_the_names_the_tool_lists(tmp_path):
@@ -118,7 +156,7 @@ def test_write_then_read_round_trip(tmp_path):
             values, back_edges = f["pdf_n1"].to_numpy()
             np.testing.assert_array_equal(values, counts)
             np.testing.assert_array_equal(back_edges, edges)
-            assert f["pdf_n1"].kind == "TH1D"
+            assert f["pdf_n1"].classname == "TH1D"
             v = f["variable"]
             np.testing.assert_array_equal(v.axes[0].edges, variable)
             np.testing.assert_array_equal(v.variances(), [0.5, 1, 1.5, 2])
@@ -126,7 +164,7 @@ def test_write_then_read_round_trip(tmp_path):
             assert v.mean == pytest.approx(np.average(v.axes[0].centers, weights=[1, 2, 3, 4]), rel=1e-15)
             np.testing.assert_array_equal(f["with_flow"].values(flow=True), flow)
             m = f["maps/theta70/nmu"]
-            assert m.kind == "TH2D"
+            assert m.classname == "TH2D"
             values, back_x, back_y = m.to_numpy()
             np.testing.assert_array_equal(values, grid)
             np.testing.assert_array_equal(back_x, xedges)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.TankResponse against the orvane tool, broadcasting, errors, and
 independent models."""
 

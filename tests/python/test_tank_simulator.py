@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """orvane.TankSimulator: seeded sampling, the tool's numbers, and table
 files that cannot be read (an exception, never the end of the process)."""
 

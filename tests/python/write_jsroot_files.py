@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes ROOT files with orvane.root.write, in several compressions, and
 beside each a JSON file of every value written, in the form that
 tests/RootIO/JsrootCheck.mjs compares with what JSROOT reads.

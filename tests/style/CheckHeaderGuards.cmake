@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -P script: every header's guard is the path it is included by,
 # upper-case, with / and . as _ (utl/Units.h: UTL_UNITS_H); headers outside
 # the include folders framework/ and g4standin/include/ are included by their

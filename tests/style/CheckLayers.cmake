@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -P script: the layers of docs/architecture.md as include rules. A
 # file of a layer includes the headers of the layers below it and of none
 # above it; the model families meet only through tls/; the tool and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Closure of the muon-scale fit in C++: simulates inclined events at one
 // zenith and muon scale with the configured models, fits each, and prints
 // the bias, pulls and resolution. The study the Python command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Track-length moments of parallel straight tracks crossing the tank's water
 // cylinder, and the quartic fit of the second moment that the simple tank
 // response model takes as "ParameterSigma".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
 
 #include <InclinedShowers/ModelRootFile.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 
 #include <tls/ShowerPlaneGeometry.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
 
 #include <InclinedShowers/TankResponse/InstanceConfiguration.h>

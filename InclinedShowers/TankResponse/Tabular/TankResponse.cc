@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
 
 #include <InclinedShowers/TankResponse/InstanceConfiguration.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example ondrel-inter: writes
 // the data files of the interpolated tank response model
 // ("OndrelInterTankResponse"):

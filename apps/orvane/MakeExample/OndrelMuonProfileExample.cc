@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example ondrel-muon-profile:
 // writes a density-map file for the histogram muon profile
 // ("OndrelMuonProfile"): one TH2D per zenith (every 2°) and mapped

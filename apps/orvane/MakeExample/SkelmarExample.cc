@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example skelmar: writes the
 // single-muon signal histograms of the Skelmar model ("p60_1" … "p88_1")
 // for a water tank, from its geometry and photoelectron statistics.

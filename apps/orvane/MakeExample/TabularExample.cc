@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example tabular: writes a data
 // file for the tabular tank response model, the single-muon signal histogram
 // at each node of a grid in zenith angle and distance from the shower axis.

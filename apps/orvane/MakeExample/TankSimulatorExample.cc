@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example tank-simulator: toy Geant4 result files of the
 // tabulated tank simulator for every node of its grids, from which
 // `orvane pe build` makes the table files (examples/TabulatedTankSimulator

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Cost of one S_em/S_mu evaluation through the selector (virtual call, zenith
 // clamp, shared projection) beside the formulas written out plainly in one
 // function (tests/reference/InclinedShowers/EMComponent/), for the simple and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Likelihood evaluations and fits per second of the muon-scale fit for a
 // 30-station event, with the shipped simple tank model, parametric muon
 // profile and EMComponentZor. Beside each, the plain algorithm: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane.TankResponse.pdf over 10^6 points (numpy arrays in, a new array
 // out) beside a plain C++ loop making the same PDF calls on a model built
 // from the same configuration into a ready vector, in one process: the

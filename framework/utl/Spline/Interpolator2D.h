@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_SPLINE_INTERPOLATOR2D_H
 #define UTL_SPLINE_INTERPOLATOR2D_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_SPLINE_UNIFORMAXIS_H
 #define UTL_SPLINE_UNIFORMAXIS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <utl/Spline/VectorInterpolator2D.h>
 
 #include <sys/mman.h>

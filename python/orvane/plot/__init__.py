@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Plots of the models and of ROOT histograms, on matplotlib.
 
 Each function takes a model object (or a histogram) and a matplotlib Axes,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """python3 -m orvane.plot SUBCOMMAND ... -o FILE: the plots of orvane.plot from
 the command line, with the options of the orvane tool's subcommands (angles
 in degrees, distances in m, particle energies in GeV, shower energies in eV).

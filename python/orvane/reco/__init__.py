@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The muon scale of inclined showers: simulate events, fit N19, check closure.
 
     import orvane, orvane.reco as reco

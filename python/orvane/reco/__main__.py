@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """python3 -m orvane.reco simulate|fit|closure: inclined events, their
 muon-scale fits and the closure of the two. Data go to standard output (or
 -o FILE), messages and errors to standard error; an error is one line and

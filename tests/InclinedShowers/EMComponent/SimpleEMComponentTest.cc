@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "EMTestSupport.h"
 
 #include <InclinedShowers/EMComponent/SimpleEMComponent.h>

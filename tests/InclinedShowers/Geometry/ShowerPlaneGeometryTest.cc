@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shower-plane coordinates and the projected field direction, against the
 // same quantities written as projections on the shower-plane axes
 // e1 = (cos θ cos φ, cos θ sin φ, −sin θ) and e2 = (−sin φ, cos φ, 0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tank geometry against the cylinder's exact values and Cauchy's formula.
 
 #include <tls/TankGeometry.h>

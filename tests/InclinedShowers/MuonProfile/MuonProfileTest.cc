@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The selector builds the model its element names and forwards to it.
 
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>

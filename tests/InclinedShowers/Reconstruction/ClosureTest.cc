@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A small closure of the muon-scale fit with the shipped models: the full
 // study (2000 events per point) runs as a command; this one keeps CI fast
 // and catches a simulation and a likelihood that stop agreeing.

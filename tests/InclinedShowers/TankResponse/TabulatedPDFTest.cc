@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/TankResponse/TabulatedPDF.h>
 #include <utl/ErrorLogger.h>
 #include <utl/NonExistentComponentException.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The factory picks the model by the element's exact name.
 
 #include <InclinedShowers/TankResponse/InstanceConfiguration.h>

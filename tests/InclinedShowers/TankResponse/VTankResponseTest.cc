@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Poisson folds: which muon numbers they visit, in which order, where
 // they stop, and what they sum to.
 

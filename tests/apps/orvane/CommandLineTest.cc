@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The orvane command line as a whole: version, the help, the natural
 // mistakes and what they are told, the refused names of 0.1.0, a
 // standard output that cannot be written, and the man page.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Loads the bash completion script of orvane (the file given) and completes
 # typed command lines as bash would, checking what is offered.
 # Usage: CompletionTest.sh <orvane.bash>

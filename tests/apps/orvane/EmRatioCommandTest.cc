@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane em-ratio on the example configurations, against the library.
 
 #include <RootIO/File.h>

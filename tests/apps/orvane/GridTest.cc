@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Grids of values and their bin edges.
 
 #include <Grid.h>

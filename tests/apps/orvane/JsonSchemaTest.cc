@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // docs/json.md is the schema of the JSON output: each of its examples is run
 // as written, and the output must have the example's fields in the same
 // order with the same types (values may differ; an example's arrays may be

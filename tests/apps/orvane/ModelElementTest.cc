@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The hint added to an unknown model class: the known ones and the right command.
 
 #include <ModelElement.h>

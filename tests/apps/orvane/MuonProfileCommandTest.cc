@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane muon-profile on the parametric and the histogram model: a station,
 // a map, JSON, the warnings outside a model's range and the one-line errors.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every subcommand in text, tsv and JSON on the shipped examples: standard
 // output holds only the results (the models' progress, the simulator's
 // messages and the warnings are on standard error), JSON parses with

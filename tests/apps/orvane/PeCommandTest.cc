@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane pe on the committed example tables of the tabulated tank simulator;
 // pe build and make-example tank-simulator on toy data.
 

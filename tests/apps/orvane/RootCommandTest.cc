@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane root ls / dump on the real files: the JSON output lists what JSROOT
 // reads (expected.json), with every number reading back to the same double,
 // and names that are absent or not histograms fail with a message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs the three subcommands that write ROOT files (--root) and writes
 // beside each file a JSON of what it must hold, in the form the JSROOT
 // cross-check compares (tests/RootIO/JsrootCheck.mjs): the values from what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tables in text and tsv, and number formatting.
 
 #include <Table.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane tank-response on the shipped examples: what it prints, on which
 // stream, the one-line errors, several curves, the --root file, and the
 // interpolated model's trigger probability.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <fwk/RandomEngineRegistry.h>
 #include <utl/OrvaneException.h>
 

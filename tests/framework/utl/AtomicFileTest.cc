@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Files and sets of files are replaced whole: a failure or a kill at any
 // moment leaves the complete old version or the complete new one, and the
 // temporaries of a killed writer are removed by the next one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Values found by fuzzing the configuration readers (fuzz/ConfigFuzzer.cc),
 // minimised: a number or count whose product with its unit leaves the type's
 // range is an error naming the element, not infinity, a wrapped-around count

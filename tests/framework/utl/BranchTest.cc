@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The configuration tree: navigation, typed readers, units, and the errors a
 // physicist sees for a bad configuration.
 

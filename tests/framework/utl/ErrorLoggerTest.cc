@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The logger: message layout, severity filter, and whole lines from many threads.
 
 #include <utl/ErrorLogger.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The framework exceptions: message, fixed names, and catching by base.
 
 #include <utl/InvalidConfigurationException.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Statistical helpers against known values.
 
 #include <utl/MathFunctions.h>

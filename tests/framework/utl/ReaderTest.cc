@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Parsing and validating configuration files.
 
 #include <utl/Reader.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Input files are opened without blocking and refused at once unless they
 // are regular files; the reason names what the path is.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One instance per process, built once even when first asked for from
 // several threads at once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Cost of the histogram muon profile on maps of a realistic size (80 x 80
 // bins of 100 m over ±4000 m, zlib level 1 as ROOT writes them): a new
 // shower whose maps are already decoded, a new shower whose maps must be

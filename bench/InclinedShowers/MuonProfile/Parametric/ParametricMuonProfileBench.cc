@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Cost of the parametric muon profile for tables of a realistic size
 // (K = 8, J = 3, M = 6, L = 3): building the local model for a new shower,
 // and one station query on a cached shower. Each is run next to the plain

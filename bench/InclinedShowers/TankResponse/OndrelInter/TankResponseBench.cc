@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The interpolated tank response model on a full-size data file (960
 // histograms of 2860 bins): its construction time and peak memory, and its
 // PDF for 1 to 8 muons, which interpolates only the trace bin holding the

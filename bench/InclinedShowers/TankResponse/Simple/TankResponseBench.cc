@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Folded values per second of the simple model: the library's folds beside
 // the same outward walk over muon numbers as one literal loop (from ⌊μ⌋ up
 // and down together, until a step adds less than 1e-10 of the sum after at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Skelmar table: its Mean and StDev for 1 to 9 muons, answered from the
 // moments computed once at load, beside the literal per-call computation
 // (a full Simpson moment over every bin of both neighbouring angles); the

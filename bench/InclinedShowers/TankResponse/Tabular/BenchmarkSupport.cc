@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "BenchmarkSupport.h"
 
 #include <utl/Reader.h>

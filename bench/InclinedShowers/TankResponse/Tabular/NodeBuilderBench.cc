@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Time and memory of building the tabular model's tables from the example
 // data (15 zeniths × 8 distances, NMuons = 30, 200-bin histograms), against
 // the machine's peak and the plain triple loop:

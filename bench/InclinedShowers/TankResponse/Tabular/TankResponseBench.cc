@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Calls per second of the tabular model's CDF, PDF and Poisson-folded PDF on
 // the example tables, next to a plain evaluation: the same formulas read
 // straight from the tables, every step recomputed per call: the

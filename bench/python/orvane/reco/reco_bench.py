@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Likelihood evaluations and fits per second for the 30-station event of
 MuonScaleFitBench, in C++ (that program, run here) and through
 orvane.reco, side by side in one run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reads density-map files of orvane make-example ondrel-muon-profile with
 // JSROOT, an independent ROOT reader, and checks every map against the
 // density law written out again here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The histogram muon profile on small density files written by the tests:
 // the grid and azimuth mapping, the maps chosen for a shower, the
 // interpolation inside the maps and the extrapolation beyond them, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Row-major strides and the conversion between linear positions and indices.
 
 #include <InclinedShowers/MuonProfile/Parametric/IndexProcessor.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The parametric muon profile: how its tables are read, its auxiliary
 // functions, its per-shower cache, and its results against an independent
 // evaluation (fixtures/reference_values.py, a direct transcription of the

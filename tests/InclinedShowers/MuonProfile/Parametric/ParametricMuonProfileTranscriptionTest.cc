@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The parametric muon profile against its plain transcription
 // (tests/reference/InclinedShowers/MuonProfile/Parametric/
 // PlainParametricMuonProfile.h): every term formed on its own and summed in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The model on the data of the example generator: the files are complete and
 // the numbers follow the tank physics the generator put in.
 

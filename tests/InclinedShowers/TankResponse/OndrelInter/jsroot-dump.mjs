@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reads every histogram of the interpolated model's example data file with
 // JSROOT and writes what it found as JSON, for the C++ side to compare:
 //   node jsroot-dump.mjs <jsroot module folder> <file.root> <out.json>

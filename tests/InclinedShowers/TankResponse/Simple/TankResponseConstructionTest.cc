@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Building the one simple model: a configuration with too few coefficients
 // is rejected and leaves no instance behind, so a good one can follow.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The simple model: its Gaussian, the mean correction's coefficient order,
 // the width law, and the checks of its configuration.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <tls/TankGeometry.h>
 #include <tls/TankResponseFactory.h>
 #include <tls/VTankResponse.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "SkelmarFixture.h"
 
 #include <RootIO/Hist1D.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/TankResponse/Skelmar/SkelmarTable.h>
 #include <utl/NoDataForModelException.h>
 #include <utl/NonExistentComponentException.h>

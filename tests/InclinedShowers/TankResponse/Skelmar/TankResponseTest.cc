@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/TankResponse/Skelmar/TankResponse.h>
 #include <tls/TankResponseFactory.h>
 #include <utl/MathFunctions.h>

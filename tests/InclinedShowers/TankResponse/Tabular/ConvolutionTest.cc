@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every version of the tabular model's convolution that this CPU runs gives
 // the plain sums bit for bit: tiles that end inside the output, inputs
 // shorter than a tile, zeros at the ends and inside, and products below

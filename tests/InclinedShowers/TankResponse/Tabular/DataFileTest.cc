@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tabular model's data file (DataFile.h): its entries and grid as read,
 // and every malformed file rejected with a message naming the file, the entry
 // and the problem, through the model built from it.

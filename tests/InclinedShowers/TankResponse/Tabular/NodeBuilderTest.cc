@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tables of the tabular model's nodes (NodeBuilder.h) against sums by
 // hand and the plain convolution, bit for bit, for any number of threads and
 // histogram totals near the ends of the double range; read from private

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tabular model (TankResponse.h): its configuration, and the evaluation
 // of its tables between the grid nodes, at their edges and beyond NMuons.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every generator says on standard error what it wrote (the files, their
 // sizes, what is in them) and writes nothing on standard output.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example ondrel-inter: arguments that would make NaN tables are
 // refused before any file is touched, and each of the three files is
 // replaced whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example ondrel-muon-profile: settings the density maps cannot
 // have are refused with one line before anything is written (the maps
 // themselves are checked by JSROOT, tests/InclinedShowers/MuonProfile/Ondrel).

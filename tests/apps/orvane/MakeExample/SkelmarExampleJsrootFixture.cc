@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Puts a copy of a Skelmar data file into a folder, with beside it a JSON of
 // every value our reader finds in it, in the form the JSROOT cross-check of
 // the ROOT-file layer compares (tests/RootIO/JsrootCheck.mjs).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example skelmar: the single-muon histograms of the Skelmar
 // model, from the tank geometry.
 

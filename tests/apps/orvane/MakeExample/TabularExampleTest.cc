@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example tabular: the generator writes the shipped example data
 // file, and the model built on its output has the physics it assumes.
 

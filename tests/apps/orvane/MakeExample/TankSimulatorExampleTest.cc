@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // orvane make-example tank-simulator and orvane pe build remake the
 // committed example tables of the tabulated tank simulator byte for byte.
 
