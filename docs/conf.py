@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Sphinx configuration of the libOrvaneTools documentation. The build
 # (docs/CMakeLists.txt, target "docs") passes what comes from the build tree
 # through the environment: the Doxygen XML of the headers, the orvane tool

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Doxygen input filter: the headers' /// comments show configuration
 elements as XML (<NMuons> 30 </NMuons>), which Doxygen would take for HTML
 tags; their < are escaped so that the comments read as written. A trailing

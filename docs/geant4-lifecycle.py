@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Draws the life of Geant4's run manager under tls::Geant4Manager with two
 simulation modules (docs/geant4-lifecycle.png on the Geant4 page).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target for the events orvane.reco reads: what an events file
 // (JSON Lines, read by orvane.reco.read_events) or the underscore API
 // (_orvane._reco_fit) hands to C++ as an event, checked and fitted with the

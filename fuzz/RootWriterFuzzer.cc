@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target for what orvane.root.write hands to C++
 // (orvane::python::WriteHistograms): histograms of any names, titles,
 // directories, edges, contents and sums of squared weights, in any

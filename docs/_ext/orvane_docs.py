@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Directives of the libOrvaneTools documentation.
 
 ``configuration-reference`` renders a model's configuration elements from

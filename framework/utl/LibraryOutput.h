@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UTL_LIBRARYOUTPUT_H
 #define UTL_LIBRARYOUTPUT_H
 

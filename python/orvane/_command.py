@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What the package's commands (python3 -m orvane.plot, python3 -m
 orvane.reco, ...) share: files written whole or not at all, argument types
 that refuse what the library would narrow or turn into NaN, and a main that

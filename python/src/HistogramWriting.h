@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef PYTHON_SRC_HISTOGRAMWRITING_H
 #define PYTHON_SRC_HISTOGRAMWRITING_H
 

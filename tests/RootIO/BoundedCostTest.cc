@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What a crafted file can make the reader and the writer spend is bounded by
 // the file: a compressed list of keys may not unpack to more keys than the
 // file has room for, and listing or writing many directories costs time in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the simulator prints goes through utl::LibraryOutput, and its process
 // end through utl::EndProcess.
 

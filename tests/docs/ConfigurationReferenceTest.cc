@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The configuration reference of the documentation lists, for every model,
 // exactly the elements its constructor asks the configuration tree for:
 // each example configuration is built with a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The built documentation site as a reader's browser shows it: the front
 page and a model page, opened in headless Chromium, render with their
 title, the navigation and a figure, from the DOM Chromium built (--dump-dom)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """python3 -m orvane.reco and python3 -m orvane.plot keep their promise for
 every input: a failure is one line on standard error, exit status 1 (2 for
 a mistake in the command line), nothing on standard output, no file."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """One table of numbers (tests/data/number-cases.json) checked against every
 entry point that takes them: the Python package, the orvane tool, and the
 commands python3 -m orvane.plot and python3 -m orvane.reco. (The library's

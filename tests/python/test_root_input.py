@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What reaches the ROOT writer and reader from Python: refused with an
 exception where C++ would read past a vector (the underscore API too),
 written only as deep as the reader reads, and names that are not UTF-8

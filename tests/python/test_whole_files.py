@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Every file the package's commands write is whole or absent: a kill at
 any moment, or a failed write, leaves the old file or the whole new one and
 no temporary beside it (the next writer removes what a killed one left)."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <InclinedShowers/TankResponse/Tabular/TableCache.h>
 
 #include <utl/AtomicFile.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's column of the table of numbers that every entry point takes
 // or refuses alike (tests/data/number-cases.json; the Python package, the
 // orvane tool and the package's commands are checked against the same table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tabular model's table cache file (TableCache.h): a model that maps a
 // cache has the full build's tables bit for bit; a cache that does not
 // belong to the data, the NMuons or the library version, or that is cut
