@@ -300,6 +300,9 @@ Run(std::ostream& out, const TankResponseOptions& options)
                      ", beyond which the Poisson fold falls short");
   RequireFinite(options.fThetaDegrees, "--theta");
   RequireFinite(options.fRadius, "--r");
+  if (options.fRadius < 0)
+    throw UsageError("--r " + FormatNumber(options.fRadius) +
+                     " m is negative: a distance from the shower axis is 0 or more [m]");
   for (const double s : options.fSignals)
     RequireFinite(s, "--signal");
   if (!options.fRoot.empty() && (options.fTable.empty() || !options.fSignals.empty()))
