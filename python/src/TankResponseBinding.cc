@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ScalarMethod.h"
 
 #include <tls/TankResponseFactory.h>
 #include <tls/VTankResponse.h>
@@ -95,6 +96,41 @@ OfMuons(double (tls::VTankResponse::*query)(double, double, unsigned long) const
   };
 }
 
+// The scalar fast path of PDF, CDF, Mean and StDev (ScalarMethod.h): the
+// same calls as OfSignal's and OfMuons's for one point.
+template <double (tls::VTankResponse::*Query)(double, double, double, unsigned long) const>
+struct OfSignalScalar {
+  static constexpr std::size_t kArguments = 4;
+  using Bound = TankResponse;
+  static double Call(const TankResponse& t, const Values4& v)
+  {
+    return (t.GetModel().*Query)(v[0], v[1], v[2], MuonCount(v[3], "muons"));
+  }
+};
+
+template <double (tls::VTankResponse::*Query)(double, double, unsigned long) const>
+struct OfMuonsScalar {
+  static constexpr std::size_t kArguments = 3;
+  using Bound = TankResponse;
+  static double Call(const TankResponse& t, const Values3& v)
+  {
+    return (t.GetModel().*Query)(v[0], v[1], MuonCount(v[2], "muons"));
+  }
+};
+
+struct PdfScalar : OfSignalScalar<&tls::VTankResponse::PDF> {
+  static constexpr const char* kName = "pdf";
+};
+struct CdfScalar : OfSignalScalar<&tls::VTankResponse::CDF> {
+  static constexpr const char* kName = "cdf";
+};
+struct MeanScalar : OfMuonsScalar<&tls::VTankResponse::Mean> {
+  static constexpr const char* kName = "mean";
+};
+struct StDevScalar : OfMuonsScalar<&tls::VTankResponse::StDev> {
+  static constexpr const char* kName = "stdev";
+};
+
 }  // namespace
 
 const tls::VTankResponse&
@@ -106,7 +142,8 @@ TankResponseModel(const py::handle& tankResponse)
 void
 AddTankResponse(py::module_& module)
 {
-  py::class_<TankResponse>(module, "TankResponse", kClassDoc)
+  py::class_<TankResponse> tankResponse(module, "TankResponse", kClassDoc);
+  tankResponse
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
       .def_property_readonly("name", &TankResponse::GetName, "The model's element name, e.g. \"TabularTankResponse\".")
       .def_property_readonly(
@@ -170,6 +207,10 @@ AddTankResponse(py::module_& module)
       .def("__repr__", [](const TankResponse& t) {
         return "<orvane.TankResponse " + t.GetName() + " from " + t.GetConfig() + ">";
       });
+  ScalarMethod<PdfScalar>::Install(tankResponse);
+  ScalarMethod<CdfScalar>::Install(tankResponse);
+  ScalarMethod<MeanScalar>::Install(tankResponse);
+  ScalarMethod<StDevScalar>::Install(tankResponse);
 }
 
 }  // namespace orvane::python
