@@ -109,8 +109,7 @@ void
 CheckZenith(const char* const argument, const py::handle& theta, const double low, const double high,
             const std::string& model, const tls::OutsideRange* const outside, const bool sayEdge)
 {
-  constexpr double kNoZenith = 2;  // rad: 115 deg, below the horizon; 2 deg taken for radians is above it
-  const Outside degrees = Scan(theta, -std::numeric_limits<double>::infinity(), std::nextafter(kNoZenith, 0.0));
+  const Outside degrees = Scan(theta, -std::numeric_limits<double>::infinity(), std::nextafter(kNoZenithFrom, 0.0));
   if (degrees.fCount)
     throw py::value_error(std::string(argument) + " " + ShortNumber(degrees.fFirst, 6) +
                           " rad is not a zenith (2 rad or more): did you mean degrees? multiply by orvane.units.deg");

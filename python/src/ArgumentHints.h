@@ -20,6 +20,10 @@
 
 namespace orvane::python {
 
+/// Zeniths from this on [rad] are refused as degrees taken for radians: 2
+/// rad is 115 deg, below the horizon, and 2 deg is above it.
+inline constexpr double kNoZenithFrom = 2;
+
 /// Adds orvane.RangeWarning (a UserWarning) to the module.
 void AddRangeWarning(pybind11::module_& module);
 

@@ -8,6 +8,7 @@
 #include "ConfigElement.h"
 #include "ModelDocs.h"
 #include "ReleasedGil.h"
+#include "ScalarMethod.h"
 
 #include <tls/TankResponseFactory.h>
 #include <tls/VTankResponse.h>
@@ -41,6 +42,14 @@ class TankResponse {
   const std::string& GetName() const { return fName; }
   const std::string& GetConfig() const { return fConfig; }
   const tls::VTankResponse& GetModel() const { return *fModel; }
+
+  /// True when a query at zenith `theta` [rad] and distance `r` [m] draws
+  /// none of CheckQuery's errors or warnings (NaN is not quiet).
+  bool IsQuietQuery(const double theta, const double r) const
+  {
+    return theta >= fModel->GetThetaMin() && theta <= fModel->GetThetaMax() && theta < kNoZenithFrom &&
+           r >= fModel->GetRadiusMin() && r <= fModel->GetRadiusMax() && r >= 0;
+  }
 
   /// The tool's errors and warnings for a query at zenith theta and distance r.
   void CheckQuery(const py::handle& theta, const py::handle& r) const
@@ -120,6 +129,43 @@ OfMuons(double (tls::VTankResponse::*query)(double, double, unsigned long) const
   };
 }
 
+// The scalar fast path of PDF, CDF, Mean and StDev (ScalarMethod.h): the
+// same calls as OfSignal's and OfMuons's for one point.
+template <double (tls::VTankResponse::*Query)(double, double, double, unsigned long) const>
+struct OfSignalScalar {
+  static constexpr std::size_t kArguments = 4;
+  using Bound = TankResponse;
+  static bool Quiet(const TankResponse& t, const Values4& v) { return t.IsQuietQuery(v[1], v[2]); }
+  static double Call(const TankResponse& t, const Values4& v)
+  {
+    return (t.GetModel().*Query)(v[0], v[1], v[2], MuonCount(v[3], "muons"));
+  }
+};
+
+template <double (tls::VTankResponse::*Query)(double, double, unsigned long) const>
+struct OfMuonsScalar {
+  static constexpr std::size_t kArguments = 3;
+  using Bound = TankResponse;
+  static bool Quiet(const TankResponse& t, const Values3& v) { return t.IsQuietQuery(v[0], v[1]); }
+  static double Call(const TankResponse& t, const Values3& v)
+  {
+    return (t.GetModel().*Query)(v[0], v[1], MuonCount(v[2], "muons"));
+  }
+};
+
+struct PdfScalar : OfSignalScalar<&tls::VTankResponse::PDF> {
+  static constexpr const char* kName = "pdf";
+};
+struct CdfScalar : OfSignalScalar<&tls::VTankResponse::CDF> {
+  static constexpr const char* kName = "cdf";
+};
+struct MeanScalar : OfMuonsScalar<&tls::VTankResponse::Mean> {
+  static constexpr const char* kName = "mean";
+};
+struct StDevScalar : OfMuonsScalar<&tls::VTankResponse::StDev> {
+  static constexpr const char* kName = "stdev";
+};
+
 }  // namespace
 
 const tls::VTankResponse&
@@ -132,7 +178,8 @@ void
 AddTankResponse(py::module_& module)
 {
   static const std::string doc = WithModelNames(kClassDoc, tls::ModelFamily::eTankResponse);
-  py::class_<TankResponse>(module, "TankResponse", doc.c_str())
+  py::class_<TankResponse> tankResponse(module, "TankResponse", doc.c_str());
+  tankResponse
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
       .def_readonly_static("MAX_MEAN_MUONS", &tls::VTankResponse::kMaxFoldedMeanMuons,
                            "The largest mean_muons the Poisson folds take (2e4).")
@@ -204,6 +251,10 @@ AddTankResponse(py::module_& module)
       .def("__repr__", [](const TankResponse& t) {
         return "<orvane.TankResponse " + t.GetName() + " from " + t.GetConfig() + ">";
       });
+  ScalarMethod<PdfScalar>::Install(tankResponse);
+  ScalarMethod<CdfScalar>::Install(tankResponse);
+  ScalarMethod<MeanScalar>::Install(tankResponse);
+  ScalarMethod<StDevScalar>::Install(tankResponse);
 }
 
 }  // namespace orvane::python

@@ -131,8 +131,14 @@ def test_scalar_calls_give_the_broadcast_value_in_every_spelling(case):
             value = getattr(model, method)(*spelling)
             assert type(value) is float and value == expected, (method, spelling)
     assert model.mean(1.2, 600.0, 3) == model.mean([1.2], 600.0, 3)[0]
+    assert model.stdev(1.2, 600.0, 3) == model.stdev([1.2], 600.0, 3)[0]
+    assert model.pdf(muons=3, r=600.0, theta=1.2, signal=2.5) == model.pdf(2.5, 1.2, 600.0, 3)
     with pytest.raises(TypeError):
         model.pdf(None, 1.2, 600.0, 3)
+    with pytest.raises(TypeError):
+        model.pdf(2.5, 1.2, 600.0)
+    with pytest.raises(TypeError):
+        type(model).pdf(object(), 2.5, 1.2, 600.0, 3)
     with pytest.raises(ValueError, match="muons must be whole numbers >= 0"):
         model.pdf(2.5, 1.2, 600.0, 2 ** 70)
 

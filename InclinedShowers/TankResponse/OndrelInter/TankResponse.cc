@@ -14,11 +14,18 @@
 
 #include <boost/multi_array.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace OndrelInterTankResponseNS {
 
@@ -65,6 +72,54 @@ WarnOfOtherBinWidth(const std::string& path, const std::string& name, const doub
   message << "histogram " << name << " in " << path << " has bins of another width than the " << firstWidth
           << " VEM of thPmt_60_0_0; every trace is read with bins of " << width << " VEM";
   ORVANE_WARNING(message);
+}
+
+// The 15 x 8 histograms of `muons` muons, zenith-major (zenith nodes from
+// `thetaMinDeg` in steps of 2°), read by a few
+// threads at once (rootio::File serves several threads): inflating them is
+// most of the model's set-up. A histogram that cannot be had leaves its
+// error in its slot, thrown by the caller in reading order, so that the
+// error is that of the first bad histogram as a reading one by one would
+// find it.
+struct HistogramSlot {
+  std::unique_ptr<rootio::Hist1D> fHistogram;
+  std::exception_ptr fError;
+};
+
+std::vector<HistogramSlot>
+ReadMuonNumber(const rootio::File& file, const std::string& path, const unsigned long muons, const int thetaMinDeg)
+{
+  std::vector<HistogramSlot> slots(kNZenith * kNDistance);
+  std::atomic<std::size_t> next(0);
+  const auto work = [&] {
+    for (std::size_t k = next.fetch_add(1); k < slots.size(); k = next.fetch_add(1)) {
+      const int ze = static_cast<int>(k) / kNDistance;
+      const int rr = static_cast<int>(k) % kNDistance;
+      const std::string name = TankResponse::HistogramName(muons, thetaMinDeg + 2 * ze, rr);
+      try {
+        slots[k].fHistogram = tls::RequireModelHistogram<rootio::Hist1D, utl::NoDataForModelException>(
+            file, name, "ERROR: Histogram " + name + " in " + path + " cannot be read",
+            "ERROR: Histogram " + name + " not found in " + path + "\n");
+      } catch (...) {
+        slots[k].fError = std::current_exception();
+      }
+    }
+  };
+  // A few: the threads start for each muon number, and the inflation of
+  // 120 histograms is over in milliseconds.
+  const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  std::vector<std::thread> team;
+  for (unsigned t = 0; t < helpers; ++t) {
+    try {
+      team.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads do the work
+    }
+  }
+  work();
+  for (std::thread& thread : team)
+    thread.join();
+  return slots;
 }
 
 /// The data file named by a child, relative to the configuration's folder.
@@ -157,14 +212,15 @@ TankResponse::ReadHistograms(const std::string& path)
 
   fOndrelTankModel.reserve(GetMaxMuonNumber());
   for (unsigned long nmu = 1; nmu <= GetMaxMuonNumber(); ++nmu) {
+    std::vector<HistogramSlot> slots = ReadMuonNumber(*file, path, nmu, GetThetaMinDeg());
     for (int ze = 0; ze < kNZenith; ++ze) {
       const int thetaDeg = GetThetaMinDeg() + 2 * ze;
       for (int rr = 0; rr < kNDistance; ++rr) {
         const std::string name = HistogramName(nmu, thetaDeg, rr);
-        const std::unique_ptr<rootio::Hist1D> histogram =
-            tls::RequireModelHistogram<rootio::Hist1D, utl::NoDataForModelException>(
-                *file, name, "ERROR: Histogram " + name + " in " + path + " cannot be read",
-                "ERROR: Histogram " + name + " not found in " + path + "\n");
+        HistogramSlot& slot = slots[std::size_t(ze) * kNDistance + std::size_t(rr)];
+        if (slot.fError)
+          std::rethrow_exception(slot.fError);
+        const std::unique_ptr<rootio::Hist1D> histogram = std::move(slot.fHistogram);
 
         const int nBins = TraceBinCount(*histogram, name, path);
         const double width = histogram->GetBinWidth(1);

@@ -8,6 +8,7 @@
 #include <utl/LibraryOutput.h>
 #include <utl/MathFunctions.h>
 
+#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace TabularTankResponseNS {
@@ -381,22 +384,54 @@ NodeTables::RequireAll() const
   std::stable_sort(order.begin(), order.end(), [&](const std::size_t a, const std::size_t b) {
     return entries[a].fPDF.size() > entries[b].fPDF.size();
   });
+  // The tables' memory is taken here, in one thread, before the team
+  // starts: allocated by many threads at once, the heaps' growth serialised
+  // them in the kernel. The pages are touched by the thread that fills them.
+  // Only levels not built yet, which no query reads, under the node's lock,
+  // as queries may be building other levels of it meanwhile.
+  for (const std::size_t e : order) {
+    const DataEntry& entry = entries[e];
+    const std::size_t k = entry.fIX * fNY + entry.fIY;
+    const std::lock_guard<std::mutex> lock(fNodes[k].fMutex);
+    std::vector<double>* const levels = &fCdf[entry.fIX][entry.fIY][0];
+    for (std::size_t m = fReady[k].load(std::memory_order_relaxed); m < fNMuons; ++m)
+      levels[m].reserve((m + 1) * entry.fPDF.size() + 1);
+  }
   // One slot per entry for an exception (an allocation failure, a table
-  // leaving the double range), which must not leave the parallel region;
-  // every entry is tried, so that the error reported is that of the first
-  // bad entry in the file whichever threads took which.
+  // leaving the double range), which must not end a worker; every entry is
+  // tried, so that the error reported is that of the first bad entry in the
+  // file whichever threads took which.
   const std::size_t nOrder = order.size();
   std::vector<std::exception_ptr> failures(entries.size());
-#pragma omp parallel for schedule(dynamic, 1)
-  for (std::size_t k = 0; k < nOrder; ++k) {
-    const DataEntry& entry = entries[order[k]];
+  std::atomic<std::size_t> next(0);
+  const auto work = [&] {
+    for (std::size_t k = next.fetch_add(1); k < nOrder; k = next.fetch_add(1)) {
+      const DataEntry& entry = entries[order[k]];
+      try {
+        utl::LibraryOutput() << '.' << std::flush;
+        Require(entry.fIX, entry.fIY, fNMuons);
+      } catch (...) {
+        failures[order[k]] = std::current_exception();
+      }
+    }
+  };
+  // The team: OpenMP's size (OMP_NUM_THREADS, omp_set_num_threads), but
+  // plain threads that end when the nodes run out. An OpenMP team's idle
+  // threads spin at the closing barrier for milliseconds, and on a shared
+  // machine that spinning took the cores from the team's own working
+  // threads: 15 threads built slower than 4. The calling thread works too.
+  const std::size_t team = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, omp_get_max_threads())), nOrder);
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < team; ++t) {
     try {
-      utl::LibraryOutput() << '.' << std::flush;
-      Require(entry.fIX, entry.fIY, fNMuons);
-    } catch (...) {
-      failures[order[k]] = std::current_exception();
+      workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: fewer do the work
     }
   }
+  work();
+  for (std::thread& worker : workers)
+    worker.join();
   utl::LibraryOutput() << '\n' << std::flush;
   for (const std::exception_ptr& failure : failures)
     if (failure)

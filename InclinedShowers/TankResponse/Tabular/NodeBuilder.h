@@ -63,8 +63,9 @@ class NodeTables {
     if (fReady[ix * fNY + iy].load(std::memory_order_acquire) < n)
       Extend(ix * fNY + iy, n);
   }
-  /// Every level of every node, in one OpenMP parallel region, the nodes
-  /// handed out one at a time, the longest histograms first. Prints
+  /// Every level of every node, on a team of omp_get_max_threads() threads
+  /// (the caller among them), the nodes handed out one at a time, the
+  /// longest histograms first. Prints
   /// "TabularTankResponse convolving", a "." per node still to build and an
   /// end of line on standard output. Of several bad entries, throws for the
   /// first in the file.

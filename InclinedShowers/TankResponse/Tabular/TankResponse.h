@@ -49,13 +49,11 @@
 /// the file again, atomically (a reader sees the whole file or none). A
 /// cache that cannot be written is warned about and the model works without.
 ///
-/// The full build runs in one OpenMP parallel region over the nodes, using
-/// the runtime's default team size (OMP_DYNAMIC=true lets it shrink the team
-/// on a busy machine), the nodes handed out one at a time, the longest
-/// first; the convolutions run in the widest vector instructions the CPU
-/// has (ORVANE_TABULAR_KERNEL=baseline|avx2|avx512 asks for a narrower
-/// one). The tables do not depend on either choice, bit for bit. After
-/// construction the model is read-only and may be evaluated from several
+/// The full build runs on a team of OpenMP's default size (OMP_NUM_THREADS,
+/// omp_set_num_threads), plain threads that end when the nodes run out
+/// rather than spin, the nodes handed out one at a time, the longest first; the convolutions run in the widest vector
+/// instructions the CPU has (ORVANE_TABULAR_KERNEL=baseline|avx2|avx512 asks for a narrower one). The tables do not
+/// depend on either choice, bit for bit. After construction the model is read-only and may be evaluated from several
 /// threads at once.
 
 #include <tls/VTankResponse.h>

@@ -111,12 +111,13 @@ Vectorised(benchmark::State& state, const Model* model)
 // time per call is that of an iteration over its 1000 items.
 constexpr int kCallsPerLoop = 1000;
 
+// Made for each run rather than kept in a static, which would outlive the
+// interpreter and be released after it.
 py::object
 ScalarLoop()
 {
-  static py::object loop = [] {
-    py::dict scope;
-    py::exec(R"(
+  py::dict scope;
+  py::exec(R"(
 import time
 def loop(pdf, signal, theta, r, muons, calls):
     start = time.perf_counter()
@@ -124,10 +125,8 @@ def loop(pdf, signal, theta, r, muons, calls):
         pdf(signal, theta, r, muons)
     return time.perf_counter() - start
 )",
-             scope);
-    return scope["loop"];
-  }();
-  return loop;
+           scope);
+  return scope["loop"];
 }
 
 py::tuple

@@ -68,7 +68,11 @@ Access::Pointer
 BuildQuietly(const utl::Branch& configuration)
 {
   const QuietStdout quiet;
-  return Access::Build(configuration);
+  // The whole construction: every table, as at configuration time (the
+  // model otherwise builds a node's tables when a query first needs them).
+  Access::Pointer model = Access::Build(configuration);
+  model->BuildAllTables();
+  return model;
 }
 
 std::vector<Node>

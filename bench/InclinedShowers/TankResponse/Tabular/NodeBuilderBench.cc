@@ -13,7 +13,9 @@
 //                    PlainLevels.h)
 //   Kernel/<set>     the convolution kernel alone on every level of every
 //                    node, for each instruction set this CPU runs
-//   Build/<threads>  the whole construction on 1, 2, 4, 8 and all cores
+//   Build/<threads>  the whole construction, every table built (the
+//                    BuildAllTables way), on 1, 2, 4, 8, all cores but one,
+//                    all cores, and (0) the default team
 // The peak is 8 multiply-adds per cycle and core: AVX2's 4 lanes on two
 // multiply and two add pipes (or two FMA pipes used for one or the other),
 // times the clock measured here. Every rate counts the m·n² products of
@@ -216,14 +218,16 @@ Build(benchmark::State& state)
   const int threads = static_cast<int>(state.range(0));
   const utl::Branch configuration = bench::ExampleConfiguration();
   const int saved = omp_get_max_threads();
-  omp_set_num_threads(threads);
+  // 0: the default team.
+  if (threads > 0)
+    omp_set_num_threads(threads);
   for (auto _ : state) {
     auto model = bench::BuildQuietly(configuration);
     benchmark::DoNotOptimize(model.get());
   }
   omp_set_num_threads(saved);
   state.SetLabel(TabularTankResponseNS::KernelName(TabularTankResponseNS::DefaultKernel()));
-  state.counters["threads"] = threads;
+  state.counters["threads"] = threads > 0 ? threads : saved;
   state.counters["MAC/s"] = benchmark::Counter(MultiplyAdds(Nodes()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(Build)
@@ -231,7 +235,9 @@ BENCHMARK(Build)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(omp_get_num_procs() - 1)
     ->Arg(omp_get_num_procs())
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1);
@@ -337,11 +343,12 @@ main(int argc, char** argv)
           std::printf("  kernel %-8s alone: %.2f GMAC/s, %.1f %% of one core's peak\n", run.report_label.c_str(),
                       rate(run) / 1e9, 100 * rate(run) / peak);
         });
-  for (const int threads : {1, 2, 4, 8, omp_get_num_procs()}) {
+  for (const int threads : {1, 2, 4, 8, omp_get_num_procs() - 1, omp_get_num_procs(), 0}) {
     const std::string name = "Build/" + std::to_string(threads) + "/min_time:1.000/real_time";
     reporter.Compare({{"", name, "Build/1/min_time:1.000/real_time"}},
                      [&](const std::string&, const auto& run, const auto& one) {
-                       std::printf("  %2d threads: %8.1f ms, %.2f GMAC/s, speed-up %.2f\n", threads,
+                       std::printf("  %2d threads%s: %8.1f ms, %.2f GMAC/s, speed-up %.2f\n",
+                                   threads > 0 ? threads : omp_get_max_threads(), threads > 0 ? "" : " (default)",
                                    run.GetAdjustedRealTime(), rate(run) / 1e9, rate(run) / rate(one));
                      });
   }

@@ -270,7 +270,9 @@ TEST(TabularTableCache, KillWhileWritingLeavesNoneOrAWholeFile)
     ++whole;
   }
   EXPECT_GT(whole, 0);
-  // No temporary is left behind once the next writer has tidied up.
+  // No temporary is left behind once the next writer has tidied up (one
+  // of the two builds rewrites the cache, whichever version it holds).
+  InChild([&] { build(1); });
   InChild([&] { build(0); });
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     EXPECT_EQ(entry.path().filename().string().find(".tabular_kill.cache.tmp"), std::string::npos) << entry.path();
