@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef PYTHON_SRC_SCALARMETHOD_H
 #define PYTHON_SRC_SCALARMETHOD_H
 
