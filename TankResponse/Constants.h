@@ -94,6 +94,12 @@ inline constexpr double kMichelMeanPe = 22.0564;
 /// The random number that asks for the mean instead of a sample.
 inline constexpr double kMeanRequest = -100;
 
+/// The largest photoelectron number a caller counts as a whole number:
+/// far above any tank's signal, and below 2^63, beyond which converting the
+/// sample to a 64-bit integer is undefined. Larger (or NaN) samples come
+/// only from tables extrapolated far outside their grid; callers refuse them.
+inline constexpr double kMaxCountablePe = 1e15;
+
 }  // namespace TabulatedTankSimulatorNS
 
 #endif

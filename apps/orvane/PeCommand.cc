@@ -6,10 +6,14 @@
 //   orvane pe build --data DIR [--allow-missing]
 //
 // Toy Geant4 result files to build from come from `orvane make-example
-// tank-simulator` (formerly `pe generate`, still accepted).
+// tank-simulator`.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "OutputFormat.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
@@ -54,8 +58,6 @@ struct PeOptions {
 
 // Each sample costs a few table lookups; beyond this a run takes minutes.
 constexpr long kMaxSamples = 100000000;
-// Photoelectron numbers are counted as longs; the tables hold ints.
-constexpr double kMaxPhotoelectrons = 1e15;
 
 std::string
 TableFile(const std::string& data, const int itype)
@@ -179,7 +181,7 @@ DrawSamples(const tts::TankResponse& simulator, const PeOptions& options, const 
       f = uniform(engine);
     const double pe = simulator.GetPe(options.fEnergy, theta, itype, f, decayed, outside);
     // Counted as a long only when it is one (a NaN converted is undefined).
-    if (!(std::fabs(pe) <= kMaxPhotoelectrons))
+    if (!(std::fabs(pe) <= tts::kMaxCountablePe))
       throw std::runtime_error("the tables give " + FormatNumber(pe) + " photoelectrons for the random number " +
                                FormatNumber(f) + "; they cannot be sampled here");
     ++samples.fHistogram[static_cast<long>(pe)];
@@ -378,9 +380,6 @@ AddPeCommand(CLI::App& application, std::ostream& out)
                   "Write the tables even when node files are missing, unreadable, cut short or empty (those "
                   "nodes stay empty); without it such a build keeps the old tables and fails");
   build->callback([options]() { RunBuild(*options); });
-
-  // The generator's former name, kept for scripts; not listed.
-  AddTankSimulatorExample(*pe, "generate")->group("");
 }
 
 }  // namespace orvane

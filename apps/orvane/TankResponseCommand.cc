@@ -10,8 +10,14 @@
 // --root writes each curve on the --table grid as TH1D pdf_<curve>,
 // cdf_<curve> (and cdf_above_poisson), one bin per grid point.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Grid.h"
+#include "Messages.h"
+#include "ModelElement.h"
+#include "OptionChecks.h"
+#include "OutputFormat.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
@@ -299,6 +305,9 @@ Run(std::ostream& out, const TankResponseOptions& options)
       throw UsageError("--muons must be whole numbers ≥ 0, not " + std::to_string(n));
   if (options.fMeanMuons && !(*options.fMeanMuons >= 0 && std::isfinite(*options.fMeanMuons)))
     throw UsageError("--mean-muons must be a finite number ≥ 0");
+  if (options.fMeanMuons && *options.fMeanMuons > tls::VTankResponse::kMaxFoldedMeanMuons)
+    throw UsageError("--mean-muons must be at most " + FormatNumber(tls::VTankResponse::kMaxFoldedMeanMuons) +
+                     ", beyond which the Poisson fold falls short");
   RequireFinite(options.fThetaDegrees, "--theta");
   RequireFinite(options.fRadius, "--r");
   for (const double s : options.fSignals)

@@ -332,7 +332,7 @@ RequireTabulated(const int nmu)
 }  // namespace
 
 double
-SkelmarTable::TableItem::GetFittedSigma(const int nmu) const
+SkelmarTable::TableItem::GetFittedSigma(const double nmu) const
 {
   return std::sqrt(parSigma[0] + nmu * parSigma[1]);
 }
@@ -449,13 +449,13 @@ SkelmarTable::Moment(const double theta, const int nmu, const int order) const
 }
 
 double
-SkelmarTable::GetFittedMean(const double theta, const int nmu) const
+SkelmarTable::GetFittedMean(const double theta, const double nmu) const
 {
   return Interpolate(theta, [&](const TableItem& item) { return item.GetFittedMean(nmu); });
 }
 
 double
-SkelmarTable::GetFittedSigma(const double theta, const int nmu) const
+SkelmarTable::GetFittedSigma(const double theta, const double nmu) const
 {
   return Interpolate(theta, [&](const TableItem& item) { return item.GetFittedSigma(nmu); });
 }

@@ -7,6 +7,7 @@
 // is. bench/python/orvane/reco/reco_bench.py runs this program and the same
 // calls through orvane.reco.
 
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
 #include <InclinedShowers/Reconstruction/JointFit.h>
@@ -14,7 +15,6 @@
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
 #include <InclinedShowers/Reconstruction/MuonScaleLikelihood.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
-#include <tls/EMComponentZor.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>

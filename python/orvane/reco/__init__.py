@@ -39,7 +39,7 @@ from typing import Iterable, List, Optional, Sequence, Tuple
 
 import numpy as np
 
-from .. import _orvane
+from .. import _command, _orvane
 
 __all__ = [
     "Event",
@@ -224,7 +224,7 @@ def fit_events(events: Sequence[Event], tank_response, muon_profile, em=None, th
     in input order and the same whatever the thread count. The muon profile
     is asked on one thread only (it caches the last shower); only the fits
     run in parallel. A ValueError names the first event it cannot take."""
-    threads = 0 if threads is None else _count(threads, "threads")
+    threads = 0 if threads is None else _count(threads, "threads", MAX_THREADS)
     raw = _orvane._reco_fit([e._to_native() for e in events], tank_response, muon_profile, em, threads)
     return [Fit(*t) for t in raw]
 
@@ -261,6 +261,10 @@ def read_fits(source) -> List[Fit]:
 
 # --- helpers -----------------------------------------------------------------
 
+# More fit threads than this are a mistake, not a machine.
+MAX_THREADS = 4096
+
+
 def _finite_or_none(x):
     return x if x is not None and math.isfinite(x) else None
 
@@ -270,9 +274,19 @@ def _number(d: dict, key: str, what: str) -> float:
         raise ValueError(f"{what}: '{key}' is missing")
     v = d[key]
     # JSON has no NaN or infinity (Python's reader takes them all the same).
-    if isinstance(v, bool) or not isinstance(v, (int, float)) or not math.isfinite(v):
-        raise ValueError(f"{what}: '{key}' must be a finite number, not {v!r}")
+    try:
+        # An integer too large for a float (10**400 in a file) is no number either.
+        finite = not isinstance(v, bool) and isinstance(v, (int, float)) and math.isfinite(float(v))
+    except OverflowError:
+        finite = False
+    if not finite:
+        raise ValueError(f"{what}: '{key}' must be a finite number, not {_short(v)}")
     return float(v)
+
+
+def _short(v) -> str:
+    text = repr(v)
+    return text if len(text) <= 40 else text[:37] + "..."
 
 
 def _flag(d: dict, key: str, what: str) -> bool:
@@ -296,9 +310,9 @@ def _seed(seed) -> int:
     return int(seed)
 
 
-def _count(n, what: str) -> int:
-    if isinstance(n, bool) or not isinstance(n, (int, np.integer)) or int(n) < 0:
-        raise ValueError(f"{what} must be a whole number >= 0, not {n!r}")
+def _count(n, what: str, most: int = 2**63 - 1) -> int:
+    if isinstance(n, bool) or not isinstance(n, (int, np.integer)) or not 0 <= int(n) <= most:
+        raise ValueError(f"{what} must be a whole number from 0 to {most}, not {_short(n)}")
     return int(n)
 
 
@@ -307,7 +321,8 @@ def _write_lines(destination, dicts) -> None:
         for d in dicts:
             destination.write(json.dumps(d, allow_nan=False) + "\n")
         return
-    with open(os.fspath(destination), "w", encoding="utf-8") as f:
+    # Through a temporary file: a reader finds the old file or the whole new one.
+    with _command.atomic_file(destination) as f:
         _write_lines(f, dicts)
 
 

@@ -9,19 +9,20 @@ import json
 import os
 import sys
 
-from .. import EMComponent, Error, MuonProfile, TankResponse
+from .. import EMComponent, MuonProfile, TankResponse
+from .. import _command as command
 from ..units import deg
-from . import _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
+from . import MAX_THREADS, _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
 
 PROGRAM = "python3 -m orvane.reco"
 
 
-class _Parser(argparse.ArgumentParser):
-    """A mistake in the command line is one line, as the orvane tool prints it."""
+# The fit's range of N19 bounds what is worth simulating; beyond it the
+# muon numbers leave what the Poisson draws take.
+MAX_N19 = 1e3
+MAX_EVENTS = 10_000_000
 
-    def error(self, message):
-        sys.stderr.write(f"{self.prog}: {message} (see {self.prog} --help)\n")
-        sys.exit(2)
+_number = command.float_in()
 
 
 @contextlib.contextmanager
@@ -54,16 +55,17 @@ def _add_models(p):
 
 
 def _add_shower(p):
-    p.add_argument("--theta", type=float, required=True, metavar="DEG", help="zenith [deg]")
-    p.add_argument("--phi", type=float, required=True, metavar="DEG", help="azimuth [deg], from east towards north")
-    p.add_argument("--n19", type=float, required=True, metavar="X", help="muon scale to simulate")
-    p.add_argument("--events", type=int, default=1, metavar="N", help="number of events (default 1)")
-    p.add_argument("--seed", type=int, default=0, metavar="S", help="seed of the random stream (default 0)")
-    p.add_argument("--threshold", type=float, default=3.0, metavar="VEM", help="trigger threshold (default 3)")
+    p.add_argument("--theta", type=_number, required=True, metavar="DEG", help="zenith [deg]")
+    p.add_argument("--phi", type=_number, required=True, metavar="DEG", help="azimuth [deg], from east towards north")
+    p.add_argument("--n19", type=command.float_in(0.0, MAX_N19), required=True, metavar="X",
+                   help=f"muon scale to simulate, 0 to {MAX_N19:g}")
+    p.add_argument("--events", type=command.bounded_int(1, MAX_EVENTS), default=1, metavar="N", help="number of events (default 1)")
+    p.add_argument("--seed", type=command.bounded_int(0, 2**64 - 1), default=0, metavar="S", help="seed of the random stream (default 0)")
+    p.add_argument("--threshold", type=command.float_in(0.0), default=3.0, metavar="VEM", help="trigger threshold (default 3)")
 
 
 def _add_threads(p):
-    p.add_argument("--threads", type=int, default=None, metavar="N", help="fit threads (default: one per processor)")
+    p.add_argument("--threads", type=command.bounded_int(1, MAX_THREADS), default=None, metavar="N", help="fit threads (default: one per processor)")
 
 
 def _simulate(args, models):
@@ -76,7 +78,7 @@ def _output(path):
     if path in (None, "-"):
         yield sys.stdout
         return
-    with open(path, "w", encoding="utf-8") as f:
+    with command.atomic_file(path) as f:
         yield f
 
 
@@ -106,7 +108,7 @@ def _run_closure(args):
     if args.plot:
         from ..plot import closure_figure
 
-        closure_figure(summary, title=_title(args)).savefig(args.plot, dpi=args.dpi)
+        command.save_figure(closure_figure(summary, title=_title(args)), args.plot, dpi=args.dpi)
     numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}
     numbers.update(theta_deg=args.theta, phi_deg=args.phi, n19_true=args.n19, seed=args.seed)
     if args.json:
@@ -128,8 +130,8 @@ def _title(args):
 
 
 def main(argv=None):
-    parser = _Parser(prog=PROGRAM, description=__doc__.split("\n\n")[0])
-    sub = parser.add_subparsers(dest="command", required=True)
+    parser = command.Parser(prog=PROGRAM, description=__doc__.split("\n\n")[0])
+    sub = parser.add_subparsers(dest="command", required=True, parser_class=command.Parser)
 
     p = sub.add_parser("simulate", help="simulate inclined events (JSON Lines)")
     _add_models(p)
@@ -149,17 +151,12 @@ def main(argv=None):
     _add_shower(p)
     _add_threads(p)
     p.add_argument("--plot", metavar="FILE", help="draw the ratio and pull distributions (.png, .pdf, .svg)")
-    p.add_argument("--dpi", type=float, default=120, help="resolution of a PNG plot (default 120)")
+    p.add_argument("--dpi", type=command.float_in(10, 2400), default=120, help="resolution of a PNG plot (default 120)")
     p.add_argument("--json", action="store_true", help="print the summary as one JSON object")
     p.set_defaults(run=_run_closure)
 
     args = parser.parse_args(argv)
-    try:
-        args.run(args)
-    except (Error, OSError, ValueError, RuntimeError) as e:
-        print(f"orvane.reco {args.command}: {e}", file=sys.stderr)
-        return 1
-    return 0
+    return command.run_main(f"orvane.reco {args.command}", lambda _: args.run(args), [], program=PROGRAM)
 
 
 if __name__ == "__main__":
