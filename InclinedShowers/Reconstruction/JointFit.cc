@@ -2,8 +2,6 @@
 
 #include <InclinedShowers/Reconstruction/ParallelFits.h>
 
-#include <boost/math/tools/toms748_solve.hpp>
-
 #include <nlopt.hpp>
 
 #include <algorithm>
@@ -28,8 +26,8 @@ const double kULo = std::log(MuonScaleFit::kN19Min);
 const double kUHi = std::log(MuonScaleFit::kN19Max);
 constexpr double kCoreTolerance = 0.01;  // m
 constexpr double kUTolerance = 1e-6;
-// The interval's ends: the root finder's bracket shrinks below this in u.
-constexpr double kEndTolerance = 5e-7;
+// The interval's ends: the search stops when a step in u is below this.
+constexpr double kEndTolerance = 1e-6;
 // A maximum this close to a bound of u lies on it.
 constexpr double kBoundMargin = 1e-5;
 // The optimiser's box in the core around the start [m]: far beyond any
@@ -51,11 +49,10 @@ constexpr double kHessianStepSettled = 0.2;
 // Where ln L is excluded the optimiser sees this, worse than any finite
 // ln L an event can have, but finite, so that its models stay numbers.
 constexpr double kExcludedValue = 1e30;
-constexpr std::uintmax_t kMaxRootSteps = 100;
-// Bracketing an end of the interval: at most so many guesses, each aimed
-// this fraction beyond (or short of) the predicted crossing.
-constexpr int kMaxBracketSteps = 40;
-constexpr double kBracketMargin = 0.01;
+// The search of an end of the interval: at most so many profile values;
+// an excess below this stands for an excluded value.
+constexpr int kMaxEndSteps = 60;
+constexpr double kExcludedExcess = -1e99;
 // The mirror image of a maximum is searched only where ln L there is
 // within this of the maximum already.
 constexpr double kMirrorGate = 10;
@@ -344,50 +341,50 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
       }
       return std::isfinite(v) ? v - level : -1e100;
     };
-    // Each guess comes from the parabola through the maximum and the last
-    // point, aimed just beyond the crossing until one lies outside, then
-    // just short of it until one lies inside, so that the root finder
-    // starts from a tight bracket.
+    // The crossing of ln L_p with the level: a first guess one standard
+    // deviation out, then the parabola through the maximum and that guess,
+    // then secants of the last two points, kept inside the bracket once
+    // both sides are known (by bisection where a secant leaves it), until
+    // a step is below the tolerance.
     double inside = x[2];
-    double insideValue = kHalf;
     double outside = kNaN;
-    double outsideValue = kNaN;
-    double guess = std::clamp(x[2] + sign * sigmaU, kULo, kUHi);
-    for (int i = 0; i < kMaxBracketSteps; ++i) {
-      const double value = excess(guess);
+    double previous = x[2];
+    double previousValue = kHalf;
+    double u = std::clamp(x[2] + sign * sigmaU, kULo, kUHi);
+    double value = excess(u);
+    double end = kNaN;
+    for (int i = 0; i < kMaxEndSteps; ++i) {
       if (value >= 0) {
-        inside = guess;
-        insideValue = value;
-        if (guess == bound)
+        if (u == bound)
           break;
-      } else {
-        outside = guess;
-        outsideValue = value;
+        inside = u;
+      } else
+        outside = u;
+      double next;
+      if (i == 0 && value < kHalf && value > kExcludedExcess)
+        next = x[2] + sign * std::fabs(u - x[2]) * std::sqrt(kHalf / (kHalf - value));
+      else if (value > kExcludedExcess && previousValue > kExcludedExcess && value != previousValue)
+        next = u - value * (u - previous) / (value - previousValue);
+      else
+        next = std::isnan(outside) ? x[2] + 2 * (u - x[2]) : 0.5 * (inside + outside);
+      if (std::isnan(outside) ? sign * (next - inside) <= 0
+                              : !(std::min(inside, outside) < next && next < std::max(inside, outside)))
+        next = std::isnan(outside) ? x[2] + 2 * (inside - x[2]) : 0.5 * (inside + outside);
+      next = std::clamp(next, kULo, kUHi);
+      if (std::fabs(next - u) <= kEndTolerance) {
+        end = next;
+        break;
       }
-      if (std::isfinite(outside) && inside != x[2])
-        break;
-      const double distance = std::fabs(guess - x[2]);
-      const double predicted =
-          value < kHalf && value > -1e99 ? distance * std::sqrt(kHalf / (kHalf - value)) : 2 * distance;
-      const double aim = std::isnan(outside) ? (1 + kBracketMargin) * predicted : (1 - kBracketMargin) * predicted;
-      const double next = std::clamp(x[2] + sign * aim, kULo, kUHi);
-      if (next == guess || next == inside || next == outside)
-        break;
-      guess = next;
+      previous = u;
+      previousValue = value;
+      u = next;
+      value = excess(u);
     }
-    if (std::isnan(outside)) {
+    if (std::isnan(end)) {
       fit.fLower = fit.fUpper = kNaN;
       return finish(MuonScaleFit::eNoInterval);
     }
-    std::uintmax_t steps = kMaxRootSteps;
-    const auto closeEnough = [](const double a, const double b) { return std::fabs(a - b) <= kEndTolerance; };
-    const bool insideFirst = inside < outside;
-    const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
-        excess, insideFirst ? inside : outside, insideFirst ? outside : inside,
-        insideFirst ? insideValue : outsideValue, insideFirst ? outsideValue : insideValue, closeEnough, steps);
-    if (steps >= kMaxRootSteps)
-      return finish(MuonScaleFit::eNoInterval);
-    ends[side] = std::exp(0.5 * (bracket.first + bracket.second));
+    ends[side] = std::exp(end);
   }
   fit.fLower = ends[0];
   fit.fUpper = ends[1];
