@@ -44,6 +44,12 @@ constexpr int kMaxInnerEvaluations = 1000;
 constexpr double kCoreStep = 1;  // m
 constexpr double kUStep = 1e-3;
 constexpr double kHessianStepFraction = 0.5;
+// The inner maximisations of the profile likelihood: Newton's steps with
+// gradients over this fraction of the core's conditional error, until a
+// step is below kInnerTolerance of it.
+constexpr double kGradientStepFraction = 0.1;
+constexpr double kInnerTolerance = 4e-4;
+constexpr int kMaxNewtonSteps = 4;
 constexpr int kHessianPasses = 5;
 constexpr double kHessianStepSettled = 0.2;
 // Where ln L is excluded the optimiser sees this, worse than any finite
@@ -126,6 +132,44 @@ Profile(Counter& counter, const double u, std::array<double, 2>& core, const dou
     return kNaN;
   core = {x[0], x[1]};
   return minimum < kExcludedValue ? -minimum : -kInfinity;
+}
+
+using CoreBlock = std::array<std::array<double, 2>, 2>;
+
+// The profile likelihood at u by Newton's steps on the core with the core
+// block of −H at the maximum, the gradient by central differences: near
+// the maximum ln L is close to quadratic and one step lands where BOBYQA
+// would, a second confirms it. NaN where the steps do not settle within
+// kMaxNewtonSteps or end lower than they started (the caller then asks
+// BOBYQA); `core` moves to the maximum found.
+double
+ProfileByNewton(Counter& counter, const double u, std::array<double, 2>& core, const CoreBlock& minusH,
+                const std::array<double, 2>& h, const double tolerance)
+{
+  const double determinant = minusH[0][0] * minusH[1][1] - minusH[0][1] * minusH[1][0];
+  if (!(determinant > 0 && minusH[0][0] > 0))
+    return kNaN;
+  const double start = counter(core[0], core[1], u);
+  if (!std::isfinite(start))
+    return kNaN;
+  std::array<double, 2> c = core;
+  for (int step = 0; step < kMaxNewtonSteps; ++step) {
+    const double gx = (counter(c[0] + h[0], c[1], u) - counter(c[0] - h[0], c[1], u)) / (2 * h[0]);
+    const double gy = (counter(c[0], c[1] + h[1], u) - counter(c[0], c[1] - h[1], u)) / (2 * h[1]);
+    if (!(std::isfinite(gx) && std::isfinite(gy)))
+      return kNaN;
+    const double dx = (minusH[1][1] * gx - minusH[0][1] * gy) / determinant;
+    const double dy = (minusH[0][0] * gy - minusH[1][0] * gx) / determinant;
+    c = {c[0] + dx, c[1] + dy};
+    if (std::fabs(dx) <= tolerance && std::fabs(dy) <= tolerance) {
+      const double value = counter(c[0], c[1], u);
+      if (!(value >= start))
+        return kNaN;
+      core = c;
+      return value;
+    }
+  }
+  return kNaN;
 }
 
 // The inverse of a symmetric positive definite 3×3 matrix by Cholesky;
@@ -291,13 +335,16 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
   std::array<std::array<double, 3>, 3> covU{};
   std::array<double, 3> h{kCoreStep, kCoreStep, kUStep};
   bool measured = false;
+  CoreBlock coreBlock{};
   for (int pass = 0; pass < kHessianPasses; ++pass) {
     std::array<std::array<double, 3>, 3> inverse{};
     // Where the wider steps reach beyond the quadratic part, the last
     // covariance that was one stays.
-    if (!InvertPositiveDefinite(MinusHessian(counter, x, f0, h), inverse))
+    const std::array<std::array<double, 3>, 3> minusH = MinusHessian(counter, x, f0, h);
+    if (!InvertPositiveDefinite(minusH, inverse))
       break;
     covU = inverse;
+    coreBlock = {{{minusH[0][0], minusH[0][1]}, {minusH[1][0], minusH[1][1]}}};
     measured = true;
     bool settled = true;
     for (int k = 0; k < 3; ++k) {
@@ -325,6 +372,11 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
   const double conditional =
       std::sqrt(std::max(1., std::min(covU[0][0] - slope[0] * covU[0][2], covU[1][1] - slope[1] * covU[1][2])));
   const double coreStep = std::max(1., 0.5 * conditional);
+  const std::array<double, 2> coreGradientStep{std::max(kCoreTolerance, kGradientStepFraction * conditional),
+                                               std::max(kCoreTolerance, kGradientStepFraction * conditional)};
+  // The inner maxima need their value, not their place: a core
+  // kInnerTolerance of its conditional error away lowers ln L by ~1e-7.
+  const double innerTolerance = std::max(kCoreTolerance, kInnerTolerance * conditional);
   const double level = f0 - kHalf;
   double ends[2];
   for (int side = 0; side < 2; ++side) {
@@ -334,7 +386,9 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
     double lastU = x[2];
     const auto excess = [&](const double u) {
       std::array<double, 2> core{lastCore[0] + slope[0] * (u - lastU), lastCore[1] + slope[1] * (u - lastU)};
-      const double v = Profile(counter, u, core, coreStep);
+      double v = ProfileByNewton(counter, u, core, coreBlock, coreGradientStep, innerTolerance);
+      if (std::isnan(v))
+        v = Profile(counter, u, core, coreStep);
       if (std::isfinite(v)) {
         lastCore = core;
         lastU = u;
