@@ -149,8 +149,8 @@ AddReco(py::module_& module)
             likelihood = std::make_unique<tls::MuonScaleLikelihood>(event, tankModel, selector, emModel.get());
           else {
             const auto c = core.cast<std::pair<double, double>>();
-            likelihood =
-                std::make_unique<tls::MuonScaleLikelihood>(event, c.first, c.second, tankModel, selector, emModel.get());
+            likelihood = std::make_unique<tls::MuonScaleLikelihood>(event, c.first, c.second, tankModel, selector,
+                                                                    emModel.get());
           }
         });
         py::array_t<double> result(n19.request().shape);

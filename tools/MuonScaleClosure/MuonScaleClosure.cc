@@ -29,7 +29,6 @@
 #include <memory>
 #include <string>
 
-
 int
 main(int argc, char** argv)
 {
