@@ -11,6 +11,7 @@ packages=(
   libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
   python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
+  python3-dask python3-distributed
   help2man
 )
 

@@ -56,7 +56,12 @@ CheckArguments(const double theta, const double phi, const double n19, const dou
 
 InclinedShowerSimulator::InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile,
                                                  VEMComponent* const em) :
-  fTankResponse(tankResponse), fMuonProfile(muonProfile), fEM(em)
+  fTankResponse(&tankResponse), fMuonProfile(muonProfile), fEM(em)
+{}
+
+InclinedShowerSimulator::InclinedShowerSimulator(VStationMuonSignal& muonSignal, VMuonProfile& muonProfile,
+                                                 VEMComponent* const em) :
+  fMuonSignal(&muonSignal), fMuonProfile(muonProfile), fEM(em)
 {}
 
 std::vector<InclinedShowerSimulator::Candidate>
@@ -142,8 +147,10 @@ InclinedShowerSimulator::Simulate(const double theta, const double phi, const do
     const double dy = station.fY - event.fCoreY;
     const unsigned long muons = PoissonQuantile(n19 * c.fNu, random.Uniform());
     double muonSignal = 0;
-    if (muons > 0)
-      muonSignal = SignalQuantile(fTankResponse, random.Uniform(), theta, rPerpendicular(dx, dy, theta, phi), muons);
+    if (muons > 0 && fMuonSignal)
+      muonSignal = fMuonSignal->Signal(muons, dx, dy, theta, phi, random);
+    else if (muons > 0)
+      muonSignal = SignalQuantile(*fTankResponse, random.Uniform(), theta, rPerpendicular(dx, dy, theta, phi), muons);
     const double ratio = fEM ? fEM->SignalRatio(dx, dy, 0, theta, phi) : 0;
     station.fSignal = (1 + ratio) * muonSignal;
     station.fTriggered = station.fSignal >= threshold;

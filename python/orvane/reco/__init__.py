@@ -40,6 +40,7 @@ from typing import Iterable, List, Optional, Sequence, Tuple
 import numpy as np
 
 from .. import _orvane
+from .studies import study
 
 __all__ = [
     "Event",
@@ -52,6 +53,7 @@ __all__ = [
     "read_events",
     "read_fits",
     "simulate",
+    "study",
     "write_events",
     "write_fits",
 ]
