@@ -29,15 +29,13 @@ function(orvane_set_warnings target)
   endif()
 endfunction()
 
-# orvane_public_headers(BASE <dir> [GEANT4] [FORWARDING] FILES <h>...)
+# orvane_public_headers(BASE <dir> [GEANT4] FILES <h>...)
 # Installs headers under include/OrvaneTools/ keeping their path relative to
 # BASE, and lists them in the umbrella header OrvaneTools.h. GEANT4 marks
 # headers that include Geant4's: in a stand-in build the umbrella includes
 # them only for modules that link the stand-in (OrvaneTools::G4StandIn).
-# FORWARDING marks the headers left at a former path for one release: they
-# are installed, but the umbrella includes the headers they forward to.
 function(orvane_public_headers)
-  cmake_parse_arguments(ARG "GEANT4;FORWARDING" "BASE" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "GEANT4" "BASE" "FILES" ${ARGN})
   set(list ORVANE_UMBRELLA_HEADERS)
   if(ARG_GEANT4)
     set(list ORVANE_UMBRELLA_GEANT4_HEADERS)
@@ -47,9 +45,7 @@ function(orvane_public_headers)
     file(RELATIVE_PATH relative "${ARG_BASE}" "${absolute}")
     get_filename_component(subdir "${relative}" DIRECTORY)
     install(FILES "${absolute}" DESTINATION "${ORVANE_INSTALL_INCLUDEDIR}/${subdir}" COMPONENT Development)
-    if(NOT ARG_FORWARDING)
-      set_property(GLOBAL APPEND PROPERTY ${list} "${relative}")
-    endif()
+    set_property(GLOBAL APPEND PROPERTY ${list} "${relative}")
   endforeach()
 endfunction()
 

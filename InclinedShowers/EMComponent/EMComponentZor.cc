@@ -1,4 +1,4 @@
-#include <tls/EMComponentZor.h>
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>
 #include <tls/ShowerPlaneGeometry.h>

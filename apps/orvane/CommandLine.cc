@@ -1,8 +1,9 @@
 #include "CommandLine.h"
 
-#include "CommandSupport.h"
 #include "Commands.h"
 #include "LibraryOutput.h"
+#include "OutputFile.h"
+#include "UsageError.h"
 
 #include <utl/AtomicFile.h>
 #include <utl/ErrorLogger.h>
@@ -47,12 +48,6 @@ AddCommands(CLI::App& application, std::ostream& out)
   examples->group("Example data");  // after the generators, which would inherit it
 
   AddCompletionCommand(application, out);
-
-  // The generators' former names, kept for scripts; not listed.
-  AddTabularExample(application, "tabular-tank-data")->group("");
-  AddSkelmarExample(application, "skelmar-example")->group("");
-  AddOndrelInterExample(application, "make-ondrel-inter-data")->group("");
-  AddOndrelMuonProfileExample(application, "muon-density-map")->group("");
 }
 
 // --help-all with the whole tree: each subcommand's own help below its

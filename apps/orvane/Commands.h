@@ -5,10 +5,6 @@
 // `parent` and sets the callback that runs it; a callback writes its
 // results to `out`, everything else to std::cerr, and reports a user error
 // by throwing orvane::UsageError (or any std::exception).
-//
-// The generators of example data take the name they are declared under,
-// because each is reachable as `make-example <name>` and, for one release,
-// under its former name.
 
 #include <CLI/CLI.hpp>
 

@@ -1,13 +1,12 @@
 // orvane completion bash: a bash completion script made from the command
 // tree itself, so that it knows every listed subcommand and option of this
-// build. Hidden former spellings are recognised (their options complete)
-// but not offered.
+// build. Hidden subcommands and options are recognised (their options
+// complete) but not offered.
 //
 //   orvane completion bash > ~/.local/share/bash-completion/completions/orvane
 //
 // The package installs the script into <prefix>/share/bash-completion/completions/.
 
-#include "CommandSupport.h"
 #include "Commands.h"
 
 #include <map>

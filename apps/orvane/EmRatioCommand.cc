@@ -9,12 +9,17 @@
 // element named after one of the EM models. --grid places stations whose
 // shower-plane distances are the grid's values [m] in the direction of
 // (x, y) from the core, so that the shower-plane azimuth stays that of the
-// given station; the former form RMIN RMAX N (N distances in equal
-// logarithmic steps) is still accepted. JSON has no infinities: a
+// given station. JSON has no infinities: a
 // non-finite ratio (a station at the core) is written as null.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Grid.h"
+#include "Messages.h"
+#include "ModelElement.h"
+#include "OptionChecks.h"
+#include "OutputFormat.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>
 #include <RootIO/Hist1D.h>
@@ -42,7 +47,7 @@ struct EmRatioOptions {
   double fPhi = 0;    // deg
   double fX = 0;      // m
   double fY = 0;      // m
-  std::vector<std::string> fGrid;
+  std::string fGrid;
   std::string fRoot;
   Format fFormat = Format::eText;
 };
@@ -76,40 +81,6 @@ Evaluate(const tls::EMComponent& model, const double x, const double y, const do
 {
   return {x, y, tls::rPerpendicular(x, y, usedTheta, phi), model.SignalRatio(x, y, 0, theta, phi),
           model.TotalSignalFraction(x, y, 0, theta, phi)};
-}
-
-// The shower-plane distances of --grid: a grid, or the former RMIN RMAX N.
-Grid
-Distances(const std::vector<std::string>& words)
-{
-  if (words.size() == 1)
-    return ParseGrid(words[0], "--grid");
-  if (words.size() != 3)
-    throw UsageError("--grid takes FROM:TO:STEP or FROM:TO:xFACTOR (shower-plane distances in m)");
-  double values[3];
-  for (int i = 0; i < 3; ++i) {
-    std::size_t end = 0;
-    try {
-      values[i] = std::stod(words[i], &end);
-    } catch (const std::exception&) {
-      end = 0;
-    }
-    if (end == 0 || end != words[i].size())
-      throw UsageError("--grid: \"" + words[i] + "\" is not a number");
-  }
-  const double rMin = values[0];
-  const double rMax = values[1];
-  const double count = values[2];
-  if (!(rMin > 0) || !std::isfinite(rMax) || !(rMax >= rMin))
-    throw UsageError("--grid needs 0 < RMIN <= RMAX (shower-plane distances in m)");
-  if (!(count >= 1) || count > 1e6 || count != std::floor(count))
-    throw UsageError("--grid needs a whole number of points N from 1 to 1000000");
-  const auto n = static_cast<std::size_t>(count);
-  Grid grid;
-  grid.fGeometric = true;
-  grid.fStep = n > 1 ? std::exp(std::log(rMax / rMin) / double(n - 1)) : 2;
-  grid.fPoints = tls::LogSpacedDistances(rMin, rMax, n);
-  return grid;
 }
 
 // Stations along the ray from the core through (x, y), at the shower-plane
@@ -276,7 +247,7 @@ RunEmRatio(std::ostream& out, const EmRatioOptions& options)
   RequireFinite(options.fY, "--y");
   if (!options.fRoot.empty() && options.fGrid.empty())
     throw UsageError("--root writes the ratio along --grid: give --grid");
-  const Grid distances = options.fGrid.empty() ? Grid() : Distances(options.fGrid);
+  const Grid distances = options.fGrid.empty() ? Grid() : ParseGrid(options.fGrid, "--grid");
   WarnIfRadians(options.fTheta);
 
   const utl::Branch element = ModelElement(options);
@@ -310,7 +281,6 @@ AddEmRatioCommand(CLI::App& parent, std::ostream& out)
       ->add_option("--grid", options->fGrid,
                    "Shower-plane distances [m] of stations in the direction of (x, y): FROM:TO:STEP, or "
                    "FROM:TO:xFACTOR for a geometric grid")
-      ->expected(1, 3)
       ->option_text("GRID");
   command->add_option("--root", options->fRoot,
                       "Also write the ratio and the EM share along --grid as TH1D (ratio, em_fraction) to this "

@@ -2,8 +2,14 @@
 // muon profile model gives at one station, or the muon number on a square
 // grid of stations around the core (--map, also as a TH2D with --root).
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Grid.h"
+#include "Messages.h"
+#include "ModelElement.h"
+#include "OptionChecks.h"
+#include "OutputFormat.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <RootIO/Hist2D.h>
 #include <RootIO/Writer.h>

@@ -6,10 +6,14 @@
 //   orvane pe build --data DIR [--allow-missing]
 //
 // Toy Geant4 result files to build from come from `orvane make-example
-// tank-simulator` (formerly `pe generate`, still accepted).
+// tank-simulator`.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "OutputFormat.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
@@ -378,9 +382,6 @@ AddPeCommand(CLI::App& application, std::ostream& out)
                   "Write the tables even when node files are missing, unreadable, cut short or empty (those "
                   "nodes stay empty); without it such a build keeps the old tables and fails");
   build->callback([options]() { RunBuild(*options); });
-
-  // The generator's former name, kept for scripts; not listed.
-  AddTankSimulatorExample(*pe, "generate")->group("");
 }
 
 }  // namespace orvane

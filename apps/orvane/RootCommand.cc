@@ -4,11 +4,13 @@
 //   orvane root dump FILE NAME [--format text|tsv|json]  axes, stored sums, mean, RMS and every cell of a
 //                                                        histogram with its bin edges and centres
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "OutputFormat.h"
+#include "Table.h"
+#include "UsageError.h"
 
+#include <RootIO/AllKeys.h>
 #include <RootIO/File.h>
-#include <RootIO/KeyList.h>
 
 #include <nlohmann/json.hpp>
 

@@ -10,8 +10,14 @@
 // --root writes each curve on the --table grid as TH1D pdf_<curve>,
 // cdf_<curve> (and cdf_above_poisson), one bin per grid point.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Grid.h"
+#include "Messages.h"
+#include "ModelElement.h"
+#include "OptionChecks.h"
+#include "OutputFormat.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>

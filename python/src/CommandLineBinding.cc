@@ -3,7 +3,8 @@
 
 #include "Bindings.h"
 
-#include <CommandSupport.h>
+#include <Grid.h>
+#include <UsageError.h>
 
 #include <pybind11/numpy.h>
 

@@ -5,9 +5,9 @@
 #include "ConfigElement.h"
 #include "Errors.h"
 
+#include <RootIO/AllKeys.h>
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
-#include <RootIO/KeyList.h>
 #include <RootIO/Writer.h>
 
 #include <pybind11/numpy.h>

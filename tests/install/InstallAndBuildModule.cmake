@@ -21,14 +21,16 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
-# The headers that moved beside their sources, and their former tls/ paths,
-# which forward to them for one release.
-set(forwarding_headers tls/EMComponentZor.h tls/SimpleEMComponent.h tls/ZeroEMComponent.h tls/TabulatedPDF.h)
 foreach(header OrvaneTools.h utl/Branch.h tls/VTankResponse.h InclinedShowers/TankResponse/Simple/TankResponse.h
-               InclinedShowers/EMComponent/EMComponentZor.h InclinedShowers/TankResponse/TabulatedPDF.h
-               ${forwarding_headers})
+               InclinedShowers/EMComponent/EMComponentZor.h InclinedShowers/TankResponse/TabulatedPDF.h)
   if(NOT EXISTS "${prefix}/include/OrvaneTools/${header}")
     message(FATAL_ERROR "not installed: include/OrvaneTools/${header}")
+  endif()
+endforeach()
+# The forwarding headers of 0.1.0's former tls/ paths are gone.
+foreach(header tls/EMComponentZor.h tls/SimpleEMComponent.h tls/ZeroEMComponent.h tls/TabulatedPDF.h)
+  if(EXISTS "${prefix}/include/OrvaneTools/${header}")
+    message(FATAL_ERROR "still installed: include/OrvaneTools/${header}")
   endif()
 endforeach()
 
@@ -47,26 +49,6 @@ run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/examples/ModuleExample" -B "${WORK_DIR}/m
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/module")
 run("${WORK_DIR}/module/module-example" "${SOURCE_DIR}/examples/SimpleTankResponse.xml")
 set(module_output "${run_output}")
-
-# A module that still includes the former paths builds against the package.
-set(former "${WORK_DIR}/former-paths")
-set(former_includes "")
-foreach(header IN LISTS forwarding_headers)
-  string(APPEND former_includes "#include <${header}>\n")
-endforeach()
-file(WRITE "${former}/module.cc" "${former_includes}int main() { return tls::TabulatedPDF(0, 1, {1}).Size() == 1 ? 0 : 1; }\n")
-file(WRITE "${former}/CMakeLists.txt" [=[
-cmake_minimum_required(VERSION 3.22)
-project(FormerPaths LANGUAGES CXX)
-set(CMAKE_CXX_STANDARD 17)
-find_package(OrvaneTools REQUIRED)
-add_executable(module module.cc)
-target_link_libraries(module PRIVATE OrvaneTools::OrvaneTools)
-]=])
-run(${CMAKE_COMMAND} -S "${former}" -B "${former}/build" -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}"
-    ${geant4_hint} ${hidden})
-run(${CMAKE_COMMAND} --build "${former}/build")
-run("${former}/build/module")
 
 if(NOT GEANT4_DIR)
   # A module's own Geant4, stood in for by a folder with one marked header,

@@ -65,9 +65,9 @@ def test_stations_on_the_ray_are_the_tools():
     # 55 deg lies below the model's zeniths: the stations are placed at the clamped one.
     for theta, phi, x, y in [(65, 0, 0, 1000), (72, 30, 500, -800), (55, 200, -300, 50)]:
         points = orvane_json("em-ratio", "--config", config, "--theta", theta, "--phi", phi, "--x", x, "--y", y,
-                             "--grid", 50, 6000, 15)["points"]
-        distances = orvane.geometry.log_spaced_distances(50, 6000, 15)
-        np.testing.assert_array_equal(distances[[0, -1]], [50, 6000])
+                             "--grid", "50:6000:x1.4")["points"]
+        np.testing.assert_array_equal(orvane.geometry.log_spaced_distances(50, 6000, 15)[[0, -1]], [50, 6000])
+        distances = orvane._orvane._parse_grid("50:6000:x1.4", "--grid")
         xs, ys = model.stations_on_ray(x, y, theta * deg, phi * deg, distances)
         np.testing.assert_array_equal(xs, [p["x_m"] for p in points])
         np.testing.assert_array_equal(ys, [p["y_m"] for p in points])

@@ -61,12 +61,12 @@ def test_tank_response_lines_are_the_models_values(simple):
 def test_em_ratio_lines_are_the_tools_grid():
     config = EXAMPLES / "EMComponent" / "EMComponentZor.xml"
     model = orvane.EMComponent(config)
-    ax = orvane.plot.em_ratio(model, [62 * deg, 75 * deg], phi=20 * deg, rmin=50, rmax=5000, ax=new_axes(),
-                              station=(300, 800), points=25)
+    ax = orvane.plot.em_ratio(model, [62 * deg, 75 * deg], phi=20 * deg, ax=new_axes(), station=(300, 800),
+                              distances=orvane._orvane._parse_grid("50:5000:50", "--grid"))
     assert ax.get_xscale() == "log" and ax.get_xlim() == (50, 5000)
     for line, theta in zip(ax.get_lines(), (62, 75)):
         expected = orvane_json("em-ratio", "--config", config, "--theta", theta, "--phi", 20, "--x", 300, "--y", 800,
-                               "--grid", 50, 5000, 25)
+                               "--grid", "50:5000:50")
         points = expected["points"]
         np.testing.assert_array_equal(line.get_xdata(), [p["r_perp_m"] for p in points])
         np.testing.assert_array_equal(line.get_ydata(), [p["ratio"] for p in points])
@@ -192,21 +192,17 @@ def test_a_spectrum_keeps_every_sample(monkeypatch):
     assert counts.sum() == 6 and edges[0] == -7.5
 
 
-def test_the_closure_plot_moved_and_the_old_name_still_imports():
+def test_the_closure_plot_is_in_orvane_plot_and_the_old_module_is_gone():
     summary = {"ratios": np.array([0.9, 1.0, 1.1]), "pulls": np.array([-1.0, 0.2, 0.5]), "bias": (0.0, 0.1),
                "pull_mean": (-0.1, 0.5), "pull_width": (0.8, 0.3), "converged": 3, "events": 3}
     figure = orvane.plot.closure_figure(summary, title="test")
     ratio_ax, pull_ax = figure.axes
     assert ratio_ax.get_xlabel() == "N19 fitted / N19 simulated"
     np.testing.assert_array_equal(ratio_ax.patches[0].get_path().vertices[:, 0].min(), 0.5)
-    with pytest.warns(DeprecationWarning, match="orvane.plot"):
-        import importlib
-        import sys
+    import importlib
 
-        sys.modules.pop("orvane.reco.plot", None)
-        old = importlib.import_module("orvane.reco.plot")
-    assert old.closure is orvane.plot.closure and old.closure_figure is orvane.plot.closure_figure
-    assert old.RATIO_BINS is orvane.plot.CLOSURE_RATIO_BINS
+    with pytest.raises(ModuleNotFoundError, match="orvane.reco.plot"):
+        importlib.import_module("orvane.reco.plot")
 
 
 COMMANDS = {
@@ -253,9 +249,9 @@ def test_each_command_writes_png_pdf_and_svg(tmp_path, name):
       "x.png"], 1, "is of class TProfile, not a histogram"),
     (["root", str(EXAMPLES), "p60_1", "-o", "x.png"], 1, "Is a directory"),
     (["pe", "--data", str(EXAMPLES / "TabulatedTankSimulator"), "--particle", "muon", "--energy", "1", "--theta",
-      "0", "-o", "x.gif"], 1, "must end in .png, .pdf, .svg"),
+      "0", "-o", "x.gif"], 2, "must end in .png, .pdf, .svg"),
     (["muon-map", "--config", str(EXAMPLES / "ParametricMuonProfile.xml"), "--theta", "70", "--phi", "0",
-      "--energy", "-1", "-o", "x.png"], 1, "--energy must be a positive"),
+      "--energy", "-1", "-o", "x.png"], 2, "--energy must be a positive"),
     (["nonsense", "-o", "x.png"], 2, "invalid choice"),
 ])
 def test_mistakes_are_one_line_and_a_non_zero_exit(tmp_path, arguments, status, message):
@@ -332,9 +328,17 @@ def test_the_docs_figures_show_the_models_values(tmp_path, monkeypatch, line):
     else:
         model = orvane.EMComponent(options.config)
         for line2d, theta in zip(ax.get_lines(), options.theta):
-            expected = orvane_json("em-ratio", "--config", options.config, "--theta", theta, "--phi", options.phi,
-                                   "--x", options.x, "--y", options.y, "--grid", *options.grid)["points"]
-            np.testing.assert_array_equal(line2d.get_ydata(), [p["ratio"] for p in expected])
+            if len(options.grid) == 1:
+                expected = orvane_json("em-ratio", "--config", options.config, "--theta", theta, "--phi",
+                                       options.phi, "--x", options.x, "--y", options.y, "--grid",
+                                       options.grid[0])["points"]
+                np.testing.assert_array_equal(line2d.get_ydata(), [p["ratio"] for p in expected])
+            else:  # RMIN RMAX N, which only the plot command takes
+                rmin, rmax, count = (float(word) for word in options.grid)
+                distances = orvane.geometry.log_spaced_distances(rmin, rmax, int(count))
+                xs, ys = model.stations_on_ray(options.x, options.y, theta * deg, options.phi * deg, distances)
+                np.testing.assert_array_equal(line2d.get_ydata(),
+                                              model.signal_ratio(xs, ys, theta * deg, options.phi * deg))
         assert len(ax.get_lines()) == len(options.theta) and model.name == "EMComponentZor"
     figure.savefig(tmp_path / "figure.png")
     assert matplotlib.image.imread(tmp_path / "figure.png").shape[2] in (3, 4)

@@ -97,7 +97,7 @@ def test_the_command_writes_json_table_and_figure_and_shows_progress(tmp_path):
 
 @pytest.mark.parametrize("case, expected", [
     ("fit model", "the fit model"),
-    ("simulator without tables", "cannot be built"),
+    ("simulator without tables", "has no tables: "),
     ("zenith outside", "zenith 50 deg is outside the range 60 to 88 deg of the fit model"),
     ("output folder", "does not exist"),
     ("truth", "the truth must be tank:CFG or simulator:DATA_DIR"),

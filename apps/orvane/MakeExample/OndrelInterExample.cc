@@ -1,4 +1,4 @@
-// orvane make-example ondrel-inter (formerly make-ondrel-inter-data): writes
+// orvane make-example ondrel-inter: writes
 // the data files of the interpolated tank response model
 // ("OndrelInterTankResponse"):
 //
@@ -23,8 +23,11 @@
 // degrees; row 15 is 90°) and n = 1 … 30 muons is the probability that the
 // trigger curve s^a / (s^a + b) of that set does not fire.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
 #include <RootIO/Hist1D.h>
@@ -306,12 +309,9 @@ AddOndrelInterExample(CLI::App& parent, const std::string& name)
   CLI::App* command =
       parent.add_subcommand(name, "Write the example data files of the interpolated tank response model");
   command->add_option("-o,--output", settings->outputDir, "Folder of the three files")->capture_default_str();
-  AddFormerSpelling(*command, "--output-dir", settings->outputDir);
   command->add_option("--bin-width", settings->binWidth, "Histogram bin width [VEM]")->capture_default_str();
-  AddFormerSpelling(*command, "--photoelectrons", settings->photoelectronsPerVEM);
   command->add_option("--pe-per-vem", settings->photoelectronsPerVEM, "Photoelectrons per VEM, at most 1e6")
       ->capture_default_str();
-  AddFormerSpelling(*command, "--samples", settings->samplesPerAxis);
   command->add_option("--tracks", settings->samplesPerAxis, "Tracks per side of the sampling grid")
       ->capture_default_str()
       ->check(Count(kMinTracks, kMaxTracks, "time"));

@@ -1,4 +1,4 @@
-// orvane make-example ondrel-muon-profile (formerly muon-density-map):
+// orvane make-example ondrel-muon-profile:
 // writes a density-map file for the histogram muon profile
 // ("OndrelMuonProfile"): one TH2D per zenith (every 2°) and mapped
 // azimuth (every 5° from 0° to 180°), named h<1000 zenith + azimuth>, over
@@ -24,8 +24,11 @@
 // the muon number (the 1/s). Values are stored rounded to single precision,
 // which keeps the file small.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Grid.h"
+#include "Messages.h"
+#include "OutputFile.h"
+#include "UsageError.h"
 
 #include <RootIO/Hist2D.h>
 #include <RootIO/Writer.h>
@@ -123,8 +126,6 @@ AddOndrelMuonProfileExample(CLI::App& parent, const std::string& name)
   command->add_option("--zenith", *zenith,
                       "Zeniths of the maps [deg], FROM:TO:2 with even FROM and TO from 60 to 90 "
                       "(default 60:76:2)");
-  AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
-  AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
   command
       ->add_option("--bins", options->fBins,
                    "Bins per axis, 2 to " + std::to_string(kMaxBins) +

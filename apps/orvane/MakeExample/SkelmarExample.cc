@@ -1,4 +1,4 @@
-// orvane make-example skelmar (formerly skelmar-example): writes the
+// orvane make-example skelmar: writes the
 // single-muon signal histograms of the Skelmar model ("p60_1" … "p88_1")
 // for a water tank, from its geometry and photoelectron statistics.
 //
@@ -25,8 +25,12 @@
 // holds the same number of photoelectron counts, placed symmetrically about
 // its centre, so that the bins show no comb pattern of alternating counts.
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "OutputFile.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
@@ -180,7 +184,6 @@ AddSkelmarExample(CLI::App& parent, const std::string& name)
   command->add_option("--tracks", settings->fGrid, "Tracks per side of the grid over the projected tank area")
       ->capture_default_str()
       ->check(Count(1, kMaxTracks, "time"));
-  AddFormerSpelling(*command, "--grid", settings->fGrid);
   command->callback([settings] { WriteExample(*settings); });
   return command;
 }

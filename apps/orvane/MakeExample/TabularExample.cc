@@ -1,4 +1,4 @@
-// orvane make-example tabular (formerly tabular-tank-data): writes a data
+// orvane make-example tabular: writes a data
 // file for the tabular tank response model, the single-muon signal histogram
 // at each node of a grid in zenith angle and distance from the shower axis.
 //
@@ -21,8 +21,13 @@
 //   carry the change of the muon energy spectrum and the electromagnetic
 //   halo with distance.)
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Grid.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "OutputFile.h"
+#include "Table.h"
+#include "UsageError.h"
 
 #include <tls/TankGeometry.h>
 #include <utl/AtomicFile.h>
@@ -258,7 +263,7 @@ Run(const TabularDataOptions& options)
 }
 
 // --zenith and --log-r as grids: the three numbers as written, so that the
-// nodes come out as the former three options gave them.
+// nodes come out exactly as FROM, FROM + STEP, ... from the numbers given.
 void
 SetAxis(const std::string& text, const std::string& option, double& from, double& to, double& step)
 {
@@ -295,14 +300,6 @@ AddTabularExample(CLI::App& parent, const std::string& name)
   command->add_option("--tracks", options->fGrid, "Tracks per side of the track-length integration")
       ->capture_default_str()
       ->check(Count(kMinTracks, kMaxTracks, "time"));
-  AddFormerSpelling(*command, "--zenith-min", options->fZenithMin);
-  AddFormerSpelling(*command, "--zenith-max", options->fZenithMax);
-  AddFormerSpelling(*command, "--zenith-step", options->fZenithStep);
-  AddFormerSpelling(*command, "--log-r-min", options->fLogRMin);
-  AddFormerSpelling(*command, "--log-r-max", options->fLogRMax);
-  AddFormerSpelling(*command, "--log-r-step", options->fLogRStep);
-  AddFormerSpelling(*command, "--ds", options->fBinWidth);
-  AddFormerSpelling(*command, "--grid", options->fGrid);
   command->callback([options, zenith, logR] {
     RequireOutput(options->fOutput);
     SetAxis(*zenith, "--zenith", options->fZenithMin, options->fZenithMax, options->fZenithStep);

@@ -5,8 +5,11 @@
 //
 //   orvane make-example tank-simulator --out DIR [--entries N] [--seed S]
 
-#include "CommandSupport.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "OptionChecks.h"
+#include "OutputFile.h"
+#include "UsageError.h"
 
 #include <TankResponse/Constants.h>
 #include <utl/AtomicFile.h>
@@ -170,7 +173,7 @@ AddTankSimulatorExample(CLI::App& parent, const std::string& name)
   auto options = std::make_shared<ToyResultOptions>();
   CLI::App* const generate = parent.add_subcommand(
       name, "Write toy Geant4 result files of the tabulated tank simulator for every node (example data, not physics)");
-  AddOutputOption(*generate, options->fOut, "Data directory to write g4files-2010/ into", "--out");
+  AddOutputOption(*generate, options->fOut, "Data directory to write g4files-2010/ into");
   generate->add_option("--entries", options->fEntries, "Simulated particles per node (default 100)")
       ->check(Count(1, kMaxEntries, "about 2 GB of files"));
   generate->add_option("--seed", options->fSeed, "Seed (default 1)")

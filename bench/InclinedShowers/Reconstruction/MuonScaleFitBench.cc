@@ -7,13 +7,13 @@
 // is. bench/python/orvane/reco/reco_bench.py runs this program and the same
 // calls through orvane.reco.
 
+#include <InclinedShowers/EMComponent/EMComponentZor.h>
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
 #include <InclinedShowers/Reconstruction/LogScaleSearch.h>
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
 #include <InclinedShowers/Reconstruction/MuonScaleLikelihood.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
-#include <tls/EMComponentZor.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Reader.h>
 #include <utl/Units.h>

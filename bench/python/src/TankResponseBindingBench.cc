@@ -122,8 +122,7 @@ GenerateOndrelInterData()
   std::string folder = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
   if (!mkdtemp(folder.data()))
     throw std::runtime_error("cannot make a temporary folder");
-  const std::string command =
-      std::string(ORVANE_EXE) + " make-example ondrel-inter --output-dir " + folder + " >/dev/null";
+  const std::string command = std::string(ORVANE_EXE) + " make-example ondrel-inter -o " + folder + " >/dev/null";
   if (std::system(command.c_str()) != 0)
     throw std::runtime_error("failed: " + command);
   fs::copy_file(fs::path(ORVANE_EXAMPLES) / "OndrelInterTankResponse" / "OndrelInterTankResponse.xml",

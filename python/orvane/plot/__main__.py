@@ -27,77 +27,83 @@ import matplotlib.figure  # noqa: E402  (after the backend is chosen)
 import orvane  # noqa: E402
 import orvane.plot as plot  # noqa: E402
 from orvane import _orvane  # noqa: E402
+from orvane import _command as command  # noqa: E402
+from orvane._command import UsageError  # noqa: E402
 from orvane.units import GeV, deg  # noqa: E402
 
 FORMATS = (".png", ".pdf", ".svg")
 PROGRAM = "python3 -m orvane.plot"
 
 
-class _Parser(argparse.ArgumentParser):
-    """Errors as one line, as the orvane tool prints them."""
+# As the orvane tool bounds them: a map of at most 250 000 stations, at most
+# 10^8 samples drawn.
+MAX_MAP_BINS = 500
+MAX_SAMPLES = 100_000_000
+MAX_MUONS = 1_000_000_000
+# Beyond this mean the Poisson fold is no longer a number (the tool's limit).
+MAX_MEAN_MUONS = command.MAX_MEAN_MUONS
 
-    def error(self, message):
-        sys.stderr.write(f"orvane.plot: {message} (see {PROGRAM} --help)\n")
-        sys.exit(2)
-
-
-class UsageError(Exception):
-    pass
+_number = command.float_in()
+_positive = command.float_in(0.0)
 
 
 def _parser():
-    parser = _Parser(prog=PROGRAM, description=__doc__.split("\n\n")[0],
-                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    commands = parser.add_subparsers(dest="command", required=True, metavar="SUBCOMMAND", parser_class=_Parser)
+    parser = command.Parser(prog=PROGRAM, prefix="orvane.plot", description=__doc__.split("\n\n")[0],
+                            formatter_class=argparse.RawDescriptionHelpFormatter)
+    commands = parser.add_subparsers(dest="command", required=True, metavar="SUBCOMMAND",
+                                     parser_class=command.Parser)
 
-    def command(name, help):
-        sub = commands.add_parser(name, help=help, description=help)
+    def subcommand(name, help):
+        sub = commands.add_parser(name, help=help, description=help, prefix="orvane.plot")
         sub.add_argument("-o", "--output", required=True, help="figure file: .png, .pdf or .svg")
-        sub.add_argument("--dpi", type=float, default=150, help="resolution of a PNG [dots per inch] (default 150)")
+        sub.add_argument("--dpi", type=command.float_in(10, 2400), default=150,
+                         help="resolution of a PNG [dots per inch], 10 to 2400 (default 150)")
         return sub
 
     def model(sub, what):
         sub.add_argument("--config", required=True, help=f"XML configuration file holding the {what} element")
         sub.add_argument("--model", help="element name of the model in the file (default: as the orvane tool)")
 
-    sub = command("tank-response", "Signal PDF (or CDF) for n muons and the Poisson fold")
+    sub = subcommand("tank-response", "Signal PDF (or CDF) for n muons and the Poisson fold")
     model(sub, "tank response model")
-    sub.add_argument("--theta", type=float, required=True, help="shower zenith [deg]")
-    sub.add_argument("--r", type=float, required=True, help="distance of the tank from the shower axis [m]")
-    sub.add_argument("--muons", type=int, nargs="*", default=[1, 2, 3], help="muon numbers (default 1 2 3)")
-    sub.add_argument("--mean-muons", type=float, help="also the fold over a Poisson muon number of this mean")
+    sub.add_argument("--theta", type=_number, required=True, help="shower zenith [deg]")
+    sub.add_argument("--r", type=_positive, required=True, help="distance of the tank from the shower axis [m]")
+    sub.add_argument("--muons", type=command.bounded_int(0, MAX_MUONS), nargs="*", default=[1, 2, 3], help="muon numbers (default 1 2 3)")
+    sub.add_argument("--mean-muons", type=command.float_in(0.0, MAX_MEAN_MUONS), help="also the fold over a Poisson muon number of this mean")
     sub.add_argument("--table", metavar="GRID",
                      help="signal grid [VEM]: FROM:TO:STEP, or FROM:TO:xFACTOR for a geometric one (default: up to "
                           "4 spreads past the means)")
     sub.add_argument("--cdf", action="store_true", help="the CDF instead of the PDF")
 
-    sub = command("em-ratio", "S_em/S_mu along the shower-plane distance, one line per zenith")
+    sub = subcommand("em-ratio", "S_em/S_mu along the shower-plane distance, one line per zenith")
     model(sub, "EM component")
-    sub.add_argument("--theta", type=float, nargs="+", required=True, help="shower zeniths [deg]")
-    sub.add_argument("--phi", type=float, default=0, help="shower azimuth [deg], from east towards north (default 0)")
-    sub.add_argument("--x", type=float, default=0, help="the stations lie towards this point east of the core [m]")
-    sub.add_argument("--y", type=float, default=1000, help="... and north of the core [m] (default 0, 1000)")
+    sub.add_argument("--theta", type=_number, nargs="+", required=True, help="shower zeniths [deg]")
+    sub.add_argument("--phi", type=_number, default=0, help="shower azimuth [deg], from east towards north (default 0)")
+    sub.add_argument("--x", type=_number, default=0, help="the stations lie towards this point east of the core [m]")
+    sub.add_argument("--y", type=_number, default=1000, help="... and north of the core [m] (default 0, 1000)")
     sub.add_argument("--grid", nargs="+", metavar="GRID", default=["100", "4000", "60"],
                      help="shower-plane distances [m] of the stations: FROM:TO:STEP, or FROM:TO:xFACTOR for a "
                           "geometric grid, or RMIN RMAX N for N log-spaced ones (default 100 4000 60)")
 
-    sub = command("muon-map", "Muon number in the tank on a ground grid around the core")
+    sub = subcommand("muon-map", "Muon number in the tank on a ground grid around the core")
     model(sub, "muon profile")
-    sub.add_argument("--theta", type=float, required=True, help="shower zenith [deg]")
-    sub.add_argument("--phi", type=float, required=True, help="shower azimuth [deg], from east towards north")
-    sub.add_argument("--energy", type=float, required=True, help="shower energy [eV]")
-    sub.add_argument("--extent", type=float, default=4000, help="the grid runs from -EXTENT to EXTENT [m] (default 4000)")
-    sub.add_argument("--bins", type=int, default=81, help="stations per side (default 81)")
+    sub.add_argument("--theta", type=_number, required=True, help="shower zenith [deg]")
+    sub.add_argument("--phi", type=_number, required=True, help="shower azimuth [deg], from east towards north")
+    sub.add_argument("--energy", type=_number, required=True, help="shower energy [eV]")
+    sub.add_argument("--extent", type=_number, default=4000, help="the grid runs from -EXTENT to EXTENT [m] (default 4000)")
+    sub.add_argument("--bins", type=command.bounded_int(2, MAX_MAP_BINS), default=81,
+                     help=f"stations per side, 2 to {MAX_MAP_BINS} (default 81)")
 
-    sub = command("pe", "Photoelectron spectrum from the tabulated tank simulator")
+    sub = subcommand("pe", "Photoelectron spectrum from the tabulated tank simulator")
     sub.add_argument("--data", required=True, help="data directory holding cdffiles-2010/ (table files)")
     sub.add_argument("--particle", required=True, choices=["muon", "electron", "gamma"])
-    sub.add_argument("--energy", type=float, required=True, help="kinetic energy [GeV]")
-    sub.add_argument("--theta", type=float, required=True, help="zenith [deg]")
-    sub.add_argument("--samples", type=int, default=10000, help="samples drawn (default 10000)")
-    sub.add_argument("--seed", type=int, default=1, help="seed of the random stream (default 1)")
+    sub.add_argument("--energy", type=_number, required=True, help="kinetic energy [GeV]")
+    sub.add_argument("--theta", type=_number, required=True, help="zenith [deg]")
+    sub.add_argument("--samples", type=command.bounded_int(1, MAX_SAMPLES), default=10000,
+                     help="samples drawn (default 10000)")
+    sub.add_argument("--seed", type=command.bounded_int(0, 2**64 - 1), default=1, help="seed of the random stream (default 1)")
 
-    sub = command("root", "One histogram of a ROOT file")
+    sub = subcommand("root", "One histogram of a ROOT file")
     sub.add_argument("file", help="ROOT file")
     sub.add_argument("name", help="key of the histogram: name, dir/name, name;cycle")
     sub.add_argument("--errors", action="store_true", help="error bars from the variances (1-D)")
@@ -161,15 +167,15 @@ def make_figure(arguments):
     return figure, options
 
 
+def _run(arguments):
+    figure, options = make_figure(arguments)
+    command.save_figure(figure, options.output, dpi=options.dpi)
+
+
 def main(arguments=None):
-    try:
-        figure, options = make_figure(sys.argv[1:] if arguments is None else arguments)
-        figure.savefig(options.output, dpi=options.dpi)
-    except (UsageError, orvane.Error, OSError, ValueError, KeyError) as error:
-        message = error.args[0] if isinstance(error, KeyError) and error.args else error
-        sys.stderr.write(f"orvane.plot: {message}\n")
-        return 1
-    return 0
+    """Draws the figure `arguments` (default: sys.argv[1:]) describe; the
+    exit status (0, 1 for a failure, 2 for a mistake in the command line)."""
+    return command.run_main("orvane.plot", _run, arguments, program=PROGRAM)
 
 
 if __name__ == "__main__":

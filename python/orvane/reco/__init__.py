@@ -39,7 +39,7 @@ from typing import Iterable, List, Optional, Sequence, Tuple
 
 import numpy as np
 
-from .. import _orvane
+from .. import _command, _orvane
 from .studies import study
 
 __all__ = [
@@ -272,9 +272,19 @@ def _number(d: dict, key: str, what: str) -> float:
         raise ValueError(f"{what}: '{key}' is missing")
     v = d[key]
     # JSON has no NaN or infinity (Python's reader takes them all the same).
-    if isinstance(v, bool) or not isinstance(v, (int, float)) or not math.isfinite(v):
-        raise ValueError(f"{what}: '{key}' must be a finite number, not {v!r}")
+    try:
+        # An integer too large for a float (10**400 in a file) is no number either.
+        finite = not isinstance(v, bool) and isinstance(v, (int, float)) and math.isfinite(float(v))
+    except OverflowError:
+        finite = False
+    if not finite:
+        raise ValueError(f"{what}: '{key}' must be a finite number, not {_short(v)}")
     return float(v)
+
+
+def _short(v) -> str:
+    text = repr(v)
+    return text if len(text) <= 40 else text[:37] + "..."
 
 
 def _flag(d: dict, key: str, what: str) -> bool:
@@ -309,7 +319,8 @@ def _write_lines(destination, dicts) -> None:
         for d in dicts:
             destination.write(json.dumps(d, allow_nan=False) + "\n")
         return
-    with open(os.fspath(destination), "w", encoding="utf-8") as f:
+    # Through a temporary file: a reader finds the old file or the whole new one.
+    with _command.atomic_file(destination) as f:
         _write_lines(f, dicts)
 
 

@@ -10,7 +10,8 @@ import json
 import os
 import sys
 
-from .. import EMComponent, Error, MuonProfile, TankResponse
+from .. import EMComponent, MuonProfile, TankResponse
+from .. import _command as command
 from ..units import deg
 from . import _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
 from .studies import CHUNK_EVENTS
@@ -18,12 +19,13 @@ from .studies import CHUNK_EVENTS
 PROGRAM = "python3 -m orvane.reco"
 
 
-class _Parser(argparse.ArgumentParser):
-    """A mistake in the command line is one line, as the orvane tool prints it."""
+# The fit's range of N19 bounds what is worth simulating; beyond it the
+# muon numbers leave what the Poisson draws take.
+MAX_N19 = 1e3
+MAX_EVENTS = 10_000_000
+MAX_THREADS = 4096
 
-    def error(self, message):
-        sys.stderr.write(f"{self.prog}: {message} (see {self.prog} --help)\n")
-        sys.exit(2)
+_number = command.float_in()
 
 
 @contextlib.contextmanager
@@ -56,16 +58,17 @@ def _add_models(p):
 
 
 def _add_shower(p):
-    p.add_argument("--theta", type=float, required=True, metavar="DEG", help="zenith [deg]")
-    p.add_argument("--phi", type=float, required=True, metavar="DEG", help="azimuth [deg], from east towards north")
-    p.add_argument("--n19", type=float, required=True, metavar="X", help="muon scale to simulate")
-    p.add_argument("--events", type=int, default=1, metavar="N", help="number of events (default 1)")
-    p.add_argument("--seed", type=int, default=0, metavar="S", help="seed of the random stream (default 0)")
-    p.add_argument("--threshold", type=float, default=3.0, metavar="VEM", help="trigger threshold (default 3)")
+    p.add_argument("--theta", type=_number, required=True, metavar="DEG", help="zenith [deg]")
+    p.add_argument("--phi", type=_number, required=True, metavar="DEG", help="azimuth [deg], from east towards north")
+    p.add_argument("--n19", type=command.float_in(0.0, MAX_N19), required=True, metavar="X",
+                   help=f"muon scale to simulate, 0 to {MAX_N19:g}")
+    p.add_argument("--events", type=command.bounded_int(1, MAX_EVENTS), default=1, metavar="N", help="number of events (default 1)")
+    p.add_argument("--seed", type=command.bounded_int(0, 2**64 - 1), default=0, metavar="S", help="seed of the random stream (default 0)")
+    p.add_argument("--threshold", type=command.float_in(0.0), default=3.0, metavar="VEM", help="trigger threshold (default 3)")
 
 
 def _add_threads(p):
-    p.add_argument("--threads", type=int, default=None, metavar="N", help="fit threads (default: one per processor)")
+    p.add_argument("--threads", type=command.bounded_int(1, MAX_THREADS), default=None, metavar="N", help="fit threads (default: one per processor)")
 
 
 def _simulate(args, models):
@@ -78,7 +81,7 @@ def _output(path):
     if path in (None, "-"):
         yield sys.stdout
         return
-    with open(path, "w", encoding="utf-8") as f:
+    with command.atomic_file(path) as f:
         yield f
 
 
@@ -108,7 +111,7 @@ def _run_closure(args):
     if args.plot:
         from ..plot import closure_figure
 
-        closure_figure(summary, title=_title(args)).savefig(args.plot, dpi=args.dpi)
+        command.save_figure(closure_figure(summary, title=_title(args)), args.plot, dpi=args.dpi)
     numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}
     numbers.update(theta_deg=args.theta, phi_deg=args.phi, n19_true=args.n19, seed=args.seed)
     if args.json:
@@ -148,8 +151,7 @@ def _connect(address):
     try:
         return Client(address, timeout=_SCHEDULER_TIMEOUT, set_as_default=False)
     except (OSError, ValueError, TypeError) as e:  # refused, unknown host, timed out, not an address
-        reason = " ".join(str(e).split()) or type(e).__name__
-        raise ValueError(f"cannot reach the Dask scheduler at {address}: {reason}") from None
+        raise ValueError(f"cannot reach the Dask scheduler at {address}: {command.describe(e)}") from None
 
 
 # Seconds to wait for a scheduler before giving up.
@@ -172,8 +174,7 @@ def _probe(address):
         with socket.create_connection((host, port), timeout=_SCHEDULER_TIMEOUT):
             pass
     except (OSError, ValueError, TypeError) as e:
-        reason = " ".join(str(e).split()) or type(e).__name__
-        raise ValueError(f"cannot reach the Dask scheduler at {address}: {reason}") from None
+        raise ValueError(f"cannot reach the Dask scheduler at {address}: {command.describe(e)}") from None
 
 
 def _run_study(args):
@@ -204,8 +205,8 @@ def _title(args):
 
 
 def main(argv=None):
-    parser = _Parser(prog=PROGRAM, description=__doc__.split("\n\n")[0])
-    sub = parser.add_subparsers(dest="command", required=True)
+    parser = command.Parser(prog=PROGRAM, description=__doc__.split("\n\n")[0])
+    sub = parser.add_subparsers(dest="command", required=True, parser_class=command.Parser)
 
     p = sub.add_parser("simulate", help="simulate inclined events (JSON Lines)")
     _add_models(p)
@@ -225,7 +226,7 @@ def main(argv=None):
     _add_shower(p)
     _add_threads(p)
     p.add_argument("--plot", metavar="FILE", help="draw the ratio and pull distributions (.png, .pdf, .svg)")
-    p.add_argument("--dpi", type=float, default=120, help="resolution of a PNG plot (default 120)")
+    p.add_argument("--dpi", type=command.float_in(10, 2400), default=120, help="resolution of a PNG plot (default 120)")
     p.add_argument("--json", action="store_true", help="print the summary as one JSON object")
     p.set_defaults(run=_run_closure)
 
@@ -239,30 +240,31 @@ def main(argv=None):
                    help="a tank response configuration to fit with (repeat for more)")
     p.add_argument("--muon-profile", required=True, metavar="CFG", help="muon profile configuration")
     p.add_argument("--em", metavar="CFG", help="EM component configuration (none: no EM signal)")
-    p.add_argument("--theta", type=float, nargs="+", required=True, metavar="DEG", help="zeniths [deg]")
-    p.add_argument("--n19", type=float, nargs="+", required=True, metavar="X", help="muon scales")
-    p.add_argument("--events", type=int, required=True, metavar="N", help="events per point")
-    p.add_argument("--seed", type=int, default=0, metavar="S", help="seed of the study (default 0)")
-    p.add_argument("--phi", type=float, default=0.0, metavar="DEG", help="azimuth [deg] (default 0)")
-    p.add_argument("--threshold", type=float, default=3.0, metavar="VEM", help="trigger threshold (default 3)")
+    p.add_argument("--theta", type=command.float_in(0.0, 90.0), nargs="+", required=True, metavar="DEG",
+                   help="zeniths [deg]")
+    p.add_argument("--n19", type=command.float_in(0.0, MAX_N19), nargs="+", required=True, metavar="X",
+                   help=f"muon scales, above 0 and up to {MAX_N19:g}")
+    p.add_argument("--events", type=command.bounded_int(1, MAX_EVENTS), required=True, metavar="N",
+                   help="events per point")
+    p.add_argument("--seed", type=command.bounded_int(0, 2**64 - 1), default=0, metavar="S",
+                   help="seed of the study (default 0)")
+    p.add_argument("--phi", type=_number, default=0.0, metavar="DEG", help="azimuth [deg] (default 0)")
+    p.add_argument("--threshold", type=command.float_in(0.0), default=3.0, metavar="VEM",
+                   help="trigger threshold (default 3)")
     p.add_argument("-o", "--output", required=True, metavar="FILE", help="the result (JSON)")
     p.add_argument("--table", metavar="FILE", help="the cells as a TSV table")
     p.add_argument("--plot", metavar="FILE", help="the bias against the zenith (.png, .pdf, .svg)")
-    p.add_argument("--dpi", type=float, default=120, help="resolution of a PNG plot (default 120)")
-    p.add_argument("--workers", type=int, metavar="N", help="local worker processes (default: one per processor)")
+    p.add_argument("--dpi", type=command.float_in(10, 2400), default=120,
+                   help="resolution of a PNG plot (default 120)")
+    p.add_argument("--workers", type=command.bounded_int(1, MAX_THREADS), metavar="N", help="local worker processes (default: one per processor)")
     p.add_argument("--scheduler", metavar="ADDRESS",
                    help="run on the Dask cluster of this scheduler (tcp://host:port) instead of locally")
-    p.add_argument("--chunk-events", type=int, default=CHUNK_EVENTS, metavar="N",
+    p.add_argument("--chunk-events", type=command.bounded_int(1, MAX_EVENTS), default=CHUNK_EVENTS, metavar="N",
                    help=f"events per chunk of work (default {CHUNK_EVENTS}; the result does not depend on it)")
     p.set_defaults(run=_run_study)
 
     args = parser.parse_args(argv)
-    try:
-        args.run(args)
-    except (Error, OSError, ValueError, RuntimeError) as e:
-        print(f"orvane.reco {args.command}: {e}", file=sys.stderr)
-        return 1
-    return 0
+    return command.run_main(f"orvane.reco {args.command}", lambda _: args.run(args), [], program=PROGRAM)
 
 
 if __name__ == "__main__":

@@ -46,6 +46,7 @@ from typing import Dict, List, Optional, Sequence, Tuple
 
 import numpy as np
 
+from .. import _command
 from ..units import deg
 
 __all__ = ["StudyError", "bias_figure", "run_chunk", "study", "table_lines", "write_json", "write_table"]
@@ -214,12 +215,15 @@ def _check_models(kind, truth_path, absolute, fits, profile_path, em, thetas):
         try:
             return _model(model_kind, path)
         except Exception as e:  # the package's errors, OSError, ValueError: all are one line
-            raise StudyError(f"{what} {shown} cannot be built: {_one_line(e)}") from None
+            raise StudyError(f"{what} {shown} cannot be built: {_command.describe(e)}") from None
 
     if kind == "simulator":
         if not os.path.isdir(truth_path):
             raise StudyError(f"the simulator's data folder {truth_path} does not exist")
-        build("the truth simulator:", "simulator", absolute["truth"], truth_path)
+        try:
+            _model("simulator", absolute["truth"])
+        except Exception as e:
+            raise StudyError(f"the simulator's data folder {truth_path} has no tables: {_command.describe(e)}") from None
         ranged = []
     else:
         ranged = [("the truth tank model", truth_path, build("the truth tank model", "tank", absolute["truth"],
@@ -356,7 +360,7 @@ def dumps(result: dict) -> str:
 
 def write_json(path, result: dict) -> None:
     """Writes the result as JSON, whole or not at all."""
-    _write_atomic(path, dumps(result))
+    _command.write_text(path, dumps(result))
 
 
 TABLE_COLUMNS = ("theta_deg", "n19_true", "fit", "events", "converged", "bias", "bias_error", "resolution",
@@ -386,7 +390,7 @@ def table_lines(result: dict) -> List[str]:
 
 def write_table(path, result: dict) -> None:
     """Writes the cells as a TSV table, whole or not at all."""
-    _write_atomic(path, "\n".join(table_lines(result)) + "\n")
+    _command.write_text(path, "\n".join(table_lines(result)) + "\n")
 
 
 def bias_figure(result: dict, title: Optional[str] = None):
@@ -429,39 +433,13 @@ def bias_figure(result: dict, title: Optional[str] = None):
 
 def save_figure(path, fig, dpi: float = 120) -> None:
     """Saves a figure whole or not at all (the format from the file's suffix)."""
-    form = os.path.splitext(os.fspath(path))[1][1:] or None
-    _write_whole(path, lambda temporary: fig.savefig(temporary, dpi=dpi, format=form))
+    _command.save_figure(fig, path, dpi=dpi)
 
 
 # --- helpers -------------------------------------------------------------------
 
 def _model_label(path: str) -> str:
     return os.path.splitext(os.path.basename(path))[0]
-
-
-def _write_atomic(path, text: str) -> None:
-    def write(temporary):
-        with open(temporary, "w", encoding="utf-8") as f:
-            f.write(text)
-            f.flush()
-            os.fsync(f.fileno())
-
-    _write_whole(path, write)
-
-
-def _write_whole(path, write) -> None:
-    """Calls write(temporary) on a file beside `path`, then puts it in
-    place: a failure or a kill leaves the old file or none, never a part."""
-    path = os.fspath(path)
-    folder, name = os.path.split(os.path.abspath(path))
-    temporary = os.path.join(folder, f".{name}.{os.getpid()}.part")
-    try:
-        write(temporary)
-        os.replace(temporary, path)
-    except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
-        raise
 
 
 def _degrees(x: float) -> float:
@@ -483,11 +461,6 @@ def _whole(n, what: str, least: int) -> int:
     if isinstance(n, bool) or not isinstance(n, (int, np.integer)) or int(n) < least:
         raise StudyError(f"{what} must be a whole number >= {least}, not {n!r}")
     return int(n)
-
-
-def _one_line(e: BaseException) -> str:
-    text = " ".join(str(e).split())
-    return text or type(e).__name__
 
 
 def _duration(seconds: float) -> str:

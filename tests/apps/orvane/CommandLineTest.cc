@@ -1,5 +1,5 @@
 // The orvane command line as a whole: version, the help, the natural
-// mistakes and what they are told, the former names and spellings, a
+// mistakes and what they are told, the refused names of 0.1.0, a
 // standard output that cannot be written, and the man page.
 
 #include <common/CommandLineRun.h>
@@ -40,27 +40,45 @@ TEST(CommandLine, HelpListsTheUsersCommandsBeforeTheGenerators)
     EXPECT_EQ(run.fOut.find(former), std::string::npos) << former << " is listed in\n" << run.fOut;
 }
 
-TEST(CommandLine, FormerGeneratorNamesAreTheSameCommands)
+// The names and option spellings of 0.1.0's generators are gone: each is an
+// unknown subcommand or option, not a quiet alias.
+TEST(CommandLine, FormerNamesAndSpellingsAreRefused)
 {
   struct Case {
-    std::vector<std::string> fFormer;
-    std::string fNew;
+    std::vector<std::string> fArguments;
+    std::string fUnknown;
   };
-  const Case cases[] = {{{"tabular-tank-data"}, "tabular"},
-                        {{"skelmar-example"}, "skelmar"},
-                        {{"make-ondrel-inter-data"}, "ondrel-inter"},
-                        {{"muon-density-map"}, "ondrel-muon-profile"},
-                        {{"pe", "generate"}, "tank-simulator"}};
-  // The help after its usage line lists the options: the same options,
-  // defaults and texts under both names.
-  const auto options = [](std::vector<std::string> arguments) {
-    arguments.push_back("--help");
-    const auto run = RunOrvane(arguments);
-    EXPECT_EQ(run.fStatus, 0);
-    return run.fOut.substr(run.fOut.find("\nOptions:"));
+  const Case cases[] = {
+      {{"tabular-tank-data"}, "tabular-tank-data"},
+      {{"skelmar-example"}, "skelmar-example"},
+      {{"make-ondrel-inter-data"}, "make-ondrel-inter-data"},
+      {{"muon-density-map"}, "muon-density-map"},
+      {{"pe", "generate"}, "generate"},
+      {{"make-example", "tabular", "--zenith-min", "60"}, "--zenith-min"},
+      {{"make-example", "tabular", "--zenith-max", "62"}, "--zenith-max"},
+      {{"make-example", "tabular", "--zenith-step", "2"}, "--zenith-step"},
+      {{"make-example", "tabular", "--log-r-min", "2"}, "--log-r-min"},
+      {{"make-example", "tabular", "--log-r-max", "3"}, "--log-r-max"},
+      {{"make-example", "tabular", "--log-r-step", "1"}, "--log-r-step"},
+      {{"make-example", "tabular", "--ds", "0.1"}, "--ds"},
+      {{"make-example", "tabular", "--grid", "50"}, "--grid"},
+      {{"make-example", "skelmar", "--grid", "50"}, "--grid"},
+      {{"make-example", "ondrel-inter", "--output-dir", "x"}, "--output-dir"},
+      {{"make-example", "ondrel-inter", "--photoelectrons", "90"}, "--photoelectrons"},
+      {{"make-example", "ondrel-inter", "--samples", "50"}, "--samples"},
+      {{"make-example", "ondrel-muon-profile", "--zenith-min", "60"}, "--zenith-min"},
+      {{"make-example", "ondrel-muon-profile", "--zenith-max", "62"}, "--zenith-max"},
+      {{"make-example", "tank-simulator", "--out", "x"}, "--out"},
+      {{"em-ratio", "--config", ExampleFile("EMComponent/SimpleEMComponent.xml"), "--theta", "70", "--phi", "0", "--x",
+        "0", "--y", "500", "--grid", "10", "1000", "3"},
+       "1000"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(options(c.fFormer), options({"make-example", c.fNew})) << c.fNew;
+  for (const Case& c : cases) {
+    const auto run = RunOrvane(c.fArguments);
+    EXPECT_EQ(run.fStatus, 2) << c.fUnknown << ": " << run.fError;
+    EXPECT_NE(run.fError.find(c.fUnknown), std::string::npos) << run.fError;
+    EXPECT_EQ(run.fOut, "") << c.fUnknown;
+  }
 }
 
 TEST(CommandLine, NeedsASubcommand)
@@ -157,55 +175,6 @@ TEST(CommandLine, AFailedWriteOfTheResultsIsAnError)
                                "--r", "1000", "--muons", "3", "--table", "0:8:1", "--root", "/dev/full"}),
                     1, "^$",
                     "^orvane: tank-response: /dev/full, byte [0-9]+: write failed: No space left on device\n$"));
-}
-
-// Former spellings of options are accepted (an unknown option would stop
-// the command line before --help) and not listed.
-TEST(CommandLine, FormerOptionSpellingsAreAcceptedAndNotListed)
-{
-  struct Case {
-    std::vector<std::string> fCommand;
-    std::vector<std::string> fFormer;  // options with a value each
-  };
-  const Case cases[] = {
-      {{"make-example", "tabular"},
-       {"--zenith-min", "60", "--zenith-max", "62", "--zenith-step", "2", "--log-r-min", "2", "--log-r-max", "3",
-        "--log-r-step", "1", "--ds", "0.1", "--grid", "50"}},
-      {{"make-example", "skelmar"}, {"--grid", "50"}},
-      {{"make-example", "ondrel-inter"}, {"--output-dir", "x", "--photoelectrons", "90", "--samples", "50"}},
-      {{"make-example", "ondrel-muon-profile"}, {"--zenith-min", "60", "--zenith-max", "62"}},
-      {{"make-example", "tank-simulator"}, {"--out", "x"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> arguments = c.fCommand;
-    arguments.insert(arguments.end(), c.fFormer.begin(), c.fFormer.end());
-    arguments.push_back("--help");
-    const auto run = RunOrvane(arguments);
-    EXPECT_EQ(run.fStatus, 0) << c.fCommand[1] << ": " << run.fError;
-    for (std::size_t i = 0; i < c.fFormer.size(); i += 2)
-      EXPECT_EQ(run.fOut.find(c.fFormer[i] + " "), std::string::npos)
-          << c.fFormer[i] << " listed for " << c.fCommand[1];
-  }
-}
-
-// The former spellings give the same file, byte for byte, as the new ones.
-TEST(CommandLine, FormerOptionSpellingsMeanTheSame)
-{
-  const orvane::test::TemporaryDirectory folder;
-  const std::string former = (folder.GetPath() / "former.xml").string();
-  const std::string current = (folder.GetPath() / "current.xml").string();
-  ASSERT_EQ(
-      RunOrvane({"tabular-tank-data", "-o", former, "--zenith-min", "60", "--zenith-max", "64", "--zenith-step", "2",
-                 "--log-r-min", "2", "--log-r-max", "2.4", "--log-r-step", "0.2", "--ds", "0.05", "--grid", "40"})
-          .fStatus,
-      0);
-  ASSERT_EQ(RunOrvane({"make-example", "tabular", "-o", current, "--zenith", "60:64:2", "--log-r", "2:2.4:0.2",
-                       "--bin-width", "0.05", "--tracks", "40"})
-                .fStatus,
-            0);
-  const std::string text = orvane::test::ReadFile(current);
-  EXPECT_NE(text.find("<node x=\"64\" y=\"2.4\" ds=\"0.05\">"), std::string::npos);
-  EXPECT_TRUE(orvane::test::ReadFile(former) == text);
 }
 
 TEST(CommandLine, ManPageHoldsEverySubcommand)

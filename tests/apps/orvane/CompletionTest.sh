@@ -48,10 +48,9 @@ expect ls orvane root l
 expect skelmar orvane make-example sk
 expect --tracks orvane make-example skelmar --tr
 expect bash orvane completion b
-# The former names are understood but not offered.
+# The generators' names of 0.1.0 are gone.
 refuse tabular-tank-data orvane tab
 refuse --grid orvane make-example skelmar --gr
-expect --tracks orvane skelmar-example --tr
 # After an option that takes a file, file names are offered.
 cd "$(dirname "$1")"
 expect orvane.bash orvane tank-response --config orvane.b

@@ -88,7 +88,7 @@ TEST(EmRatioCommand, ModelOptionPicksTheElementByName)
 TEST(EmRatioCommand, GridRunsLogSpacedAlongTheStationsDirection)
 {
   const Result r = RunEmRatio({"--config", Example("SimpleEMComponent.xml"), "--theta", "75", "--phi", "20", "--x",
-                               "300", "--y", "400", "--grid", "10", "1000", "3", "--json"});
+                               "300", "--y", "400", "--grid", "10:1000:x10", "--json"});
   ASSERT_EQ(r.fStatus, 0) << r.fOut;
   const nlohmann::json points = nlohmann::json::parse(r.fOut).at("points");
   ASSERT_EQ(points.size(), 3u);
@@ -124,10 +124,10 @@ TEST(EmRatioCommand, BadRequestsFailWithOneLineMessages)
       {with("EMComponents.xml", {"--model", "NoSuchModel"}), "no element named \"NoSuchModel\""},
       {with("ZeroEMComponent.xml", {"--theta", "nan", "--phi", "0", "--x", "0", "--y", "1"}),
        "--theta must be a finite"},
-      {with("ZeroEMComponent.xml", {"--theta", "70", "--phi", "0", "--x", "0", "--y", "0", "--grid", "1", "10", "3"}),
+      {with("ZeroEMComponent.xml", {"--theta", "70", "--phi", "0", "--x", "0", "--y", "0", "--grid", "1:10:x3"}),
        "must not be the core"},
-      {with("ZeroEMComponent.xml", {"--grid", "100", "10", "3"}), "0 < RMIN <= RMAX"},
-      {with("ZeroEMComponent.xml", {"--grid", "10", "100", "0"}), "whole number of points"},
+      {with("ZeroEMComponent.xml", {"--grid", "100:10:x2"}), "need 0 < FROM ≤ TO and FACTOR > 1"},
+      {with("ZeroEMComponent.xml", {"--grid", "10:100:x0.5"}), "need 0 < FROM ≤ TO and FACTOR > 1"},
   };
   for (const Case& c : cases) {
     const Result r = RunEmRatio(c.fArguments, true);

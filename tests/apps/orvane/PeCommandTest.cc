@@ -1,5 +1,5 @@
 // orvane pe on the committed example tables of the tabulated tank simulator;
-// pe build and pe generate (make-example tank-simulator) on toy data.
+// pe build and make-example tank-simulator on toy data.
 
 #include <common/ChildProcess.h>
 #include <common/CommandLineRun.h>
@@ -116,7 +116,7 @@ struct BuiltData {
   std::string tables[3];
   BuiltData()
   {
-    EXPECT_EQ(RunOrvane({"make-example", "tank-simulator", "--out", data, "--entries", "20"}).fStatus, 0);
+    EXPECT_EQ(RunOrvane({"make-example", "tank-simulator", "-o", data, "--entries", "20"}).fStatus, 0);
     EXPECT_EQ(RunOrvane({"pe", "build", "--data", data}).fStatus, 0);
     ReadTables(tables);
   }
@@ -180,14 +180,15 @@ TEST(PeBuild, MissingOrCutShortNodeFilesAreNamedAndAllowMissingBuildsAnyway)
   EXPECT_FALSE(d.TablesUnchanged());
 }
 
-// ---- make-example tank-simulator (formerly pe generate) ----------------------
+// ---- make-example tank-simulator ---------------------------------------------
 
 TEST(PeGenerate, ChecksItsArgumentsBeforeTouchingTheOutput)
 {
   const BuiltData d;
   const std::string before = ReadFile(d.Node("muon", "ke0.25_to45.dat"));
   for (const char* entries : {"0", "-3", "2.5", "100000"})
-    EXPECT_EQ(RunOrvane({"pe", "generate", "--out", d.data, "--entries", entries, "--seed", "5"}).fStatus, 2)
+    EXPECT_EQ(RunOrvane({"make-example", "tank-simulator", "-o", d.data, "--entries", entries, "--seed", "5"}).fStatus,
+              2)
         << entries;
   EXPECT_EQ(ReadFile(d.Node("muon", "ke0.25_to45.dat")), before);
   EXPECT_EQ(orvane::test::EntryNames(d.data), (std::set<std::string>{"cdffiles-2010", "g4files-2010"}));
@@ -213,7 +214,7 @@ TEST(PeGenerate, KillAtAnyMomentLeavesTheOldOrTheNewFilesWhole)
   const orvane::test::TemporaryDirectory folder;
   const std::string data = folder.GetPath().string();
   const auto generate = [&](const char* seed) {
-    return orvane::RunCommandLine({"make-example", "tank-simulator", "--out", data, "--entries", "10", "--seed", seed});
+    return orvane::RunCommandLine({"make-example", "tank-simulator", "-o", data, "--entries", "10", "--seed", seed});
   };
   orvane::test::ExpectOldOrNewAfterKills<std::vector<std::string>>(
       [&](const int version) { return generate(version ? "2" : "1"); },

@@ -2,9 +2,9 @@
 // refused before any file is touched, and each of the three files is
 // replaced whole.
 
-#include <CommandSupport.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
+#include <Table.h>
 #include <common/ChildProcess.h>
 #include <common/CommandLineRun.h>
 #include <common/TemporaryDirectory.h>
@@ -42,7 +42,6 @@ TEST(OndrelInterExample, SettingsThatMakeNoTablesAreRefusedBeforeTheFilesAreTouc
       {{"--pe-per-vem", "1e300"}, 1, "--pe-per-vem must be a positive number up to 1e+06"},
       {{"--tracks", "5"}, 2, "--tracks: 5 is less than 10"},
       {{"--tracks", "1000000"}, 2, "--tracks: 1000000 is more than 10000 (time)"},
-      {{"--samples", "1000000"}, 1, "--tracks must be a whole number from 10 to 10000 (time)"},  // the former spelling
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments{"make-example", "ondrel-inter", "-o", folder.GetPath().string()};

@@ -23,7 +23,6 @@ TEST(OndrelMuonProfileExample, RefusesSettingsTheMapsCannotHave)
       {{"--zenith", "60:77:2"}, "the zeniths must be even numbers of degrees from 60 to 90, minimum first"},
       {{"--zenith", "58:76:2"}, "the zeniths must be even numbers of degrees from 60 to 90, minimum first"},
       {{"--zenith", "60:76:4"}, "--zenith takes FROM:TO:2, the maps being every 2 deg"},
-      {{"--zenith-max", "77"}, "the zeniths must be even numbers of degrees from 60 to 90, minimum first"},
       {{"--bins", "1"}, "--bins must lie between 2 and 500"},
       {{"--bins", "501"}, "--bins must lie between 2 and 500"},
       {{"--half-width", "0"}, "--half-width must be a positive number of metres"},

@@ -1,9 +1,9 @@
 // orvane make-example skelmar: the single-muon histograms of the Skelmar
 // model, from the tank geometry.
 
-#include <CommandSupport.h>
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
+#include <Table.h>
 #include <common/ChildProcess.h>
 #include <common/CommandLineRun.h>
 #include <common/TemporaryDirectory.h>
@@ -67,7 +67,6 @@ TEST(SkelmarExample, RejectsSettingsOutOfRangeWithOneLine)
       {{"--bins", "0"}, 2, "--bins: 0 is less than 1"},
       {{"--bins", "2000000000"}, 2, "--bins: 2000000000 is more than 100000 (memory)"},
       {{"--tracks", "-3"}, 2, "--tracks: \"-3\" is not a whole number 1 to 10000"},
-      {{"--grid", "100000"}, 1, "--tracks at most 10000 (time)"},  // the former spelling
       {{"--muons", "inf"}, 1, "--muons must be a positive number up to 1e+12"},
       {{"--muons", "nan"}, 1, "--muons must be a positive number"},
       {{"--bin-width", "0"}, 1, "--bin-width must be a positive number of VEM"},

@@ -79,15 +79,13 @@ TEST(TabularTankResponseExampleData, RequestsBeyondTheBoundsAreRefusedBeforeTheF
       {{"--zenith", "60:88:1e-9"},
        1,
        "the zenith grid 60 to 88 in steps of 1e-09 has 28000000001 values, more than 1000"},
-      {{"--zenith-step", "1e-9"}, 1, "has 28000000001 values, more than 1000"},  // the former spelling
-      {{"--log-r-step", "0"}, 1, "the log10(r) grid needs FROM ≤ TO and a positive STEP"},
+      {{"--log-r", "2:3.4:0"}, 1, "--log-r: need FROM ≤ TO and STEP > 0"},
       {{"--bins", "100000", "--zenith", "60:88:0.1"},
        1,
        "281 x 8 nodes of 100000 bins make 224800000 values, more than 1e+08"},
       {{"--bins", "-3"}, 2, "--bins: \"-3\" is not a whole number 1 to 100000"},
       {{"--tracks", "100000"}, 2, "--tracks: 100000 is more than 10000 (time)"},
       {{"--tracks", "2.5"}, 2, "--tracks: \"2.5\" is not a whole number 10 to 10000"},
-      {{"--grid", "100000"}, 1, "--tracks at most 10000 (time)"},  // the former spelling
       {{"--pe-per-vem", "inf"}, 1, "--bins, --bin-width and --pe-per-vem must be positive numbers"},
       {{"--bins", "100000", "--bin-width", "10"}, 1, "reach 95000095 photoelectrons, more than 1e+07"},
   };
@@ -106,8 +104,8 @@ TEST(TabularTankResponseExampleData, RequestsBeyondTheBoundsAreRefusedBeforeTheF
 std::vector<std::string>
 SmallTable(const std::string& path, const char* pePerVem)
 {
-  return {"make-example", "tabular",       "-o", path,           "--grid", "40", "--bins",
-          "60",           "--zenith-step", "4",  "--pe-per-vem", pePerVem};
+  return {"make-example", "tabular", "-o",       path,      "--tracks",     "40",
+          "--bins",       "60",      "--zenith", "60:88:4", "--pe-per-vem", pePerVem};
 }
 
 TEST(TabularTankResponseExampleData, KillAtAnyMomentLeavesTheOldOrTheNewFileWhole)

@@ -1,4 +1,4 @@
-#include <RootIO/KeyList.h>
+#include <RootIO/AllKeys.h>
 
 #include <RootIO/Error.h>
 

@@ -1,5 +1,5 @@
-#ifndef ROOTIO_KEYLIST_H
-#define ROOTIO_KEYLIST_H
+#ifndef ROOTIO_ALLKEYS_H
+#define ROOTIO_ALLKEYS_H
 
 // Every key of a ROOT file, subdirectories included, named by its path from
 // the top directory: what `orvane root ls` prints and what the Python

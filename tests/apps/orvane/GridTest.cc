@@ -1,7 +1,7 @@
-// The pieces the subcommands share: grids and their bin edges, tables in
-// text and tsv, number formatting, and the known-model hint.
+// Grids of values and their bin edges.
 
-#include <CommandSupport.h>
+#include <Grid.h>
+#include <UsageError.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 
 namespace {
 
-using orvane::Format;
 using orvane::ParseGrid;
 
 TEST(Grid, StepsAndFactorsUpToTheEnd)
@@ -65,45 +64,6 @@ TEST(Grid, BinsAreCentredOnThePoints)
   ASSERT_EQ(geometric.size(), 4u);
   for (std::size_t i = 0; i < 3; ++i)  // a point is the geometric mean of its edges
     EXPECT_NEAR(std::sqrt(geometric[i] * geometric[i + 1]), std::pow(2., double(i)), 1e-15 * std::pow(2., double(i)));
-}
-
-TEST(Table, AlignsTextAndTabsTsv)
-{
-  orvane::Table table({{"signal[VEM]", "signal_vem"}, {"pdf[1/VEM]", "pdf_per_vem"}});
-  table.AddRow(std::vector<double>{0, 0.25});
-  table.AddRow(std::vector<double>{10, 1e-300});
-  std::ostringstream text;
-  table.Print(text, Format::eText);
-  EXPECT_EQ(text.str(),
-            "signal[VEM]  pdf[1/VEM]\n"
-            "0            0.25\n"
-            "10           1e-300\n");
-  std::ostringstream tsv;
-  table.Print(tsv, Format::eTsv);
-  EXPECT_EQ(tsv.str(), "signal_vem\tpdf_per_vem\n0\t0.25\n10\t1e-300\n");
-}
-
-TEST(FormatNumber, ShortestTextThatReadsBack)
-{
-  EXPECT_EQ(orvane::FormatNumber(0.1), "0.1");
-  EXPECT_EQ(orvane::FormatNumber(1e19), "1e+19");
-  EXPECT_EQ(orvane::FormatNumber(70), "70");
-  EXPECT_EQ(orvane::FormatNumber(-std::numeric_limits<double>::infinity()), "-inf");
-  for (const double value : {1.0 / 3, 59.99999999999999, 5e-324, 1.7976931348623157e308})
-    EXPECT_EQ(std::strtod(orvane::FormatNumber(value).c_str(), nullptr), value);
-}
-
-TEST(KnownModels, AnUnknownClassGetsTheKnownOnesAndTheRightCommand)
-{
-  std::string message = "unknown TankResponse class: ParametricMuonProfile";
-  ASSERT_TRUE(orvane::AddKnownModels("tank-response", message));
-  EXPECT_EQ(message,
-            "unknown TankResponse class: ParametricMuonProfile; tank-response knows SimpleTankResponse, "
-            "TabularTankResponse, OndrelInterTankResponse, SkelmarTankResponse; ParametricMuonProfile is a muon "
-            "profile model: use orvane muon-profile");
-  std::string other = "cannot open foo.root";
-  EXPECT_FALSE(orvane::AddKnownModels("tank-response", other));
-  EXPECT_EQ(other, "cannot open foo.root");
 }
 
 }  // namespace
