@@ -7,10 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libboost-dev libclhep-dev libmuparser-dev libxml2-dev
   zlib1g-dev liblzma-dev liblz4-dev libzstd-dev libxxhash-dev libdeflate-dev
-  libeigen3-dev libcli11-dev nlohmann-json3-dev
+  libeigen3-dev libcli11-dev nlohmann-json3-dev libnlopt-cxx-dev
   libomp-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
-  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib python3-iminuit
   python3-dask python3-distributed
   help2man
 )

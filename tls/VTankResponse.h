@@ -36,14 +36,20 @@ class VTankResponse {
   /// Density of `signal` when the muon number is Poisson-distributed with
   /// mean `muons` ≥ 0. Walks outwards from the mean (at least 5, at most
   /// 1000 steps, each adding n above and n below) until a step adds less
-  /// than 1e-10 of the sum; the zero-muon term is never visited. A negative
-  /// or NaN mean, or one of 1e18 or more (no muon count to start from),
-  /// gives NaN.
+  /// than 1e-10 of the sum; the zero-muon term is never visited. Where the
+  /// 1000 steps end while the stop rule still asks for more (means of some
+  /// 10^4 and above), the walk goes on until a step adds less than
+  /// 1e-17 / mean of the sum or the Poisson weights on both sides are 0,
+  /// so no mean up to 1e9 is cut short; a cut walk of a larger mean gives
+  /// NaN. A negative or NaN mean, or one of 1e18 or more (no muon count to
+  /// start from), gives NaN.
   double PoissonConvolvedPDF(double signal, double theta, double r, double muons) const;
 
   /// Probability that the signal is below `sThreshold` (`complement` false:
-  /// sum upwards from n = 0, n ≤ 999) or above it (`complement` true:
-  /// walked outwards from the mean like PoissonConvolvedPDF, summing 1 − CDF).
+  /// sum upwards from n = 0, with the same stop rule, to n = 999 and, where
+  /// that cut it, on up from the first muon number of non-zero weight, as
+  /// the outward walk goes on) or above it (`complement` true: walked
+  /// outwards from the mean like PoissonConvolvedPDF, summing 1 − CDF).
   /// A negative or NaN mean, or one of 1e18 or more, gives NaN.
   double PoissonConvolvedCDF(double sThreshold, double theta, double r, double muons, bool complement) const;
 

@@ -63,6 +63,27 @@ ClosureSummary::Ratios(const std::vector<InclinedEvent>& events, const std::vect
   }
 }
 
+void
+ClosureSummary::CoreResiduals(const std::vector<InclinedEvent>& events, const std::vector<MuonScaleFit>& fits,
+                              std::vector<double> residuals[2], std::vector<double> pulls[2])
+{
+  for (int k = 0; k < 2; ++k) {
+    residuals[k].clear();
+    pulls[k].clear();
+  }
+  for (std::size_t i = 0; i < events.size() && i < fits.size(); ++i) {
+    const MuonScaleFit& f = fits[i];
+    if (!f.fConverged || !(f.fCoreCovXX > 0 && f.fCoreCovYY > 0) || !events[i].HasTrueCore())
+      continue;
+    const double dx = f.fCoreX - events[i].fCoreTrueX;
+    const double dy = f.fCoreY - events[i].fCoreTrueY;
+    residuals[0].push_back(dx);
+    residuals[1].push_back(dy);
+    pulls[0].push_back(dx / std::sqrt(f.fCoreCovXX));
+    pulls[1].push_back(dy / std::sqrt(f.fCoreCovYY));
+  }
+}
+
 ClosureSummary
 ClosureSummary::Of(const std::vector<InclinedEvent>& events, const std::vector<MuonScaleFit>& fits)
 {
@@ -74,7 +95,10 @@ ClosureSummary::Of(const std::vector<InclinedEvent>& events, const std::vector<M
   summary.fConverged = ratios.size();
   if (ratios.size() < 2) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    summary.fBias = summary.fPullMean = summary.fPullWidth = summary.fResolution = {nan, nan};
+    summary.fBias = summary.fPullMean = summary.fPullWidth = summary.fResolution = summary.fCoverage = {nan, nan};
+    for (int k = 0; k < 2; ++k)
+      summary.fCoreBias[k] = summary.fCoreResolution[k] = summary.fCorePullMean[k] =
+          summary.fCorePullWidth[k] = {nan, nan};
     return summary;
   }
   const double n = static_cast<double>(ratios.size());
@@ -84,6 +108,30 @@ ClosureSummary::Of(const std::vector<InclinedEvent>& events, const std::vector<M
   summary.fResolution = WidthEstimate(ratio, n);
   summary.fPullMean = MeanEstimate(pull, n);
   summary.fPullWidth = WidthEstimate(pull, n);
+
+  std::size_t covered = 0;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    covered += fits[i].fConverged && fits[i].fLower <= events[i].fN19True && events[i].fN19True <= fits[i].fUpper;
+  const double p = covered / n;
+  summary.fCoverage = {p, std::sqrt(p * (1 - p) / n)};
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> residuals[2], corePulls[2];
+  CoreResiduals(events, fits, residuals, corePulls);
+  const bool everyCore = residuals[0].size() == ratios.size();
+  for (int k = 0; k < 2; ++k) {
+    if (!everyCore) {
+      summary.fCoreBias[k] = summary.fCoreResolution[k] = summary.fCorePullMean[k] =
+          summary.fCorePullWidth[k] = {nan, nan};
+      continue;
+    }
+    const Moments residual = MeanAndStDev(residuals[k]);
+    const Moments corePull = MeanAndStDev(corePulls[k]);
+    summary.fCoreBias[k] = MeanEstimate(residual, n);
+    summary.fCoreResolution[k] = WidthEstimate(residual, n);
+    summary.fCorePullMean[k] = MeanEstimate(corePull, n);
+    summary.fCorePullWidth[k] = WidthEstimate(corePull, n);
+  }
   return summary;
 }
 

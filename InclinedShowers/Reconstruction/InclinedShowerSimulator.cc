@@ -52,17 +52,32 @@ CheckArguments(const double theta, const double phi, const double n19, const dou
     throw std::invalid_argument("inclined shower simulation: " + problem);
 }
 
+void
+CheckOptions(const SimulationOptions& options)
+{
+  if (!(options.fSaturation > 0))
+    throw std::invalid_argument("inclined shower simulation: saturation level " + std::to_string(options.fSaturation) +
+                                " VEM is not positive");
+  if (!(options.fDeadFraction >= 0 && options.fDeadFraction < 1))
+    throw std::invalid_argument("inclined shower simulation: dead fraction " + std::to_string(options.fDeadFraction) +
+                                " is outside [0, 1)");
+}
+
 }  // namespace
 
 InclinedShowerSimulator::InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile,
-                                                 VEMComponent* const em) :
-  fTankResponse(&tankResponse), fMuonProfile(muonProfile), fEM(em)
-{}
+                                                 VEMComponent* const em, const SimulationOptions& options) :
+  fTankResponse(&tankResponse), fMuonProfile(muonProfile), fEM(em), fOptions(options)
+{
+  CheckOptions(options);
+}
 
 InclinedShowerSimulator::InclinedShowerSimulator(VStationMuonSignal& muonSignal, VMuonProfile& muonProfile,
-                                                 VEMComponent* const em) :
-  fMuonSignal(&muonSignal), fMuonProfile(muonProfile), fEM(em)
-{}
+                                                 VEMComponent* const em, const SimulationOptions& options) :
+  fMuonSignal(&muonSignal), fMuonProfile(muonProfile), fEM(em), fOptions(options)
+{
+  CheckOptions(options);
+}
 
 std::vector<InclinedShowerSimulator::Candidate>
 InclinedShowerSimulator::FindStations(const double coreX, const double coreY, const double theta, const double phi,
@@ -122,6 +137,9 @@ InclinedShowerSimulator::Simulate(const double theta, const double phi, const do
                                   RandomStream& random)
 {
   CheckArguments(theta, phi, n19, threshold);
+  if (!(fOptions.fSaturation >= threshold))
+    throw std::invalid_argument("inclined shower simulation: saturation level " + std::to_string(fOptions.fSaturation) +
+                                " VEM is below the threshold " + std::to_string(threshold) + " VEM");
   InclinedEvent event;
   event.fTheta = theta;
   event.fPhi = phi;
@@ -136,15 +154,15 @@ InclinedShowerSimulator::Simulate(const double theta, const double phi, const do
     a = 1 - a;
     b = 1 - b;
   }
-  event.fCoreX = a * kGridSpacing + b * kRowShiftX;
-  event.fCoreY = b * kRowStepY;
+  event.fCoreTrueX = a * kGridSpacing + b * kRowShiftX;
+  event.fCoreTrueY = b * kRowStepY;
 
-  for (const Candidate& c : FindStations(event.fCoreX, event.fCoreY, theta, phi, n19)) {
+  for (const Candidate& c : FindStations(event.fCoreTrueX, event.fCoreTrueY, theta, phi, n19)) {
     InclinedStation station;
     station.fX = GridX(c.fI, c.fJ);
     station.fY = GridY(c.fJ);
-    const double dx = station.fX - event.fCoreX;
-    const double dy = station.fY - event.fCoreY;
+    const double dx = station.fX - event.fCoreTrueX;
+    const double dy = station.fY - event.fCoreTrueY;
     const unsigned long muons = PoissonQuantile(n19 * c.fNu, random.Uniform());
     double muonSignal = 0;
     if (muons > 0 && fMuonSignal)
@@ -153,7 +171,16 @@ InclinedShowerSimulator::Simulate(const double theta, const double phi, const do
       muonSignal = SignalQuantile(*fTankResponse, random.Uniform(), theta, rPerpendicular(dx, dy, theta, phi), muons);
     const double ratio = fEM ? fEM->SignalRatio(dx, dy, 0, theta, phi) : 0;
     station.fSignal = (1 + ratio) * muonSignal;
+    if (station.fSignal >= fOptions.fSaturation) {
+      station.fSignal = fOptions.fSaturation;
+      station.fSaturated = true;
+    }
     station.fTriggered = station.fSignal >= threshold;
+    if (fOptions.fDeadFraction > 0 && random.Uniform() < fOptions.fDeadFraction) {
+      station.fActive = false;
+      station.fSignal = 0;
+      station.fTriggered = station.fSaturated = false;
+    }
     event.fStations.push_back(station);
   }
   return event;

@@ -19,7 +19,13 @@
 //      VStationMuonSignal given instead of the tank response makes of the
 //      n_i muons; S_i = (1 + R_i) S_mu with
 //      R_i the EM model's SignalRatio (0 without one); triggered when
-//      S_i ≥ T.
+//      S_i ≥ T. With a saturation level, a station whose S_i reaches it
+//      records S_i = that level and saturated; with a dead fraction f, one
+//      more uniform number u per station (drawn last, only when f > 0)
+//      makes it dead when u < f: listed with active false, no signal and
+//      not triggered.
+// The core is recorded as the event's truth (fCoreTrueX, fCoreTrueY); the
+// event gives no core of its own, so fits start from the data.
 // The stations that take part are found shell by shell in shower-plane
 // distance (1500 m wide) until a shell beyond 3 km adds none; the muon
 // profile falls with distance, so none further out could take part.
@@ -34,6 +40,7 @@
 #include <tls/VTankResponse.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tls {
@@ -49,6 +56,15 @@ class VStationMuonSignal {
   virtual double Signal(unsigned long muons, double dx, double dy, double theta, double phi, RandomStream& random) = 0;
 };
 
+/// The detector effects of a simulation.
+struct SimulationOptions {
+  /// The signal [VEM] at which a station saturates; +inf: none. At least
+  /// the trigger threshold.
+  double fSaturation = std::numeric_limits<double>::infinity();
+  /// Probability of each station to be dead, in [0, 1).
+  double fDeadFraction = 0;
+};
+
 class InclinedShowerSimulator {
  public:
   static constexpr double kGridSpacing = 1500;   ///< m
@@ -58,14 +74,16 @@ class InclinedShowerSimulator {
   static constexpr double kMaximumDistance = 200e3;
 
   /// The models must outlive the simulator; `em` may be null (no EM signal).
-  InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile, VEMComponent* em);
+  InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile, VEMComponent* em,
+                          const SimulationOptions& options = {});
   /// The muon signals from `muonSignal` instead of a tank response.
-  InclinedShowerSimulator(VStationMuonSignal& muonSignal, VMuonProfile& muonProfile, VEMComponent* em);
+  InclinedShowerSimulator(VStationMuonSignal& muonSignal, VMuonProfile& muonProfile, VEMComponent* em,
+                          const SimulationOptions& options = {});
 
   /// One event of zenith `theta` [rad] in [0, 90°), azimuth `phi` [rad],
   /// muon scale `n19` > 0 and trigger threshold `threshold` [VEM] > 0,
   /// drawn from `random`. Throws std::invalid_argument for arguments out of
-  /// range, std::runtime_error when the stations with enough muons reach
+  /// range (also a saturation level below `threshold`), std::runtime_error when the stations with enough muons reach
   /// beyond kMaximumDistance or, near 90°, beyond a few million grid
   /// stations of ground.
   InclinedEvent Simulate(double theta, double phi, double n19, double threshold, RandomStream& random);
@@ -89,6 +107,7 @@ class InclinedShowerSimulator {
   VStationMuonSignal* fMuonSignal = nullptr;
   VMuonProfile& fMuonProfile;
   VEMComponent* fEM;
+  SimulationOptions fOptions;
 };
 
 }  // namespace tls

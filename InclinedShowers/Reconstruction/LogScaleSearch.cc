@@ -30,6 +30,13 @@ constexpr double kExcluded = 1e100;
 constexpr double kScanStepDecades = 0.25;
 constexpr int kScanHalvings = 8;
 
+// The walk uphill from a start: its first step in u = ln x (0.1 decades),
+// each next one the golden ratio longer, at most so many of them (the
+// range's ends are reached long before).
+constexpr double kStartStep = 0.23;
+constexpr double kGoldenGrowth = 1.618033988749895;
+constexpr int kMaxBracketSteps = 60;
+
 // brent_find_minima on [uLo, uHi] stops when the point lies within
 // 2 (tol |u| + tol/4) of the optimum, tol = 2^(1 − bits); Boost allows at
 // most half the mantissa's bits.
@@ -121,6 +128,77 @@ FindMaximumOnLogScale(const std::function<double(double)>& f, const double lo, c
       boost::math::tools::brent_find_minima(objective, a, b, BrentBits(a, b), steps);
   result.fConverged = steps < kMaxSteps;
   if (refined.second < kExcluded && -refined.second >= bestValue) {
+    result.fX = std::exp(refined.first);
+    result.fValue = -refined.second;
+  }
+  return finish();
+}
+
+LogScaleMaximum
+FindMaximumOnLogScaleFrom(const std::function<double(double)>& f, const double lo, const double hi, const double start)
+{
+  LogScaleFunction value(f);
+  const double uLo = std::log(lo);
+  const double uHi = std::log(hi);
+  const double uStart = std::log(start);
+  const double u0 = std::isfinite(uStart) ? std::clamp(uStart, uLo, uHi) : uLo;
+  const double f0 = value(u0);
+  if (!(f0 > -kInfinity)) {
+    // Nothing to walk uphill from: the scan finds the region the data allow.
+    LogScaleMaximum scanned = FindMaximumOnLogScale(f, lo, hi);
+    scanned.fEvaluations += value.fEvaluations;
+    scanned.fSawInfinity = scanned.fSawInfinity || value.fSawInfinity;
+    return scanned;
+  }
+  LogScaleMaximum result;
+  const auto finish = [&] {
+    result.fEvaluations = value.fEvaluations;
+    result.fSawInfinity = value.fSawInfinity;
+    return result;
+  };
+
+  // Uphill in steps growing by the golden ratio until f falls: b is the
+  // best point so far, a the one before it, c the one after.
+  const double step = u0 + kStartStep <= uHi ? kStartStep : -kStartStep;
+  double a = u0;
+  double b = std::clamp(u0 + step, uLo, uHi);
+  double fb = value(b);
+  if (!(fb > f0)) {
+    std::swap(a, b);
+    fb = f0;
+  }
+  double c = b;
+  for (int i = 0;; ++i) {
+    c = std::clamp(b + kGoldenGrowth * (b - a), uLo, uHi);
+    if (c == b || i == kMaxBracketSteps) {
+      // At a bound of the range, or f keeps rising: that is the answer.
+      result.fX = std::exp(b);
+      result.fValue = fb;
+      result.fConverged = c == b;
+      return finish();
+    }
+    const double fc = value(c);
+    if (!(fc > fb))
+      break;
+    a = b;
+    b = c;
+    fb = fc;
+  }
+
+  const double uBest = b;
+  const auto objective = [&](const double u) {
+    const double v = value(u);
+    return std::isfinite(v) ? -v : kExcluded * (1 + std::fabs(u - uBest));
+  };
+  const double left = std::min(a, c);
+  const double right = std::max(a, c);
+  std::uintmax_t steps = kMaxSteps;
+  const std::pair<double, double> refined =
+      boost::math::tools::brent_find_minima(objective, left, right, BrentBits(left, right), steps);
+  result.fConverged = steps < kMaxSteps;
+  result.fX = std::exp(b);
+  result.fValue = fb;
+  if (refined.second < kExcluded && -refined.second >= fb) {
     result.fX = std::exp(refined.first);
     result.fValue = -refined.second;
   }

@@ -38,6 +38,15 @@ struct LogScaleMaximum {
 /// nearest the best grid point is found.
 LogScaleMaximum FindMaximumOnLogScale(const std::function<double(double)>& f, double lo, double hi);
 
+/// The same maximum, bracketed by walking uphill from `start` (a guess of
+/// it) rather than by a scan of the whole range: steps in u = ln x of 0.1
+/// decades, each the golden ratio longer than the one before, until f
+/// falls (or a bound is reached, which is then the answer); Brent's method
+/// refines the bracket as above. Where f is excluded at the start, it falls
+/// back to the scan. Far fewer evaluations where the guess is good, and
+/// none far above the maximum, where f is dearest.
+LogScaleMaximum FindMaximumOnLogScaleFrom(const std::function<double(double)>& f, double lo, double hi, double start);
+
 /// The x between `inside` and `outside` (both > 0, on either side) where
 /// f(x) = `level`, given f(inside) ≥ level > f(outside), by the TOMS
 /// Algorithm 748 root finder (boost::math::tools::toms748_solve) on ln x,

@@ -1,14 +1,12 @@
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
 
 #include <InclinedShowers/Reconstruction/LogScaleSearch.h>
+#include <InclinedShowers/Reconstruction/ParallelFits.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace tls {
 
@@ -38,44 +36,98 @@ StatusName(const MuonScaleFit::EStatus status)
       return "not finite";
     case MuonScaleFit::eNoConvergence:
       return "no convergence";
+    case MuonScaleFit::eTooFewStations:
+      return "too few stations";
+    case MuonScaleFit::eCoreFarAway:
+      return "core far away";
+    case MuonScaleFit::eNoCovariance:
+      return "no covariance";
   }
   return "unknown";
+}
+
+double
+MomentEstimate(const MuonScaleLikelihood& likelihood)
+{
+  double signal = 0;
+  double expected = 0;
+  for (const MuonScaleLikelihood::StationTerm& s : likelihood.GetStationTerms()) {
+    if (s.fTriggered)
+      signal += s.fMuonicSignal;
+    expected += s.fNu * likelihood.GetTankResponse().Mean(likelihood.GetTheta(), s.fR, 1);
+  }
+  return signal / expected;
+}
+
+namespace {
+
+MuonScaleFit
+Maximum(const MuonScaleLikelihood& likelihood, unsigned long& evaluations, bool& done)
+{
+  MuonScaleFit fit;
+  fit.fStations = likelihood.GetNStations();
+  fit.fCoreX = likelihood.GetCoreX();
+  fit.fCoreY = likelihood.GetCoreY();
+  const auto lnL = [&](const double n19) {
+    ++evaluations;
+    return likelihood.LogLikelihoodOrExcluded(n19);
+  };
+  const LogScaleMaximum best =
+      FindMaximumOnLogScaleFrom(lnL, MuonScaleFit::kN19Min, MuonScaleFit::kN19Max, MomentEstimate(likelihood));
+  fit.fN19 = best.fX;
+  fit.fLogLikelihood = best.fValue;
+  done = true;
+  fit.fStatus = MuonScaleFit::eConverged;
+  if (best.fSawInfinity || !std::isfinite(best.fValue))
+    fit.fStatus = MuonScaleFit::eNotFinite;
+  else if (!best.fConverged)
+    fit.fStatus = MuonScaleFit::eNoConvergence;
+  else if (best.fX <= MuonScaleFit::kN19Min * (1 + kBoundMargin))
+    fit.fStatus = MuonScaleFit::eAtLowerBound;
+  else if (best.fX >= MuonScaleFit::kN19Max * (1 - kBoundMargin))
+    fit.fStatus = MuonScaleFit::eAtUpperBound;
+  else
+    done = false;
+  fit.fConverged = fit.fStatus == MuonScaleFit::eConverged;
+  fit.fEvaluations = evaluations;
+  return fit;
+}
+
+}  // namespace
+
+MuonScaleFit
+FindMuonScaleMaximum(const MuonScaleLikelihood& likelihood)
+{
+  unsigned long evaluations = 0;
+  bool done = false;
+  return Maximum(likelihood, evaluations, done);
 }
 
 MuonScaleFit
 FitMuonScale(const MuonScaleLikelihood& likelihood)
 {
-  MuonScaleFit fit;
-  fit.fStations = likelihood.GetNStations();
   unsigned long evaluations = 0;
+  bool done = false;
+  MuonScaleFit fit = Maximum(likelihood, evaluations, done);
+  if (done)
+    return fit;
   const auto lnL = [&](const double n19) {
     ++evaluations;
     return likelihood.LogLikelihoodOrExcluded(n19);
   };
-
-  const LogScaleMaximum best = FindMaximumOnLogScale(lnL, MuonScaleFit::kN19Min, MuonScaleFit::kN19Max);
-  fit.fN19 = best.fX;
-  fit.fLogLikelihood = best.fValue;
   const auto finish = [&](const MuonScaleFit::EStatus status) {
     fit.fStatus = status;
     fit.fConverged = status == MuonScaleFit::eConverged;
     fit.fEvaluations = evaluations;
     return fit;
   };
-  if (best.fSawInfinity || !std::isfinite(best.fValue))
-    return finish(MuonScaleFit::eNotFinite);
-  if (!best.fConverged)
-    return finish(MuonScaleFit::eNoConvergence);
-  if (best.fX <= MuonScaleFit::kN19Min * (1 + kBoundMargin))
-    return finish(MuonScaleFit::eAtLowerBound);
-  if (best.fX >= MuonScaleFit::kN19Max * (1 - kBoundMargin))
-    return finish(MuonScaleFit::eAtUpperBound);
-
-  const double level = best.fValue - kHalf;
-  const double lower = FindLevelCrossingOnLogScale(lnL, level, best.fX, MuonScaleFit::kN19Min);
-  const double upper = FindLevelCrossingOnLogScale(lnL, level, best.fX, MuonScaleFit::kN19Max);
-  fit.fLowerHalfWidth = best.fX - lower;
-  fit.fUpperHalfWidth = upper - best.fX;
+  const double level = fit.fLogLikelihood - kHalf;
+  const double lower = FindLevelCrossingOnLogScale(lnL, level, fit.fN19, MuonScaleFit::kN19Min);
+  const double upper = FindLevelCrossingOnLogScale(lnL, level, fit.fN19, MuonScaleFit::kN19Max);
+  fit.fLower = lower;
+  fit.fUpper = upper;
+  fit.fLowerHalfWidth = fit.fN19 - lower;
+  fit.fUpperHalfWidth = upper - fit.fN19;
   fit.fSigma = kHalf * (fit.fLowerHalfWidth + fit.fUpperHalfWidth);
   if (std::isnan(fit.fSigma))
     return finish(MuonScaleFit::eNoInterval);
@@ -104,33 +156,8 @@ FitMuonScales(const std::vector<InclinedEvent>& events, const VTankResponse& tan
   }
 
   std::vector<MuonScaleFit> fits(events.size());
-  if (threads == 0)
-    threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, events.size())));
-
-  // Each worker takes the next unfitted event; every result and every
-  // worker's failure has a slot of its own.
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::vector<std::exception_ptr> failures(threads);
-  const auto work = [&](const unsigned worker) {
-    try {
-      for (std::size_t i = next++; i < events.size() && !failed; i = next++)
-        fits[i] = FitMuonScale(likelihoods[i]);
-    } catch (...) {
-      failures[worker] = std::current_exception();
-      failed = true;
-    }
-  };
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t)
-    workers.emplace_back(work, t);
-  work(0);
-  for (std::thread& worker : workers)
-    worker.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure)
-      std::rethrow_exception(failure);
+  detail::ForEachInParallel(events.size(), threads,
+                            [&](const std::size_t i) { fits[i] = FitMuonScale(likelihoods[i]); });
   return fits;
 }
 

@@ -1,11 +1,13 @@
 #ifndef INCLINEDSHOWERS_RECONSTRUCTION_MUONSCALEFIT_H
 #define INCLINEDSHOWERS_RECONSTRUCTION_MUONSCALEFIT_H
 
-// The maximum-likelihood muon scale of an inclined event: the N19 in
-// [1e-3, 1e3] that maximises MuonScaleLikelihood (Brent's method on
-// ln N19, to 1e-6 relative), and its error σ, the mean of the two
-// half-widths of the interval where ln L ≥ ln L_max − 1/2 (each end found
-// to 1e-10 relative by TOMS Algorithm 748).
+// The maximum-likelihood muon scale of an inclined event with its core held
+// fixed: the N19 in [1e-3, 1e3] that maximises MuonScaleLikelihood
+// (bracketed from a moment estimate, then Brent's method on ln N19, to 1e-6
+// relative), and its error σ, the mean of the two half-widths of the
+// interval where ln L ≥ ln L_max − 1/2 (each end found to 1e-10 relative by
+// TOMS Algorithm 748). The fit of the core and N19 together (JointFit.h)
+// gives its results in the same form.
 //
 // A fit whose maximum lies at a bound of the range, whose interval does
 // not close within the range, or whose likelihood is nowhere finite,
@@ -33,11 +35,14 @@ struct MuonScaleFit {
 
   enum EStatus {
     eConverged = 0,
-    eAtLowerBound,  ///< ln L is largest at N19 = 1e-3 (no muons seen, say)
-    eAtUpperBound,  ///< ln L is largest at N19 = 1e3
-    eNoInterval,    ///< ln L does not fall by 1/2 within the range on one side
-    eNotFinite,     ///< ln L is +inf somewhere, or nowhere finite
-    eNoConvergence  ///< the maximum search ran out of steps
+    eAtLowerBound,    ///< ln L is largest at N19 = 1e-3 (no muons seen, say)
+    eAtUpperBound,    ///< ln L is largest at N19 = 1e3
+    eNoInterval,      ///< ln L does not fall by 1/2 within the range on one side
+    eNotFinite,       ///< ln L is +inf somewhere, or nowhere finite
+    eNoConvergence,   ///< the maximum search ran out of steps
+    eTooFewStations,  ///< fewer than three triggered stations to fit a core with
+    eCoreFarAway,     ///< the fitted core lies more than 3000 m from every triggered station
+    eNoCovariance     ///< −Hessian of ln L at the maximum is not positive definite
   };
 
   static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -47,19 +52,39 @@ struct MuonScaleFit {
   double fSigma = kNaN;
   double fLowerHalfWidth = kNaN;  ///< N19 − the lower end of the interval
   double fUpperHalfWidth = kNaN;  ///< the upper end − N19
-  double fLogLikelihood = kNaN;   ///< ln L at fN19
-  std::size_t fStations = 0;      ///< stations in the likelihood, triggered or not
+  double fLower = kNaN;           ///< the lower end of the interval
+  double fUpper = kNaN;           ///< the upper end
+  double fLogLikelihood = kNaN;   ///< ln L at fN19 (and the core)
+  /// The core [m]: the fitted one, or the one a fixed-core fit held.
+  double fCoreX = kNaN;
+  double fCoreY = kNaN;
+  /// The core's covariance [m²]; NaN where the core was held fixed.
+  double fCoreCovXX = kNaN;
+  double fCoreCovXY = kNaN;
+  double fCoreCovYY = kNaN;
+  std::size_t fStations = 0;  ///< active stations in the likelihood, triggered or not
   bool fConverged = false;
   EStatus fStatus = eNoConvergence;
   unsigned long fEvaluations = 0;  ///< likelihood evaluations spent
 };
 
-/// A word for the status ("converged", "at lower bound", ...).
+/// A word for the status ("converged", "at lower bound", "at upper bound",
+/// "no interval", "not finite", "no convergence", "too few stations",
+/// "core far away", "no covariance").
 const char* StatusName(MuonScaleFit::EStatus status);
 
 /// Fits one event whose likelihood is built already. Thread-safe where the
 /// likelihood's tank response is.
 MuonScaleFit FitMuonScale(const MuonScaleLikelihood& likelihood);
+
+/// The moment estimate of N19 the fixed-core fit starts from: the muonic
+/// signal of the triggered stations, Σ S_i / (1 + R_i), over what N19 = 1
+/// gives all active stations, Σ nu_i Mean(theta, r_i, 1).
+double MomentEstimate(const MuonScaleLikelihood& likelihood);
+
+/// Only the maximum of ln L (fN19, fLogLikelihood, fStatus of the search),
+/// no interval: the start of a joint fit.
+MuonScaleFit FindMuonScaleMaximum(const MuonScaleLikelihood& likelihood);
 
 /// Builds the likelihood of `event` and fits it (the muon profile is used by
 /// the calling thread only).

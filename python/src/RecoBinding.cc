@@ -40,7 +40,11 @@ ToTuple(const tls::InclinedEvent& e)
     s(k, 2) = e.fStations[i].fSignal;
     s(k, 3) = e.fStations[i].fTriggered ? 1 : 0;
   }
-  return py::make_tuple(e.fTheta, e.fPhi, e.fCoreX, e.fCoreY, e.fThreshold, e.fN19True, stations);
+  // The Python events still carry one core: a simulated event's is its
+  // truth, where its fixed-core fit holds it.
+  const double coreX = e.HasCore() ? e.fCoreX : e.fCoreTrueX;
+  const double coreY = e.HasCore() ? e.fCoreY : e.fCoreTrueY;
+  return py::make_tuple(e.fTheta, e.fPhi, coreX, coreY, e.fThreshold, e.fN19True, stations);
 }
 
 tls::InclinedEvent

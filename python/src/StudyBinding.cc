@@ -9,7 +9,7 @@
 #include "LibraryOutput.h"
 
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
-#include <InclinedShowers/Reconstruction/MuonScaleFit.h>
+#include <InclinedShowers/Reconstruction/JointFit.h>
 #include <InclinedShowers/Reconstruction/RandomStream.h>
 #include <InclinedShowers/Reconstruction/SelectorAdapters.h>
 #include <InclinedShowers/Study/PhotoelectronTruth.h>
@@ -44,23 +44,22 @@ StudyFit
 FitForStudy(const tls::InclinedEvent& event, const tls::VTankResponse& tank, tls::VMuonProfile& profile,
             tls::VEMComponent* const em)
 {
-  // The muon-scale fit at the simulated core until the joint fit is here.
-  const tls::MuonScaleFit f = tls::FitMuonScale(event, tank, profile, em);
-  return {f.fN19, f.fN19 - f.fLowerHalfWidth, f.fN19 + f.fUpperHalfWidth, event.fCoreX, event.fCoreY, f.fConverged};
+  const tls::MuonScaleFit f = tls::FitCoreAndMuonScale(event, tank, profile, em);
+  return {f.fN19, f.fLower, f.fUpper, f.fCoreX, f.fCoreY, f.fConverged};
 }
 
 // The event's true core, the simulation's and so the study's reference.
 void
 TrueCore(const tls::InclinedEvent& event, double& x, double& y)
 {
-  x = event.fCoreX;
-  y = event.fCoreY;
+  x = event.fCoreTrueX;
+  y = event.fCoreTrueY;
 }
 
 py::dict
 RunChunk(const py::object& truth, const std::vector<py::object>& fits, const py::object& profile, const py::object& em,
-         const double theta, const double phi, const double n19, const double threshold, const std::uint64_t seed,
-         const std::size_t first, const std::size_t last)
+         const double theta, const double phi, const double n19, const double threshold, const double saturation,
+         const double deadFraction, const std::uint64_t seed, const std::size_t first, const std::size_t last)
 {
   if (last < first)
     throw py::value_error("study chunk: the event range ends before it begins");
@@ -71,6 +70,9 @@ RunChunk(const py::object& truth, const std::vector<py::object>& fits, const py:
   for (const py::object& fit : fits)
     fitTanks.push_back(&TankResponseModel(fit));
   std::unique_ptr<tls::SelectedEMComponent> emModel;
+  tls::SimulationOptions options;
+  options.fSaturation = saturation;
+  options.fDeadFraction = deadFraction;
   if (!em.is_none())
     emModel = std::make_unique<tls::SelectedEMComponent>(EMComponentModel(em));
 
@@ -96,9 +98,9 @@ RunChunk(const py::object& truth, const std::vector<py::object>& fits, const py:
     std::unique_ptr<tls::InclinedShowerSimulator> simulation;
     if (simulator) {
       photoelectrons = std::make_unique<tls::PhotoelectronTruth>(*simulator, muons);
-      simulation = std::make_unique<tls::InclinedShowerSimulator>(*photoelectrons, muons, emModel.get());
+      simulation = std::make_unique<tls::InclinedShowerSimulator>(*photoelectrons, muons, emModel.get(), options);
     } else {
-      simulation = std::make_unique<tls::InclinedShowerSimulator>(*truthTank, muons, emModel.get());
+      simulation = std::make_unique<tls::InclinedShowerSimulator>(*truthTank, muons, emModel.get(), options);
     }
     for (py::ssize_t e = 0; e < events; ++e) {
       tls::RandomStream random(tls::StudyEventSeed(seed, theta, n19, first + static_cast<std::size_t>(e)));
@@ -125,9 +127,8 @@ void
 AddStudy(py::module_& module)
 {
   module.def("_study_chunk", &RunChunk, "truth"_a, "fits"_a, "profile"_a, "em"_a, "theta"_a, "phi"_a, "n19"_a,
-             "threshold"_a, "seed"_a, "first"_a, "last"_a,
+             "threshold"_a, "saturation"_a, "dead_fraction"_a, "seed"_a, "first"_a, "last"_a,
              "Events first..last-1 of one study point, simulated and fitted by every fit model.");
-  module.def("_study_event_seed", &tls::StudyEventSeed, "seed"_a, "theta"_a, "n19"_a, "k"_a);
 }
 
 }  // namespace orvane::python

@@ -1,11 +1,14 @@
 // Closure of the muon-scale fit in C++: simulates inclined events at one
-// zenith and muon scale with the configured models, fits each, and prints
-// the bias, pulls and resolution. The study the Python command
+// zenith and muon scale with the configured models, fits each (the core
+// and N19 together, or N19 alone at the true core with --fix-core), and
+// prints the bias, pulls, resolution and coverage of N19 and the core's
+// bias, resolution and pulls. The study the Python command
 // `python3 -m orvane.reco closure` runs, without Python, for checking the
 // library on its own.
 
 #include <InclinedShowers/Reconstruction/ClosureSummary.h>
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
+#include <InclinedShowers/Reconstruction/JointFit.h>
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
 #include <InclinedShowers/Reconstruction/SelectorAdapters.h>
 #include <tls/EMComponent.h>
@@ -34,6 +37,8 @@ main(int argc, char** argv)
   std::uint64_t seed = 0;
   unsigned threads = 4;
   bool json = false;
+  bool fixCore = false;
+  tls::SimulationOptions options;
   app.add_option("--tank-response", tankConfig, "tank response configuration")->required();
   app.add_option("--muon-profile", profileConfig, "muon profile configuration")->required();
   app.add_option("--em", emConfig, "EM component configuration (none: no EM signal)");
@@ -44,6 +49,9 @@ main(int argc, char** argv)
   app.add_option("--events", events, "events to simulate");
   app.add_option("--seed", seed, "seed of the random stream");
   app.add_option("--threads", threads, "threads of the fits");
+  app.add_option("--saturation", options.fSaturation, "saturation level [VEM] (default: none)");
+  app.add_option("--dead-fraction", options.fDeadFraction, "probability of a station to be dead");
+  app.add_flag("--fix-core", fixCore, "fit N19 alone, the core held at the truth");
   app.add_flag("--json", json, "print the summary and the ratios and pulls as one JSON object");
   CLI11_PARSE(app, argc, argv);
 
@@ -60,19 +68,25 @@ main(int argc, char** argv)
     }
 
     const auto start = std::chrono::steady_clock::now();
-    tls::InclinedShowerSimulator simulator(tank, profile, em.get());
+    tls::InclinedShowerSimulator simulator(tank, profile, em.get(), options);
     const std::vector<tls::InclinedEvent> simulated =
         simulator.Simulate(thetaDeg * utl::degree, phiDeg * utl::degree, n19, threshold, events, seed);
     const auto simulatedAt = std::chrono::steady_clock::now();
-    const std::vector<tls::MuonScaleFit> fits = tls::FitMuonScales(simulated, tank, profile, em.get(), threads);
+    const std::vector<tls::MuonScaleFit> fits =
+        fixCore ? tls::FitMuonScales(simulated, tank, profile, em.get(), threads)
+                : tls::FitCoresAndMuonScales(simulated, tank, profile, em.get(), threads);
     const auto fittedAt = std::chrono::steady_clock::now();
 
-    std::size_t stations = 0, triggered = 0;
-    for (const tls::InclinedEvent& e : simulated)
+    std::size_t stations = 0, triggered = 0, withSaturated = 0;
+    for (const tls::InclinedEvent& e : simulated) {
+      bool saturated = false;
       for (const tls::InclinedStation& s : e.fStations) {
         ++stations;
         triggered += s.fTriggered;
+        saturated = saturated || s.fSaturated;
       }
+      withSaturated += saturated;
+    }
     std::map<std::string, std::size_t> statuses;
     for (const tls::MuonScaleFit& f : fits)
       ++statuses[tls::StatusName(f.fStatus)];
@@ -93,6 +107,16 @@ main(int argc, char** argv)
       out["pull_mean"] = estimate(summary.fPullMean);
       out["pull_width"] = estimate(summary.fPullWidth);
       out["resolution"] = estimate(summary.fResolution);
+      out["coverage"] = estimate(summary.fCoverage);
+      out["events_with_saturated"] = withSaturated;
+      for (int k = 0; k < 2; ++k) {
+        const std::string axis = k == 0 ? "x" : "y";
+        out["core_bias_" + axis + "_m"] = estimate(summary.fCoreBias[k]);
+        out["core_resolution_" + axis + "_m"] = estimate(summary.fCoreResolution[k]);
+        out["core_pull_mean_" + axis] = estimate(summary.fCorePullMean[k]);
+        out["core_pull_width_" + axis] = estimate(summary.fCorePullWidth[k]);
+      }
+      out["statuses"] = statuses;
       out["ratios"] = ratios;
       out["pulls"] = pulls;
       std::printf("%s\n", out.dump().c_str());
@@ -106,6 +130,13 @@ main(int argc, char** argv)
     std::printf("  pull mean  %+.4f +- %.4f\n", summary.fPullMean.fValue, summary.fPullMean.fError);
     std::printf("  pull width  %.4f +- %.4f\n", summary.fPullWidth.fValue, summary.fPullWidth.fError);
     std::printf("  resolution  %.4f +- %.4f\n", summary.fResolution.fValue, summary.fResolution.fError);
+    std::printf("  coverage    %.4f +- %.4f\n", summary.fCoverage.fValue, summary.fCoverage.fError);
+    std::printf("  events with a saturated station %zu\n", withSaturated);
+    for (int k = 0; k < 2; ++k)
+      std::printf("  core %c: bias %+.1f +- %.1f m, resolution %.1f m, pull mean %+.3f, pull width %.3f +- %.3f\n",
+                  k == 0 ? 'x' : 'y', summary.fCoreBias[k].fValue, summary.fCoreBias[k].fError,
+                  summary.fCoreResolution[k].fValue, summary.fCorePullMean[k].fValue, summary.fCorePullWidth[k].fValue,
+                  summary.fCorePullWidth[k].fError);
     std::printf("  simulation %.2f s, fits %.2f s on %u threads\n",
                 std::chrono::duration<double>(simulatedAt - start).count(),
                 std::chrono::duration<double>(fittedAt - simulatedAt).count(), threads);

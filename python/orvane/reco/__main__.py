@@ -187,6 +187,7 @@ def _run_study(args):
             result = studies.study(args.truth, args.fit, args.muon_profile, args.em,
                                    theta=[t * deg for t in args.theta], n19=args.n19, events=args.events,
                                    seed=args.seed, phi=args.phi * deg, threshold=args.threshold,
+                                   saturation=args.saturation, dead_fraction=args.dead_fraction,
                                    chunk_events=args.chunk_events, workers=args.workers, client=client)
     finally:
         if client is not None:
@@ -251,6 +252,10 @@ def main(argv=None):
     p.add_argument("--phi", type=_number, default=0.0, metavar="DEG", help="azimuth [deg] (default 0)")
     p.add_argument("--threshold", type=command.float_in(0.0), default=3.0, metavar="VEM",
                    help="trigger threshold (default 3)")
+    p.add_argument("--saturation", type=command.float_in(0.0), metavar="VEM",
+                   help="signal at which a station saturates (default: none)")
+    p.add_argument("--dead-fraction", type=command.float_in(0.0, 1.0), default=0.0, metavar="F",
+                   help="probability of each station to be dead (default 0)")
     p.add_argument("-o", "--output", required=True, metavar="FILE", help="the result (JSON)")
     p.add_argument("--table", metavar="FILE", help="the cells as a TSV table")
     p.add_argument("--plot", metavar="FILE", help="the bias against the zenith (.png, .pdf, .svg)")

@@ -79,6 +79,8 @@ class Chunk:
     phi: float
     n19: float
     threshold: float
+    saturation: float
+    dead_fraction: float
     seed: int
     first: int
     last: int
@@ -114,7 +116,8 @@ def run_chunk(chunk: Chunk) -> dict:
     fits = [_model("tank", path) for path in chunk.fits]
     em = _model("em", chunk.em) if chunk.em else None
     return _orvane._study_chunk(truth, fits, _model("profile", chunk.muon_profile), em, chunk.theta, chunk.phi,
-                                chunk.n19, chunk.threshold, chunk.seed, chunk.first, chunk.last)
+                                chunk.n19, chunk.threshold, chunk.saturation, chunk.dead_fraction, chunk.seed,
+                                chunk.first, chunk.last)
 
 
 def _quiet_worker():
@@ -137,6 +140,7 @@ def parse_truth(truth: str) -> Tuple[str, str]:
 
 def study(truth: str, fits: Sequence[str], muon_profile: str, em: Optional[str] = None, *, theta: Sequence[float],
           n19: Sequence[float], events: int, seed: int = 0, phi: float = 0.0, threshold: float = 3.0,
+          saturation: Optional[float] = None, dead_fraction: float = 0.0,
           chunk_events: int = CHUNK_EVENTS, workers: Optional[int] = None, client=None,
           progress: Optional[bool] = None) -> dict:
     """Runs a study and returns its result (the dict that write_json writes):
@@ -144,7 +148,9 @@ def study(truth: str, fits: Sequence[str], muon_profile: str, em: Optional[str] 
     in the order theta x n19 as given, fit models in the order given).
 
     truth: "tank:CFG" or "simulator:DATA_DIR"; fits: tank response
-    configurations; theta and phi in rad, threshold in VEM; seed an integer
+    configurations; theta and phi in rad, threshold and saturation (None:
+    none) in VEM, dead_fraction the probability of a station to be dead
+    (both as orvane.reco.simulate takes them); seed an integer
     in [0, 2**64). Runs on `workers` local processes (None: one per
     processor) unless a dask.distributed `client` is given. Progress goes
     to standard error (None: as a line per tenth unless it is a terminal).
@@ -169,6 +175,13 @@ def study(truth: str, fits: Sequence[str], muon_profile: str, em: Optional[str] 
     threshold = _real(threshold, "threshold")
     if not threshold > 0:
         raise StudyError(f"the threshold must be positive, not {threshold:g} VEM")
+    if saturation is not None:
+        saturation = _real(saturation, "saturation")
+        if not saturation >= threshold:
+            raise StudyError(f"the saturation level must be at least the threshold, not {saturation:g} VEM")
+    dead_fraction = _real(dead_fraction, "dead_fraction")
+    if not 0 <= dead_fraction < 1:
+        raise StudyError(f"the dead fraction must be in [0, 1), not {dead_fraction:g}")
 
     absolute = {"truth": os.path.abspath(truth_path), "fits": tuple(os.path.abspath(f) for f in fits),
                 "profile": os.path.abspath(os.fspath(muon_profile)), "em": os.path.abspath(os.fspath(em)) if em else None}
@@ -181,8 +194,9 @@ def study(truth: str, fits: Sequence[str], muon_profile: str, em: Optional[str] 
         set_library_output(previous)
 
     points = [(t, x) for t in thetas for x in n19s]
+    level = math.inf if saturation is None else saturation
     chunks = [Chunk(kind, absolute["truth"], absolute["fits"], absolute["profile"], absolute["em"], t, phi, x,
-                    threshold, seed, first, min(first + chunk_events, events))
+                    threshold, level, dead_fraction, seed, first, min(first + chunk_events, events))
               for t, x in points for first in range(0, events, chunk_events)]
     results = _execute(chunks, events * len(points), workers, client, progress)
 
@@ -202,6 +216,8 @@ def study(truth: str, fits: Sequence[str], muon_profile: str, em: Optional[str] 
         "n19": n19s,
         "phi_deg": _degrees(phi),
         "threshold_vem": threshold,
+        "saturation_vem": saturation,
+        "dead_fraction": dead_fraction,
         "events": events,
         "seed": seed,
     }

@@ -36,7 +36,22 @@ TEST(InclinedEvent, RejectsValuesNoFitCanTakeAndNamesThem)
       {"zenith", [](tls::InclinedEvent& e) { e.fTheta = -0.1; }},
       {"zenith", [](tls::InclinedEvent& e) { e.fTheta = NAN; }},
       {"azimuth", [](tls::InclinedEvent& e) { e.fPhi = INFINITY; }},
-      {"core", [](tls::InclinedEvent& e) { e.fCoreY = NAN; }},
+      {"core",
+       [](tls::InclinedEvent& e) {
+         e.fCoreX = 1;
+         e.fCoreY = NAN;
+       }},
+      {"core", [](tls::InclinedEvent& e) { e.fCoreX = e.fCoreY = INFINITY; }},
+      {"true core",
+       [](tls::InclinedEvent& e) {
+         e.fCoreTrueX = NAN;
+         e.fCoreTrueY = 2;
+       }},
+      {"station 1: a saturated station must be triggered",
+       [](tls::InclinedEvent& e) {
+         e.fStations[1].fTriggered = false;
+         e.fStations[1].fSaturated = true;
+       }},
       {"threshold", [](tls::InclinedEvent& e) { e.fThreshold = 0; }},
       {"threshold", [](tls::InclinedEvent& e) { e.fThreshold = INFINITY; }},
       {"station 1: position", [](tls::InclinedEvent& e) { e.fStations[1].fX = NAN; }},

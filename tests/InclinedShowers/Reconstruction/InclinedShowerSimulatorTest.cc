@@ -37,8 +37,8 @@ Simulate(const std::size_t events, const std::uint64_t seed, tls::VEMComponent* 
 void
 ExpectSameEvents(const tls::InclinedEvent& a, const tls::InclinedEvent& b)
 {
-  EXPECT_EQ(a.fCoreX, b.fCoreX);
-  EXPECT_EQ(a.fCoreY, b.fCoreY);
+  EXPECT_EQ(a.fCoreTrueX, b.fCoreTrueX);
+  EXPECT_EQ(a.fCoreTrueY, b.fCoreTrueY);
   ASSERT_EQ(a.fStations.size(), b.fStations.size());
   for (std::size_t i = 0; i < a.fStations.size(); ++i) {
     EXPECT_EQ(a.fStations[i].fX, b.fStations[i].fX);
@@ -53,7 +53,7 @@ TEST(InclinedShowerSimulator, ASeedGivesTheSameEventsWhateverFollows)
   const auto three = Simulate(3, 42);
   for (std::size_t k = 0; k < three.size(); ++k)
     ExpectSameEvents(five[k], three[k]);
-  EXPECT_NE(Simulate(1, 43)[0].fCoreX, five[0].fCoreX);
+  EXPECT_NE(Simulate(1, 43)[0].fCoreTrueX, five[0].fCoreTrueX);
 }
 
 TEST(InclinedShowerSimulator, TheFirstCoreOfSeedZeroIsPinned)
@@ -61,8 +61,8 @@ TEST(InclinedShowerSimulator, TheFirstCoreOfSeedZeroIsPinned)
   // From the standard's mt19937_64: a machine or library that draws other
   // numbers would give other events.
   const tls::InclinedEvent event = Simulate(1, 0)[0];
-  EXPECT_DOUBLE_EQ(event.fCoreX, 1266.2010477219369);
-  EXPECT_DOUBLE_EQ(event.fCoreY, 10.203672002954342);
+  EXPECT_DOUBLE_EQ(event.fCoreTrueX, 1266.2010477219369);
+  EXPECT_DOUBLE_EQ(event.fCoreTrueY, 10.203672002954342);
   EXPECT_EQ(event.fN19True, 1);
   EXPECT_EQ(event.fThreshold, 3);
 }
@@ -71,16 +71,16 @@ TEST(InclinedShowerSimulator, TheEventHoldsExactlyTheGridStationsWithEnoughMuons
 {
   for (const tls::InclinedEvent& event : Simulate(4, 7)) {
     // The core lies in the triangle (0, 0), (1500, 0), (750, 1299).
-    EXPECT_GE(event.fCoreY, 0);
-    EXPECT_LE(event.fCoreY, std::sqrt(3.) * event.fCoreX + 1e-9);
-    EXPECT_LE(event.fCoreY, std::sqrt(3.) * (1500 - event.fCoreX) + 1e-9);
+    EXPECT_GE(event.fCoreTrueY, 0);
+    EXPECT_LE(event.fCoreTrueY, std::sqrt(3.) * event.fCoreTrueX + 1e-9);
+    EXPECT_LE(event.fCoreTrueY, std::sqrt(3.) * (1500 - event.fCoreTrueX) + 1e-9);
 
     std::set<std::pair<long, long>> expected;
     for (long j = -30; j <= 30; ++j)
       for (long i = -40; i <= 40; ++i) {
         const double x = 1500. * i + 750. * j;
         const double y = kRowStep * j;
-        if (Nu(x - event.fCoreX, y - event.fCoreY) >= 0.01)
+        if (Nu(x - event.fCoreTrueX, y - event.fCoreTrueY) >= 0.01)
           expected.insert({j, i});
       }
     std::vector<std::pair<long, long>> found;

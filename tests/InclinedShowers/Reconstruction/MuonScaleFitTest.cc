@@ -21,6 +21,7 @@ OneStation(const double signal = 10, const bool triggered = true)
 {
   tls::InclinedEvent event;
   event.fTheta = 70 * utl::degree;
+  event.fCoreX = event.fCoreY = 0;
   event.fStations = {{800, 300, signal, triggered}};
   return event;
 }
@@ -118,6 +119,7 @@ TEST(FitMuonScales, ParallelFitsEqualSerialOnesInInputOrder)
     tls::InclinedEvent event;
     event.fTheta = 72 * utl::degree;
     event.fCoreX = 37. * i;
+    event.fCoreY = 0;
     event.fStations = {{0, 0, 20. + 3 * i, true}, {1500, 0, 6. + i, true}, {750, 1299, 2, false}};
     events.push_back(event);
   }

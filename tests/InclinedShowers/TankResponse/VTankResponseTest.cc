@@ -7,7 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <boost/math/special_functions/gamma.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 using testing::ElementsAre;
@@ -103,7 +107,7 @@ TEST(PoissonFold, StopsOnceAStepFallsBelowTheRelativeTolerance)
   EXPECT_EQ(folded, sum);
 }
 
-TEST(PoissonFold, UpwardCdfStartsAtOneAndNeverPassesNineHundredNinetyNine)
+TEST(PoissonFold, UpwardCdfStartsAtOneAndGoesOnWhereNineHundredNinetyNineCutsIt)
 {
   RecordingModel model;
   // Threshold below every n ≥ 1: each term is 0, so the first five run and
@@ -112,10 +116,19 @@ TEST(PoissonFold, UpwardCdfStartsAtOneAndNeverPassesNineHundredNinetyNine)
   EXPECT_THAT(model.fVisited, ElementsAre(1, 2, 3, 4));
 
   model.fVisited.clear();
-  model.PoissonConvolvedCDF(1e9, 0, 0, 2000, false);  // weights grow all the way: no early stop
-  ASSERT_EQ(model.fVisited.size(), 999u);
-  EXPECT_EQ(model.fVisited.front(), 1u);
-  EXPECT_EQ(model.fVisited.back(), 999u);
+  // Weights grow all the way to n = 999, where the walk used to end with a
+  // sum of 0: it goes on from the first muon number of non-zero weight,
+  // skipping those that would each add exactly 0, up past the mode.
+  const double below = model.PoissonConvolvedCDF(1e9, 0, 0, 2000, false);
+  EXPECT_NEAR(below, 1, 1e-9);
+  ASSERT_GT(model.fVisited.size(), 999u);
+  EXPECT_THAT(std::vector<unsigned long>(model.fVisited.begin(), model.fVisited.begin() + 999), ElementsAreArray([] {
+                std::vector<unsigned long> n(999);
+                std::iota(n.begin(), n.end(), 1ul);
+                return n;
+              }()));
+  EXPECT_EQ(model.fVisited[999], 1000u);
+  EXPECT_GT(model.fVisited.back(), 2000u + 5 * 45u);
 }
 
 TEST(PoissonFold, CdfAndComplementAddUpToOne)
@@ -186,5 +199,95 @@ TEST(PoissonFold, UpwardCdfOfZeroMeanIsOne)
   RecordingModel model;
   EXPECT_EQ(model.PoissonConvolvedCDF(0.5, 0, 0, 0, false), 1);  // P(0; 0) = 1
 }
+
+// A Gaussian signal of mean n and variance 0.25 n per muon number n: the
+// folds at large means, where the walks' caps used to cut them, against
+// sums over every muon number of non-zero weight.
+class GaussianModel : public tls::VTankResponse {
+ public:
+  double PDF(const double s, double, double, const unsigned long n) const override
+  {
+    return utl::NormalPDF(s, double(n), Width(n));
+  }
+  double CDF(const double s, double, double, const unsigned long n) const override
+  {
+    return utl::NormalCDF(s, double(n), Width(n));
+  }
+  double Mean(double, double, const unsigned long n) const override { return double(n); }
+  double StDev(double, double, const unsigned long n) const override { return Width(n); }
+  double GetThetaMin() const override { return 0; }
+  double GetThetaMax() const override { return 1; }
+  double GetRadiusMin() const override { return 0; }
+  double GetRadiusMax() const override { return 1; }
+  static double Width(const unsigned long n) { return 0.5 * std::sqrt(double(n)); }
+};
+
+// Σ f(n) P(n; μ) over n = 0 … μ + 60 √μ + 100, the weights by Boost's
+// derivative of the regularised gamma function, in long double.
+template <class F>
+long double
+DirectSum(const double mu, const F& f)
+{
+  long double sum = 0;
+  const auto last = static_cast<unsigned long>(mu + 60 * std::sqrt(mu) + 100);
+  for (unsigned long n = 0; n <= last; ++n)
+    sum += static_cast<long double>(f(n)) * boost::math::gamma_p_derivative(n + 1., mu);
+  return sum;
+}
+
+struct LargeMeanCase {
+  double fMu;
+  double fOffset;  // signal or threshold, in folded standard deviations from the folded mean
+  // The outward walks that end before their cap keep the 1e-10 stop rule,
+  // whose truncation grows with the width of the summed mass (about
+  // 1e-10 σ/6 for a width σ): 1.6e-9 where the summand is flat over the
+  // Poisson mass at a mean of 10^4, 2.2e-9 for the density at 10^5, whose
+  // product with the weights is narrow enough to end within the cap.
+  // Where the cap cut a walk, the continued walk leaves ~2e-11, the
+  // rounding of the weights' exponent (n ln μ − μ − ln Γ(n + 1) ~ 10^6).
+  double fTolerance;
+};
+
+class PoissonFoldAtLargeMeans : public testing::TestWithParam<LargeMeanCase> {};
+
+TEST_P(PoissonFoldAtLargeMeans, EqualsTheDirectSum)
+{
+  const LargeMeanCase c = GetParam();
+  const GaussianModel model;
+  const double mu = c.fMu;
+  const double s = mu + c.fOffset * std::sqrt(1.25 * mu);  // folded variance μ + 0.25 μ
+  const auto pdf = [&](const unsigned long n) { return n ? model.PDF(s, 0, 0, n) : 0.; };
+  const auto cdf = [&](const unsigned long n) { return n ? model.CDF(s, 0, 0, n) : 1.; };
+  const long double pdfSum = DirectSum(mu, pdf);
+  const long double belowSum = DirectSum(mu, cdf);
+  const long double aboveSum = DirectSum(mu, [&](const unsigned long n) { return 1 - cdf(n); });
+  const long double firstSum = DirectSum(mu, [&](const unsigned long n) { return double(n); });
+  const long double secondSum = DirectSum(mu, [&](const unsigned long n) { return n * (n + 0.25); });
+
+  const double folded = model.PoissonConvolvedPDF(s, 0, 0, mu);
+  const double below = model.PoissonConvolvedCDF(s, 0, 0, mu, false);
+  const double above = model.PoissonConvolvedCDF(s, 0, 0, mu, true);
+  double mean = 0, stDev = 0;
+  model.PoissonConvolvedMeanAndStDev(mean, stDev, 0, 0, mu);
+  const auto relative = [](const double x, const long double reference) {
+    return static_cast<double>(std::fabs((x - reference) / reference));
+  };
+  EXPECT_LT(relative(folded, pdfSum), c.fTolerance);
+  EXPECT_LT(relative(below, belowSum), c.fTolerance);
+  EXPECT_LT(relative(above, aboveSum), c.fTolerance);
+  EXPECT_NEAR(below + above, 1, c.fTolerance);
+  EXPECT_LT(relative(mean, firstSum), c.fTolerance);
+  // The variance is S2 − S1², a difference of numbers μ times larger than
+  // it: the relative error of the sums comes back μ times larger.
+  const long double variance = secondSum - firstSum * firstSum;
+  EXPECT_LT(relative(stDev * stDev, variance), c.fTolerance * mu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Means, PoissonFoldAtLargeMeans,
+                         testing::Values(LargeMeanCase{1e3, 0, 1e-9}, LargeMeanCase{1e3, -2, 1e-9},
+                                         LargeMeanCase{1e3, 2.5, 1e-9}, LargeMeanCase{1e4, 0, 2e-9},
+                                         LargeMeanCase{1e4, -2, 2e-9}, LargeMeanCase{1e4, 2.5, 2e-9},
+                                         LargeMeanCase{1e5, 0, 2.5e-9}, LargeMeanCase{1e5, -2, 1e-9},
+                                         LargeMeanCase{1e5, 2.5, 1e-9}));
 
 }  // namespace
