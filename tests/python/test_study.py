@@ -143,3 +143,15 @@ def test_the_command_on_a_scheduler_writes_what_it_writes_locally(tmp_path):
                            "--scheduler", cluster.scheduler_address, "--chunk-events", 1)
     assert remote.returncode == 0, remote.stderr
     assert (tmp_path / "dask.json").read_bytes() == (tmp_path / "local.json").read_bytes()
+
+
+def test_saturation_and_dead_stations_reach_the_simulation():
+    plain = small_study(theta=[70 * deg], n19=[2], events=20, workers=1)
+    options = dict(theta=[70 * deg], n19=[2], events=20, workers=1, saturation=40.0, dead_fraction=0.3)
+    harsh = small_study(**options)
+    assert harsh["study"]["saturation_vem"] == 40 and harsh["study"]["dead_fraction"] == 0.3
+    assert plain["study"]["saturation_vem"] is None
+    assert harsh["cells"] != plain["cells"]
+    assert studies.dumps(small_study(chunk_events=3, **options)) == studies.dumps(harsh)
+    with pytest.raises(studies.StudyError, match="dead fraction must be in"):
+        small_study(dead_fraction=1.0)

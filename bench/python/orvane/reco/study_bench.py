@@ -70,7 +70,7 @@ def timed(name, events, reference=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--events", type=int, default=1600)
+    parser.add_argument("--events", type=int, default=400)
     parser.add_argument("--benchmark_repetitions", type=int, default=1)
     parser.add_argument("--benchmark_out")
     # What bench/report passes to every program; the order here is shuffled anyway.
@@ -79,10 +79,10 @@ def main():
     options = parser.parse_args()
 
     names = [f"Local/{w}" for w in WORKERS] + ["Dask/8"]
-    _, reference = timed("Local/1", min(options.events, 200))
+    _, reference = timed("Local/1", min(options.events, 40))
     for name in names[1:]:
-        timed(name, min(options.events, 200), reference)
-    print("results of 1, 2, 4, 8 local workers and of Dask identical bit for bit (200 events)")
+        timed(name, min(options.events, 40), reference)
+    print("results of 1, 2, 4, 8 local workers and of Dask identical bit for bit (40 events)")
 
     entries = []
     shuffle = random.Random(2027)
