@@ -154,7 +154,11 @@ def study(truth: str, fits: Sequence[str], muon_profile: str, em: Optional[str] 
     in [0, 2**64). Runs on `workers` local processes (None: one per
     processor) unless a dask.distributed `client` is given. Progress goes
     to standard error (None: as a line per tenth unless it is a terminal).
-    A StudyError (a ValueError) says in one line what cannot run."""
+    A StudyError (a ValueError) says in one line what cannot run.
+
+    The local workers are started afresh (multiprocessing's "spawn"), so a
+    script that calls study() must do so under `if __name__ == "__main__":`
+    (each worker imports the script's module as it starts)."""
     kind, truth_path = parse_truth(truth)
     fits = [os.fspath(f) for f in fits]
     if not fits:

@@ -11,7 +11,7 @@ is timed, as a user's cluster would be running already.
 
 The study: truth from the example tables of the tabulated tank simulator,
 fits with the simple and the tabular tank models, the parametric muon
-profile and EMComponentZor, 70 deg, N19 = 1. Before timing, every run's
+profile and EMComponentZor, 70 deg, N19 = 1, 800 events in chunks of 10. Before timing, every run's
 JSON must be identical to the one-worker run's. The timings are written
 (--benchmark_out) in Google Benchmark's JSON layout for bench/report.
 """
@@ -37,7 +37,10 @@ def arguments(events):
                 fits=[str(EXAMPLES / "SimpleTankResponse.xml"), str(EXAMPLES / "TabularTankResponse.xml")],
                 muon_profile=str(EXAMPLES / "ParametricMuonProfile.xml"),
                 em=str(EXAMPLES / "EMComponent" / "EMComponentZor.xml"),
-                theta=[70 * deg], n19=[1.0], events=events, seed=11, progress=False)
+                theta=[70 * deg], n19=[1.0], events=events, seed=11, progress=False,
+                # Chunks of 10 spread the work evenly over 8 workers (the
+                # default of 50 would give each one chunk here).
+                chunk_events=10)
 
 
 @contextlib.contextmanager
@@ -70,7 +73,7 @@ def timed(name, events, reference=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--events", type=int, default=400)
+    parser.add_argument("--events", type=int, default=800)
     parser.add_argument("--benchmark_repetitions", type=int, default=1)
     parser.add_argument("--benchmark_out")
     # What bench/report passes to every program; the order here is shuffled anyway.
