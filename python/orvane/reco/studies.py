@@ -95,10 +95,11 @@ _models_lock = threading.Lock()
 def _model(kind: str, path: str):
     """The model of `kind` ("tank", "simulator", "profile", "em") configured
     by `path`, built on first use in this process. The muon profile caches
-    the last shower and serves one thread at a time: each thread has its own."""
+    the last shower and the tank simulator is meant for one thread at a
+    time: each thread (of a Dask worker with several) has its own."""
     from .. import EMComponent, MuonProfile, TankResponse, TankSimulator
 
-    key = (kind, path, threading.get_ident() if kind == "profile" else None)
+    key = (kind, path, threading.get_ident() if kind in ("profile", "simulator") else None)
     with _models_lock:
         model = _models.get(key)
         if model is None:
