@@ -7,6 +7,7 @@
 #include <tls/G4VPhysicsListCustomization.h>
 #include <tls/GlobalGeometry.h>
 #include <utl/ErrorLogger.h>
+#include <utl/LibraryOutput.h>
 #include <utl/OrvaneException.h>
 #include <G4ParticleDefinition.hh>
 #include <G4ParticleTable.hh>
@@ -114,7 +115,7 @@ Geant4Manager::Customize(const std::string& name)
   ThrowIfDeleted(fRunManager, "can not switch to customization " + name);
   const Geant4Customization& customization = found->second;
 
-  std::cout << "Customizing " << name << std::endl;
+  utl::LibraryOutput() << "Customizing " << name << std::endl;
   Reset();
 
   // Without a geometry of its own the customization keeps the default world.
@@ -239,7 +240,7 @@ Geant4Manager::DumpProcesses()
   particleIterator->reset();
   while ((*particleIterator)()) {
     G4ParticleDefinition* const particle = particleIterator->value();
-    std::cout << "particle  " << particle->GetParticleName() << std::endl;
+    utl::LibraryOutput() << "particle  " << particle->GetParticleName() << std::endl;
     G4ProcessManager* const manager = particle->GetProcessManager();
     if (!manager) {
       ORVANE_ERROR("ProcessManager not found!");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 
 namespace rootio {
 
@@ -14,8 +15,9 @@ void
 CollectKeys(const File& file, const std::string& directory, std::vector<ListedKey>& out, int depth,
             std::set<std::int64_t>& listed)
 {
-  if (depth > 64)
-    throw Error(file.GetName(), "directories nested more than 64 deep at " + directory);
+  if (depth > kMaxDirectoryDepth)
+    throw Error(file.GetName(),
+                "directories nested more than " + std::to_string(kMaxDirectoryDepth) + " deep at " + directory);
   const std::vector<Key> keys = file.GetListOfKeys(directory);
   // GetListOfKeys of "dir" opens the highest cycle of that name (the first of equals).
   std::map<std::string, std::size_t> opened;

@@ -23,9 +23,13 @@ struct ListedKey {
 /// highest is the one opened, as ROOT does). The StreamerInfo record is not
 /// among them. Each directory record is listed once, so that a corrupt file
 /// naming one directory under many keys cannot make the list grow
-/// exponentially; directories nested more than 64 deep (a file pointing at
-/// itself) throw rootio::Error.
+/// exponentially; directories nested more than kMaxDirectoryDepth deep (a file
+/// pointing at itself) throw rootio::Error.
 std::vector<ListedKey> ListAllKeys(const File& file);
+
+/// The deepest nesting of directories ListAllKeys reads (and the Writer
+/// writes): a histogram in "d1/.../d64" is read, one in a 65th is not.
+inline constexpr int kMaxDirectoryDepth = 64;
 
 }  // namespace rootio
 

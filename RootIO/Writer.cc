@@ -1,3 +1,4 @@
+#include <RootIO/AllKeys.h>
 #include <RootIO/ByteWriter.h>
 #include <RootIO/Compression.h>
 #include <RootIO/Error.h>
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -173,6 +175,9 @@ Writer::KeysOf(const std::string& path, std::int64_t& seekDir)
   seekDir = kBegin;
   if (path.empty())
     return fKeys;
+  if (std::count(path.begin(), path.end(), '/') >= kMaxDirectoryDepth)
+    throw std::invalid_argument("rootio::Writer: directory '" + path + "' is nested more than " +
+                                std::to_string(kMaxDirectoryDepth) + " deep, more than readers take");
   std::vector<KeyRecord>* keys = &fKeys;
   std::string done;
   std::size_t from = 0;

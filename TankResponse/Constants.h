@@ -91,8 +91,19 @@ inline constexpr double Prob_Michel[nMichel] = {0,      0.0005, 0.0028, 0.0064, 
 /// Mean photoelectron number of a Michel electron (0.134 VEM).
 inline constexpr double kMichelMeanPe = 22.0564;
 
+/// The line printed before the process ends for a table set that cannot be
+/// read or written.
+inline constexpr const char* kSevereProblem =
+    "Severe problem initializing TankResponse | Failed reading/writing CDF Files  ";
+
 /// The random number that asks for the mean instead of a sample.
 inline constexpr double kMeanRequest = -100;
+
+/// The largest photoelectron number a caller counts as a whole number:
+/// far above any tank's signal, and below 2^63, beyond which converting the
+/// sample to a 64-bit integer is undefined. Larger (or NaN) samples come
+/// only from tables extrapolated far outside their grid; callers refuse them.
+inline constexpr double kMaxCountablePe = 1e15;
 
 }  // namespace TabulatedTankSimulatorNS
 

@@ -4,6 +4,7 @@
 
 #include <TankResponse/InputFile.h>
 #include <TankResponse/TankResponse.h>
+#include <utl/LibraryOutput.h>
 
 #include <algorithm>
 #include <climits>
@@ -47,7 +48,7 @@ TankResponse::ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const
   const std::string path = G4FileName(pCDF);
   const InputFile file = OpenInputFile(path);
   if (!file) {
-    std::printf("Could not open %s file \n", path.c_str());
+    utl::PrintLibraryOutput("Could not open %s file \n", path.c_str());
     return false;
   }
   // Where each whole-number count sits in the histograms, so that a large
@@ -70,7 +71,7 @@ TankResponse::ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const
     // (both records of a muon pair together) must stay countable.
     if (converted < 17 || !IsIntCount(petot) || petot < 0 || !std::isfinite(to) || !std::isfinite(keo) ||
         pCDF.nentries + pCDF_dec.nentries == INT_MAX) {
-      std::printf("Error reading %s file \n", path.c_str());
+      utl::PrintLibraryOutput("Error reading %s file \n", path.c_str());
       pCDF.prob.clear();
       pCDF_dec.prob.clear();
       return false;
@@ -79,7 +80,7 @@ TankResponse::ReadG4File(PeCDF& pCDF, PeCDF& pCDF_dec) const
       decayFlag = 0;
     // Written as "not within" so that a NaN angle or energy is skipped too.
     if (!(std::fabs(to - pCDF.theta_deg) <= 0.1) || !(std::fabs(std::log10(keo) - pCDF.lke) <= 0.01)) {
-      std::puts("Reading wrong file ");
+      utl::PrintLibraryOutput("Reading wrong file \n");
       continue;
     }
     const int r = decayFlag != 0 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <TankResponse/Sampling.h>
 #include <TankResponse/TankResponse.h>
 
+#include <utl/LibraryOutput.h>
 #include <utl/Units.h>
 
 #include <cmath>
@@ -95,7 +96,7 @@ class TankResponse::CellSampler {
   // What GetPe answers for a cell it cannot sample: a warning and 0.
   double WarnEmpty() const
   {
-    std::printf(
+    utl::PrintLibraryOutput(
         "Warning: one of the bins needed to interpolate have no entries, in both branches, Particle : %d  theta %5.2lf "
         "log(ke) %5.2lf \n",
         fItype, fTheta * 180 / utl::kPi, fLke);
@@ -254,8 +255,8 @@ TankResponse::GetPe(const double ke, const double theta, const int itype, const 
   if (!FindGrid(itype, grid))
     return 0;
   if (grid.fTable->size() < static_cast<std::size_t>(grid.fNx * grid.fNy)) {
-    std::printf("Warning: there are no enough CDFs for this particle specie %zu , %u %u || TERMINATE \n",
-                grid.fTable->size(), static_cast<unsigned>(grid.fNx), static_cast<unsigned>(grid.fNy));
+    utl::PrintLibraryOutput("Warning: there are no enough CDFs for this particle specie %zu , %u %u || TERMINATE \n",
+                            grid.fTable->size(), static_cast<unsigned>(grid.fNx), static_cast<unsigned>(grid.fNy));
     return 0;
   }
   if (!(ke > 0) || !std::isfinite(ke) || !std::isfinite(theta)) {

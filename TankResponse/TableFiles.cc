@@ -8,6 +8,7 @@
 #include <TankResponse/TankResponse.h>
 
 #include <utl/AtomicFile.h>
+#include <utl/LibraryOutput.h>
 #include <utl/Units.h>
 
 #include <fcntl.h>
@@ -46,7 +47,7 @@ TankResponse::WriteCDFFile(const std::vector<PeCDF>* fCDFs) const
   if (!fCDFs || fCDFs->empty())
     return false;
   const std::string path = CDFFileName(fCDFs->front().itype);
-  std::printf("Writing %s CDFFileName \n", path.c_str());
+  utl::PrintLibraryOutput("Writing %s CDFFileName \n", path.c_str());
   // A table file that could not be opened for writing (a directory, no
   // permission) is reported as such, though the file is replaced, not
   // opened: the new table is written beside it and renamed at the end, so
@@ -67,7 +68,7 @@ TankResponse::WriteCDFFile(const std::vector<PeCDF>* fCDFs) const
     }
   }
   if (!out) {
-    std::printf("Could not open %s file \n", path.c_str());
+    utl::PrintLibraryOutput("Could not open %s file \n", path.c_str());
     return false;
   }
   std::FILE* const file = out->GetStream();
@@ -81,7 +82,7 @@ TankResponse::WriteCDFFile(const std::vector<PeCDF>* fCDFs) const
   try {
     out->Commit();
   } catch (const std::system_error&) {
-    std::printf("Error writing %s file \n", path.c_str());
+    utl::PrintLibraryOutput("Error writing %s file \n", path.c_str());
     return false;
   }
   return true;
@@ -96,10 +97,10 @@ TankResponse::ReadCDFFile(std::vector<PeCDF>* fCDFs, const int size) const
   const std::string path = CDFFileName(itype);
   const InputFile file = OpenInputFile(path);
   if (!file) {
-    std::printf("Could not open %s file \n", path.c_str());
+    utl::PrintLibraryOutput("Could not open %s file \n", path.c_str());
     return false;
   }
-  std::printf("Reading %s file \n", path.c_str());
+  utl::PrintLibraryOutput("Reading %s file \n", path.c_str());
 
   std::vector<bool> filled(fCDFs->size(), false);
   int read = 0;

@@ -7,6 +7,7 @@
 #include <TankResponse/TankResponse.h>
 
 #include <utl/AtomicFile.h>
+#include <utl/LibraryOutput.h>
 
 #include <sys/stat.h>
 
@@ -70,9 +71,9 @@ TankResponse::ReplaceTables(const TablesCheck& mayReplace)
     utl::ReplaceFolder(fStagingDir, TableFolder(fDataDir));
   } catch (const std::system_error&) {
     DiscardStagedTables();
-    std::printf("Error writing %s file \n", TableFolder(fDataDir).c_str());
-    std::puts("Severe problem initializing TankResponse | Failed reading/writing CDF Files  ");
-    std::exit(1);
+    utl::PrintLibraryOutput("Error writing %s file \n", TableFolder(fDataDir).c_str());
+    utl::PrintLibraryOutput("%s\n", kSevereProblem);
+    utl::EndProcess(1, kSevereProblem);
   }
   fStagingDir.clear();
   fWritingSet = false;

@@ -8,6 +8,7 @@
 #include <TankResponse/GridLookup.h>
 #include <TankResponse/TankResponse.h>
 
+#include <utl/LibraryOutput.h>
 #include <utl/NoDataForModelException.h>
 #include <utl/Units.h>
 
@@ -120,8 +121,8 @@ TankResponse::BuildTable(const bool build, const int itype, const FailureMode on
                                        " table of the energy and zenith grids");
   }
   if (!done) {
-    std::puts("Severe problem initializing TankResponse | Failed reading/writing CDF Files  ");
-    std::exit(1);
+    utl::PrintLibraryOutput("%s\n", kSevereProblem);
+    utl::EndProcess(1, kSevereProblem);
   }
   if (itype == kMuon)
     SetDecayProb();
@@ -172,12 +173,13 @@ TankResponse::GetCDF(const int itype, const int ibin, const bool combineMuon) co
     copy.probCut = static_cast<double>(copy.nentriesCut) / copy.nentries;
     copy.dprobCut = ErrorRatio(copy.nentriesCut, copy.nentries);
   }
-  std::printf("%s (%d) log(ke)=%4.2lf  theta=%.0lf  mean=%e rms=%e  nentries=%d  pcut=%e ", GetParticleName(copy.itype),
-              copy.itype, copy.lke, copy.theta_deg, copy.mean, copy.rms, copy.nentries, copy.probCut);
+  utl::PrintLibraryOutput("%s (%d) log(ke)=%4.2lf  theta=%.0lf  mean=%e rms=%e  nentries=%d  pcut=%e ",
+                          GetParticleName(copy.itype), copy.itype, copy.lke, copy.theta_deg, copy.mean, copy.rms,
+                          copy.nentries, copy.probCut);
   if (itype == kMuon)
-    std::printf(" pdecay=%e \n", copy.probDecay);
+    utl::PrintLibraryOutput(" pdecay=%e \n", copy.probDecay);
   else
-    std::printf("\n");
+    utl::PrintLibraryOutput("\n");
   return copy;
 }
 

@@ -57,6 +57,13 @@ class VTankResponse {
   /// over Mean and Mean² + StDev²; the stop rule follows the mean's sum.
   /// A negative or NaN mean, or one of 1e18 or more, gives NaN for both.
   void PoissonConvolvedMeanAndStDev(double& mean, double& stDev, double theta, double r, double muons) const;
+
+  /// The largest mean the folds above are right for: their 1000 steps reach
+  /// 1000 muon numbers either side of the mean, more than 7 Poisson standard
+  /// deviations up to this mean; beyond it they cover ever less of the
+  /// Poisson weight (at 1e6 muons, 68 %) and fall silently short. Programs
+  /// that take a mean from their user refuse larger ones.
+  static constexpr double kMaxFoldedMeanMuons = 2e4;
 };
 
 }  // namespace tls

@@ -1,84 +1,87 @@
 #include "LibraryOutput.h"
 
 #include <utl/AtomicFile.h>
+#include <utl/LibraryOutput.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <iostream>
+#include <streambuf>
 
 namespace orvane {
 
 namespace {
 
-// Whether a redirection is active and the last character it passed on.
-bool gActive = false;
-char gLast = '\n';
+// Unbuffered: each character or block goes to standard error as it is
+// printed, in order with the tool's own messages.
+class StandardErrorBuffer : public std::streambuf {
+ public:
+  bool IsLineOpen() const { return fLast != '\n'; }
+  void NoteLineEnded() { fLast = '\n'; }
 
-ssize_t
-WriteToStandardError(void*, const char* data, const std::size_t size)
+ protected:
+  int_type overflow(const int_type c) override
+  {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+
+  std::streamsize xsputn(const char* const data, const std::streamsize size) override
+  {
+    const std::size_t done = utl::WriteAll(STDERR_FILENO, data, static_cast<std::size_t>(size));
+    if (done > 0)
+      fLast = data[done - 1];
+    return static_cast<std::streamsize>(done);
+  }
+
+ private:
+  std::atomic<char> fLast{'\n'};
+};
+
+// Never destroyed: a library thread may still print while the tool ends.
+StandardErrorBuffer&
+TheBuffer()
 {
-  const std::size_t done = utl::WriteAll(STDERR_FILENO, data, size);
-  if (done < size)
-    return done > 0 ? ssize_t(done) : -1;
-  if (size > 0)
-    gLast = data[size - 1];
-  return ssize_t(size);
+  static StandardErrorBuffer* const buffer = new StandardErrorBuffer;
+  return *buffer;
 }
+
+std::ostream&
+TheStream()
+{
+  static std::ostream* const stream = new std::ostream(&TheBuffer());
+  return *stream;
+}
+
+std::atomic<bool> gActive{false};
 
 }  // namespace
 
 LibraryOutputOnStandardError::LibraryOutputOnStandardError()
 {
   std::cout.flush();
-  std::fflush(stdout);
-  // Anything written to the descriptor itself goes to standard error too.
-  fSavedDescriptor = ::dup(STDOUT_FILENO);
-  if (fSavedDescriptor >= 0 && ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-    ::close(fSavedDescriptor);
-    fSavedDescriptor = -1;
-  }
-  cookie_io_functions_t functions{};
-  functions.write = &WriteToStandardError;
-  fStream = fopencookie(nullptr, "w", functions);
-  if (!fStream)
-    return;
-  std::setvbuf(fStream, nullptr, _IONBF, 0);  // in order with the tool's own messages
-  fSavedStdout = stdout;
-  stdout = fStream;
-  fBuffer = std::make_unique<__gnu_cxx::stdio_sync_filebuf<char>>(fStream);
-  fSavedCoutBuffer = std::cout.rdbuf(fBuffer.get());
-  gLast = '\n';
+  TheBuffer().NoteLineEnded();
+  fPrevious = utl::SetLibraryOutput(&TheStream());
   gActive = true;
 }
 
 LibraryOutputOnStandardError::~LibraryOutputOnStandardError()
 {
-  std::cout.flush();
-  std::fflush(stdout);
   EndOpenLine();
   gActive = false;
-  if (fStream) {
-    std::cout.rdbuf(fSavedCoutBuffer);
-    stdout = fSavedStdout;
-    std::fclose(fStream);
-  }
-  if (fSavedDescriptor >= 0) {
-    ::dup2(fSavedDescriptor, STDOUT_FILENO);
-    ::close(fSavedDescriptor);
-  }
+  utl::SetLibraryOutput(fPrevious);
 }
 
 void
 LibraryOutputOnStandardError::EndOpenLine()
 {
-  if (!gActive)
+  if (!gActive || !TheBuffer().IsLineOpen())
     return;
-  std::cout.flush();
-  std::fflush(stdout);
-  if (gLast != '\n') {
-    std::cerr << '\n';
-    gLast = '\n';
-  }
+  std::cerr << '\n';
+  TheBuffer().NoteLineEnded();
 }
 
 }  // namespace orvane

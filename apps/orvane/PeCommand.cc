@@ -58,8 +58,6 @@ struct PeOptions {
 
 // Each sample costs a few table lookups; beyond this a run takes minutes.
 constexpr long kMaxSamples = 100000000;
-// Photoelectron numbers are counted as longs; the tables hold ints.
-constexpr double kMaxPhotoelectrons = 1e15;
 
 std::string
 TableFile(const std::string& data, const int itype)
@@ -183,7 +181,7 @@ DrawSamples(const tts::TankResponse& simulator, const PeOptions& options, const 
       f = uniform(engine);
     const double pe = simulator.GetPe(options.fEnergy, theta, itype, f, decayed, outside);
     // Counted as a long only when it is one (a NaN converted is undefined).
-    if (!(std::fabs(pe) <= kMaxPhotoelectrons))
+    if (!(std::fabs(pe) <= tts::kMaxCountablePe))
       throw std::runtime_error("the tables give " + FormatNumber(pe) + " photoelectrons for the random number " +
                                FormatNumber(f) + "; they cannot be sampled here");
     ++samples.fHistogram[static_cast<long>(pe)];

@@ -305,6 +305,9 @@ Run(std::ostream& out, const TankResponseOptions& options)
       throw UsageError("--muons must be whole numbers ≥ 0, not " + std::to_string(n));
   if (options.fMeanMuons && !(*options.fMeanMuons >= 0 && std::isfinite(*options.fMeanMuons)))
     throw UsageError("--mean-muons must be a finite number ≥ 0");
+  if (options.fMeanMuons && *options.fMeanMuons > tls::VTankResponse::kMaxFoldedMeanMuons)
+    throw UsageError("--mean-muons must be at most " + FormatNumber(tls::VTankResponse::kMaxFoldedMeanMuons) +
+                     ", beyond which the Poisson fold falls short");
   RequireFinite(options.fThetaDegrees, "--theta");
   RequireFinite(options.fRadius, "--r");
   for (const double s : options.fSignals)

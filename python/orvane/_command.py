@@ -25,7 +25,6 @@ import sys
 from typing import Callable, Iterator, Optional, Sequence
 
 __all__ = [
-    "MAX_MEAN_MUONS",
     "Parser",
     "UsageError",
     "describe",
@@ -39,10 +38,6 @@ __all__ = [
 ]
 
 _TEMPORARY = ".tmp-"
-
-# The largest Poisson mean of muons the folds take: beyond it the fold's
-# spread is no longer a number (the orvane tool's --mean-muons limit).
-MAX_MEAN_MUONS = 1e15
 
 
 class UsageError(Exception):

@@ -115,6 +115,12 @@ class File:
     histogram (name as listed, or "name;cycle", "dir/name"): KeyError when
     there is no such key, orvane.RootFileError when the key is no histogram
     or the file is damaged.
+
+    Names (of keys, histograms, and the file's path) are decoded as the
+    file system's names are (os.fsdecode): bytes that are not UTF-8, as
+    older writers stored Latin-1 names ("caf\\xe9"), become lone surrogates
+    ("caf\\udce9") that f[name] and os.fsencode take back to the same
+    bytes. Titles are text: bytes that are not UTF-8 read as U+FFFD.
     """
 
     def __init__(self, path):
@@ -238,7 +244,10 @@ def _histogram(key, item):
     axis_titles = (axis_titles + ["", ""])[: len(edges)]
     contents = _cells(values, edges, "values", key)
     sumw2 = np.empty(0) if variances is None else _cells(variances, edges, "variances", key)
-    return _orvane._HistogramToWrite(directory, name, title, axis_titles, edges, contents, sumw2)
+    # Names as the file system's bytes (what File decodes them from), titles as UTF-8.
+    text = [t.encode("utf-8", "surrogateescape") for t in (title, *axis_titles)]
+    return _orvane._HistogramToWrite(os.fsencode(directory), os.fsencode(name), text[0], text[1:], edges, contents,
+                                     sumw2)
 
 
 def write(path, mapping, compression="zlib"):

@@ -10,6 +10,8 @@
 // (numbers, 0-d arrays) gives Python floats and anything else float64
 // arrays of the broadcast shape.
 
+#include "ReleasedGil.h"
+
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -155,7 +157,7 @@ Evaluate(const std::array<Argument, N>& arguments, F&& f)
   py::array_t<double> result = broadcast.GetResult();
   double* const out = result.mutable_data();
   {
-    py::gil_scoped_release released;
+    ReleasedGil released;
     broadcast.ForEach([&](const py::ssize_t k, const std::array<double, N>& v) { out[k] = f(v); });
   }
   return broadcast.Finish(result);

@@ -5,6 +5,7 @@
 // missing data file apart from other construction errors.
 
 #include "LibraryOutput.h"
+#include "ReleasedGil.h"
 
 #include <utl/Branch.h>
 #include <utl/OrvaneException.h>
@@ -43,7 +44,7 @@ template <class Build>
 auto
 BuildModel(const utl::Branch& element, Build&& build)
 {
-  pybind11::gil_scoped_release released;
+  ReleasedGil released;
   const LibraryOutput output;
   try {
     return build();

@@ -65,7 +65,8 @@ Raise(PyObject* type, const char* message)
 void
 RaiseOSError(const int code, const std::string& text, const std::string& path)
 {
-  const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(code, text, path);
+  const py::object error =
+      py::reinterpret_borrow<py::object>(PyExc_OSError)(code, ReplacedText(text), FileSystemText(path));
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
 }
 
@@ -129,6 +130,24 @@ RequirePathKind(const std::string& path, const std::string& context, const bool 
 }
 
 }  // namespace
+
+py::str
+FileSystemText(const std::string& name)
+{
+  PyObject* const text = PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
+  if (!text)
+    throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+py::str
+ReplacedText(const std::string& text)
+{
+  PyObject* const decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+  if (!decoded)
+    throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
 
 void
 RequireExistingFile(const std::string& path, const std::string& context)

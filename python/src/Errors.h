@@ -43,6 +43,14 @@ class PathError : public std::runtime_error {
 
 /// Throws PathError unless `path` names a regular file: not a folder, nor
 /// a FIFO or device, which would block or never end when read.
+/// A file system name (a path, a key name of a ROOT file) as Python's
+/// os.fsdecode gives it: bytes that are not UTF-8 become lone surrogates,
+/// which os.fsencode turns back into the same bytes.
+pybind11::str FileSystemText(const std::string& name);
+
+/// Text of a file (a title) with bytes that are not UTF-8 replaced by U+FFFD.
+pybind11::str ReplacedText(const std::string& text);
+
 void RequireExistingFile(const std::string& path, const std::string& context);
 /// Throws PathError unless `path` names a folder.
 void RequireExistingFolder(const std::string& path, const std::string& context);

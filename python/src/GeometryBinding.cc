@@ -2,6 +2,7 @@
 
 #include "Bindings.h"
 #include "Broadcast.h"
+#include "ReleasedGil.h"
 
 #include <tls/ShowerPlaneGeometry.h>
 
@@ -39,7 +40,7 @@ StationsOnRay(const double x, const double y, const double theta, const double p
   double* const xOut = xs.mutable_data();
   double* const yOut = ys.mutable_data();
   {
-    py::gil_scoped_release released;
+    ReleasedGil released;
     const std::vector<tls::GroundPoint> stations = tls::StationsOnRay(x, y, theta, phi, values);
     for (std::size_t i = 0; i < stations.size(); ++i) {
       xOut[i] = stations[i].fX;
@@ -71,7 +72,7 @@ AddGeometry(py::module_& module)
         const auto points = count.cast<std::size_t>();
         std::vector<double> distances;
         {
-          py::gil_scoped_release released;
+          ReleasedGil released;
           distances = tls::LogSpacedDistances(rmin, rmax, points);
         }
         return py::array_t<double>(static_cast<py::ssize_t>(distances.size()), distances.data());

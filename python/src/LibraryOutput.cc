@@ -1,63 +1,67 @@
 #include "LibraryOutput.h"
 
 #include <utl/AtomicFile.h>
+#include <utl/LibraryOutput.h>
+#include <utl/OrvaneException.h>
 
 #include <unistd.h>
-#include <ext/stdio_sync_filebuf.h>
 
 #include <atomic>
-#include <cstdio>
-#include <iostream>
-#include <memory>
-#include <mutex>
+#include <ostream>
+#include <streambuf>
+#include <string>
 
 namespace orvane::python {
 
 namespace {
 
 std::atomic<LibraryOutput::Target> gTarget{LibraryOutput::Target::eStandardError};
+std::atomic<int> gUsers{0};
+std::atomic<char> gLast{'\n'};  // last character passed to standard error
 
-struct Diversion {
-  std::mutex fMutex;
-  int fUsers = 0;
-  std::FILE* fStream = nullptr;  // the cookie stream standing in for stdout
-  std::FILE* fSavedStdout = nullptr;
-  std::unique_ptr<__gnu_cxx::stdio_sync_filebuf<char>> fBuffer;
-  std::streambuf* fSavedCoutBuffer = nullptr;
-  std::atomic<char> fLast{'\n'};  // last character passed to standard error
+// Unbuffered: dots appear as they are printed, in order with other output;
+// the target is read at every write, so that a change applies at once.
+class TargetBuffer : public std::streambuf {
+ protected:
+  int_type overflow(const int_type c) override
+  {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+
+  std::streamsize xsputn(const char* const data, const std::streamsize size) override
+  {
+    const std::size_t n = static_cast<std::size_t>(size);
+    switch (gTarget.load()) {
+      case LibraryOutput::Target::eQuiet:
+        return size;
+      case LibraryOutput::Target::eStandardOutput:
+        return static_cast<std::streamsize>(utl::WriteAll(STDOUT_FILENO, data, n));
+      case LibraryOutput::Target::eStandardError:
+        break;
+    }
+    const std::size_t done = utl::WriteAll(STDERR_FILENO, data, n);
+    if (done > 0)
+      gLast = data[done - 1];
+    return static_cast<std::streamsize>(done);
+  }
 };
 
-Diversion&
-TheDiversion()
+[[noreturn]] void
+Throw(int /*status*/, const std::string& message)
 {
-  static Diversion diversion;
-  return diversion;
+  throw utl::OrvaneException(message);
 }
 
-ssize_t
-WriteAll(const int descriptor, const char* data, const std::size_t size)
-{
-  const std::size_t done = utl::WriteAll(descriptor, data, size);
-  return done < size && done == 0 ? -1 : ssize_t(done);
-}
-
-// The cookie stream's writer: the target is read at every write, so that a
-// change applies at once.
-ssize_t
-Write(void*, const char* data, const std::size_t size)
-{
-  switch (gTarget.load()) {
-    case LibraryOutput::Target::eQuiet:
-      return ssize_t(size);
-    case LibraryOutput::Target::eStandardOutput:
-      return WriteAll(STDOUT_FILENO, data, size);
-    case LibraryOutput::Target::eStandardError:
-      break;
-  }
-  if (size > 0)
-    TheDiversion().fLast = data[size - 1];
-  return WriteAll(STDERR_FILENO, data, size);
-}
+// Made when the module loads and never destroyed.
+[[maybe_unused]] const bool gInstalled = [] {
+  static std::ostream* const stream = new std::ostream(new TargetBuffer);
+  utl::SetLibraryOutput(stream);
+  utl::SetProcessEnd(&Throw);
+  return true;
+}();
 
 }  // namespace
 
@@ -75,43 +79,19 @@ LibraryOutput::GetTarget()
 
 LibraryOutput::LibraryOutput()
 {
-  Diversion& d = TheDiversion();
-  const std::lock_guard<std::mutex> lock(d.fMutex);
-  if (d.fUsers++ > 0 || gTarget == Target::eStandardOutput)
-    return;
-  cookie_io_functions_t functions{};
-  functions.write = &Write;
-  std::FILE* const stream = fopencookie(nullptr, "w", functions);
-  if (!stream)
-    return;  // cannot divert: the output stays where it is
-  // Unbuffered: dots appear as they are printed, in order with other output.
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  std::cout.flush();
-  std::fflush(stdout);
-  d.fStream = stream;
-  d.fSavedStdout = stdout;
-  stdout = stream;
-  d.fBuffer = std::make_unique<__gnu_cxx::stdio_sync_filebuf<char>>(stream);
-  d.fSavedCoutBuffer = std::cout.rdbuf(d.fBuffer.get());
-  d.fLast = '\n';
+  if (gUsers++ == 0)
+    gLast = '\n';
 }
 
 LibraryOutput::~LibraryOutput()
 {
-  Diversion& d = TheDiversion();
-  const std::lock_guard<std::mutex> lock(d.fMutex);
-  if (--d.fUsers > 0 || !d.fStream)
+  if (--gUsers > 0)
     return;
-  std::cout.flush();
-  std::fflush(stdout);
   // A line the library left open (a build that failed among its dots).
-  if (d.fLast != '\n' && gTarget == Target::eStandardError)
-    WriteAll(STDERR_FILENO, "\n", 1);
-  std::cout.rdbuf(d.fSavedCoutBuffer);
-  stdout = d.fSavedStdout;
-  d.fBuffer.reset();
-  std::fclose(d.fStream);
-  d.fStream = nullptr;
+  if (gLast != '\n' && gTarget == Target::eStandardError) {
+    utl::WriteAll(STDERR_FILENO, "\n", 1);
+    gLast = '\n';
+  }
 }
 
 }  // namespace orvane::python

@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ReleasedGil.h"
 
 #include <tls/MuonProfile.h>
 
@@ -47,7 +48,7 @@ class MuonProfile {
     py::array_t<double> result = broadcast.GetResult();
     double* const out = result.mutable_data();
     {
-      py::gil_scoped_release released;
+      ReleasedGil released;
       const std::lock_guard<std::mutex> lock(fMutex);
       broadcast.ForEach([&](const py::ssize_t k, const std::array<double, 5>& v) {
         out[k] = ((*fModel).*query)(v[0], v[1], v[2], v[3], v[4]);
@@ -59,14 +60,14 @@ class MuonProfile {
   /// `use` with the model, the lock held and the GIL released.
   void With(const std::function<void(tls::MuonProfile&)>& use)
   {
-    py::gil_scoped_release released;
+    ReleasedGil released;
     const std::lock_guard<std::mutex> lock(fMutex);
     use(*fModel);
   }
 
   std::pair<double, double> GetThetaRange()
   {
-    py::gil_scoped_release released;
+    ReleasedGil released;
     const std::lock_guard<std::mutex> lock(fMutex);
     return {fModel->GetThetaMin(), fModel->GetThetaMax()};
   }

@@ -6,6 +6,7 @@
 // orvane/reco/__init__.py turns them into its Event objects.
 
 #include "Bindings.h"
+#include "ReleasedGil.h"
 
 #include <InclinedShowers/Reconstruction/ClosureSummary.h>
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
@@ -141,7 +142,7 @@ AddReco(py::module_& module)
         const double* in = n19.data();
         double* out = result.mutable_data();
         {
-          py::gil_scoped_release released;
+          ReleasedGil released;
           for (py::ssize_t k = 0; k < n19.size(); ++k)
             out[k] = likelihood->LogLikelihood(in[k]);
         }

@@ -47,16 +47,16 @@ AxisData(const rootio::Axis& axis)
   }
   edges.push_back(axis.GetBinUpEdge(n));
   return py::dict("nbins"_a = n, "edges"_a = ToArray(edges), "centers"_a = ToArray(centers),
-                  "widths"_a = ToArray(widths), "title"_a = axis.GetTitle());
+                  "widths"_a = ToArray(widths), "title"_a = ReplacedText(axis.GetTitle()));
 }
 
 py::dict
 CommonData(const rootio::Histogram& h)
 {
-  return py::dict("name"_a = h.GetName(), "title"_a = h.GetTitle(), "kind"_a = h.GetClassName(),
-                  "contents"_a = ToArray(h.GetContents()), "sumw2"_a = ToArray(h.GetSumw2()),
-                  "entries"_a = h.GetEntries(), "sumw"_a = h.GetTsumw(), "sumw2_total"_a = h.GetTsumw2(),
-                  "sumwx"_a = h.GetTsumwx(), "sumwx2"_a = h.GetTsumwx2());
+  return py::dict("name"_a = FileSystemText(h.GetName()), "title"_a = ReplacedText(h.GetTitle()),
+                  "kind"_a = h.GetClassName(), "contents"_a = ToArray(h.GetContents()),
+                  "sumw2"_a = ToArray(h.GetSumw2()), "entries"_a = h.GetEntries(), "sumw"_a = h.GetTsumw(),
+                  "sumw2_total"_a = h.GetTsumw2(), "sumwx"_a = h.GetTsumwx(), "sumwx2"_a = h.GetTsumwx2());
 }
 
 class RootFile {
@@ -67,23 +67,30 @@ class RootFile {
     fFile = rootio::File::Open(fPath);
   }
 
-  /// (path, cycle, class) of every key, subdirectories included.
-  std::vector<std::tuple<std::string, int, std::string>> Keys() const
+  /// (path, cycle, class) of every key, subdirectories included; names as
+  /// the file system's (os.fsdecode), so that Latin-1 ones read and go back
+  /// to Get as they were.
+  py::list Keys() const
   {
-    std::vector<std::tuple<std::string, int, std::string>> keys;
+    py::list keys;
     for (const rootio::ListedKey& k : rootio::ListAllKeys(Open()))
-      keys.emplace_back(k.fPath, k.fKey.fCycle, k.fKey.fClassName);
+      keys.append(py::make_tuple(FileSystemText(k.fPath), k.fKey.fCycle, ReplacedText(k.fKey.fClassName)));
     return keys;
   }
 
   /// The histogram `name` ("dir/name;cycle" as File::Get takes it) as a
   /// dict of its data; KeyError when there is no such key.
-  py::dict Get(const std::string& name) const
+  py::dict Get(const py::object& keyName) const
   {
     const rootio::File& file = Open();
+    const std::string name = PathArgument(keyName);
     const std::optional<rootio::Key> key = file.FindKey(name);
-    if (!key)
-      throw py::key_error("no key '" + name + "' in " + fPath);
+    if (!key) {
+      // The message quotes the name as Python wrote it.
+      const py::str message = py::str("no key {!r} in {}").format(FileSystemText(name), FileSystemText(fPath));
+      PyErr_SetObject(PyExc_KeyError, message.ptr());
+      throw py::error_already_set();
+    }
     const std::string& kind = key->fClassName;
     if (kind == "TH1D" || kind == "TH1F") {
       const auto h = file.Get<rootio::Hist1D>(name);
@@ -107,7 +114,7 @@ class RootFile {
     throw rootio::Error(fPath, "key '" + name + "' is of class " + kind + ", not a histogram (TH1D, TH1F, TH2D, TH2F)");
   }
 
-  const std::string& GetPath() const { return fPath; }
+  py::str GetPath() const { return FileSystemText(fPath); }
   bool IsClosed() const { return !fFile; }
   void Close() { fFile.reset(); }
 
@@ -115,7 +122,7 @@ class RootFile {
   const rootio::File& Open() const
   {
     if (!fFile)
-      throw py::value_error("I/O operation on a closed ROOT file " + fPath);
+      throw py::value_error("I/O operation on a closed ROOT file " + ReplacedText(fPath).cast<std::string>());
     return *fFile;
   }
 
@@ -149,6 +156,39 @@ struct HistogramToWrite {
   std::vector<double> fContents;            // every cell, in ROOT's order
   std::vector<double> fSumw2;               // every cell, or none
 };
+
+// What the writer and the axes rely on, checked where Python hands it over
+// (the underscore API too): ValueError, never a read past a vector.
+HistogramToWrite
+Checked(HistogramToWrite w)
+{
+  const std::string what = "histogram '" + w.fName + "'";
+  if (w.fEdges.empty() || w.fEdges.size() > 2)
+    throw py::value_error(what + ": 1 or 2 axes are needed, not " + std::to_string(w.fEdges.size()));
+  if (w.fAxisTitles.size() != w.fEdges.size())
+    throw py::value_error(what + ": " + std::to_string(w.fEdges.size()) + " axis titles are needed, not " +
+                          std::to_string(w.fAxisTitles.size()));
+  std::size_t cells = 1;
+  for (const std::vector<double>& edges : w.fEdges) {
+    // The axes count bins in an int; a histogram of 2^30 cells is past any use.
+    constexpr std::size_t kMaxBins = 1 << 30;
+    if (edges.size() < 2 || edges.size() - 1 > kMaxBins)
+      throw py::value_error(what + ": an axis needs 2 to 2^30 + 1 edges, not " + std::to_string(edges.size()));
+    for (std::size_t k = 0; k < edges.size(); ++k)
+      if (!std::isfinite(edges[k]) || (k > 0 && !(edges[k] > edges[k - 1])))
+        throw py::value_error(what + ": edges must be finite and strictly increasing");
+    cells *= edges.size() + 1;
+    if (cells > kMaxBins)
+      throw py::value_error(what + ": more than 2^30 cells");
+  }
+  if (w.fContents.size() != cells)
+    throw py::value_error(what + ": " + std::to_string(cells) + " cells (under- and overflow included) need as " +
+                          "many contents, not " + std::to_string(w.fContents.size()));
+  if (!w.fSumw2.empty() && w.fSumw2.size() != cells)
+    throw py::value_error(what + ": " + std::to_string(cells) + " cells need as many variances, not " +
+                          std::to_string(w.fSumw2.size()));
+  return w;
+}
 
 void
 Fill(rootio::Histogram& h, const HistogramToWrite& w)
@@ -209,7 +249,7 @@ AddRoot(py::module_& module)
                                 copy(contents),       copy(sumw2)};
              for (const Doubles& axis : edges)
                w.fEdges.push_back(copy(axis));
-             return w;
+             return Checked(std::move(w));
            }),
            "directory"_a, "name"_a, "title"_a, "axis_titles"_a, "edges"_a, "contents"_a, "sumw2"_a);
   module.def("_write_root", &Write, "path"_a, "histograms"_a, "compression"_a);

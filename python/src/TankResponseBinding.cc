@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ReleasedGil.h"
 
 #include <tls/TankResponseFactory.h>
 #include <tls/VTankResponse.h>
@@ -66,11 +67,22 @@ numeric argument and broadcasts them as numpy does, walking them in C
 order: a float for all-scalar input, else a float64 array of the
 broadcast shape. Units are the framework's (m, rad;
 orvane.units.deg converts degrees). `muons` are whole numbers >= 0 (else
-ValueError); `mean_muons` are Poisson means >= 0 (a negative mean gives
-NaN). The C++ loop runs without the GIL.
+ValueError); `mean_muons` are Poisson means from 0 to 2e4 (else
+ValueError: beyond 2e4 the fold's walk no longer covers the Poisson law). The C++ loop runs without the GIL.
 
 Raises FileNotFoundError for a missing configuration or data file and the
 orvane.Error subclasses for bad configurations and data.)";
+
+// A Poisson mean the folds are right for; ValueError (raised once the GIL
+// is back) for a negative, NaN or larger one, as the orvane tool refuses it.
+double
+FoldedMean(const double mu)
+{
+  if (!(mu >= 0 && mu <= tls::VTankResponse::kMaxFoldedMeanMuons))
+    throw py::value_error("mean_muons must be from 0 to " + FormatNumber(tls::VTankResponse::kMaxFoldedMeanMuons) +
+                          ", found " + FormatNumber(mu));
+  return mu;
+}
 
 // A function of (signal, theta, r, muons), as PDF and CDF are, over arrays.
 auto
@@ -108,6 +120,8 @@ AddTankResponse(py::module_& module)
 {
   py::class_<TankResponse>(module, "TankResponse", kClassDoc)
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
+      .def_readonly_static("MAX_MEAN_MUONS", &tls::VTankResponse::kMaxFoldedMeanMuons,
+                           "The largest mean_muons the Poisson folds take (2e4).")
       .def_property_readonly("name", &TankResponse::GetName, "The model's element name, e.g. \"TabularTankResponse\".")
       .def_property_readonly(
           "theta_range",
@@ -131,8 +145,9 @@ AddTankResponse(py::module_& module)
           "poisson_pdf",
           [](const TankResponse& t, py::object signal, py::object theta, py::object r, py::object meanMuons) {
             const tls::VTankResponse& model = t.GetModel();
-            return Evaluate(Arguments4{{{"signal", signal}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
-                            [&](const Values4& v) { return model.PoissonConvolvedPDF(v[0], v[1], v[2], v[3]); });
+            return Evaluate(
+                Arguments4{{{"signal", signal}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
+                [&](const Values4& v) { return model.PoissonConvolvedPDF(v[0], v[1], v[2], FoldedMean(v[3])); });
           },
           "signal"_a, "theta"_a, "r"_a, "mean_muons"_a,
           "Density [1/VEM] of the signal when the muon number is Poisson-distributed with mean `mean_muons`.")
@@ -143,7 +158,9 @@ AddTankResponse(py::module_& module)
             const tls::VTankResponse& model = t.GetModel();
             return Evaluate(
                 Arguments4{{{"threshold", threshold}, {"theta", theta}, {"r", r}, {"mean_muons", meanMuons}}},
-                [&](const Values4& v) { return model.PoissonConvolvedCDF(v[0], v[1], v[2], v[3], complement); });
+                [&](const Values4& v) {
+                  return model.PoissonConvolvedCDF(v[0], v[1], v[2], FoldedMean(v[3]), complement);
+                });
           },
           "threshold"_a, "theta"_a, "r"_a, "mean_muons"_a, "complement"_a = false,
           "Probability that the folded signal is below `threshold` [VEM]; with complement=True the\n"
@@ -158,9 +175,9 @@ AddTankResponse(py::module_& module)
             double* const mean = means.mutable_data();
             double* const stDev = stDevs.mutable_data();
             {
-              py::gil_scoped_release released;
+              ReleasedGil released;
               broadcast.ForEach([&](const py::ssize_t k, const Values3& v) {
-                model.PoissonConvolvedMeanAndStDev(mean[k], stDev[k], v[0], v[1], v[2]);
+                model.PoissonConvolvedMeanAndStDev(mean[k], stDev[k], v[0], v[1], FoldedMean(v[2]));
               });
             }
             return py::make_tuple(broadcast.Finish(means), broadcast.Finish(stDevs));

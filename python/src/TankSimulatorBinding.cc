@@ -6,6 +6,7 @@
 #include "ConfigElement.h"
 #include "Errors.h"
 #include "LibraryOutput.h"
+#include "ReleasedGil.h"
 
 #include <TankResponse/Constants.h>
 #include <TankResponse/TankResponse.h>
@@ -81,13 +82,24 @@ ShapeArgument(const py::object& size)
   return py::tuple(shape);
 }
 
+// A sample as the whole number it is, refused as the orvane tool refuses it
+// where it is none an int64 holds.
+std::int64_t
+Counted(const double pe, const double f)
+{
+  if (!(std::fabs(pe) <= tts::kMaxCountablePe))
+    throw py::value_error("the tables give " + FormatNumber(pe) + " photoelectrons for the random number " +
+                          FormatNumber(f) + "; they cannot be sampled here");
+  return static_cast<std::int64_t>(pe);
+}
+
 class TankSimulator {
  public:
   TankSimulator(const py::object& dataDir, const py::object& seed) :
     fDataDir(PathArgument(dataDir)), fSeed(SeedArgument(seed)), fEngine(fSeed)
   {
     RequireExistingFolder(fDataDir, "data folder of the tank simulator");
-    py::gil_scoped_release released;
+    ReleasedGil released;
     const LibraryOutput output;
     fSimulator = tts::TankResponse::Load(fDataDir);
   }
@@ -112,7 +124,7 @@ class TankSimulator {
     bool* const decay = decayed.mutable_data();
     bool* const out = outside.mutable_data();
     {
-      py::gil_scoped_release released;
+      ReleasedGil released;
       const LibraryOutput output;  // the sampler's warnings
       // Every point is checked before the first draw: a refused call leaves
       // the random stream where it was.
@@ -123,8 +135,7 @@ class TankSimulator {
         double f = 0;
         while (f == 0)  // the sampler takes numbers strictly inside (0, 1)
           f = uniform(fEngine);
-        pe[k] = static_cast<std::int64_t>(
-            fSimulator->GetPe(KineticEnergyGeV(v[0], v[1]), v[1], itype, f, decay[k], out[k]));
+        pe[k] = Counted(fSimulator->GetPe(KineticEnergyGeV(v[0], v[1]), v[1], itype, f, decay[k], out[k]), f);
       });
     }
     const bool scalar = broadcast.IsScalar();

@@ -1,6 +1,7 @@
 // Files the Writer produces read back with every value as written, in every
 // compression, and carry the StreamerInfo records ROOT 6 writes.
 
+#include <RootIO/AllKeys.h>
 #include <RootIO/Error.h>
 #include <RootIO/File.h>
 #include <RootIO/Writer.h>
@@ -224,6 +225,26 @@ TEST_P(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
   for (const auto& key : file->GetListOfKeys())
     EXPECT_EQ(key.fVersion > 1000, GetParam()) << key.fName;
   EXPECT_EQ(file->GetStreamerInfos().size(), 17u);
+  std::remove(path.c_str());
+}
+
+// What the writer writes, ListAllKeys reads: as deep as its limit, no deeper.
+TEST(WriterDirectories, NestedAsDeepAsTheReaderReadsAndNoDeeper)
+{
+  const std::string path = TempPath("nested");
+  std::string deepest;
+  for (int depth = 1; depth <= rootio::kMaxDirectoryDepth; ++depth)
+    deepest += (depth > 1 ? "/d" : "d") + std::to_string(depth);
+  {
+    rootio::Writer out(path);
+    out.Write(rootio::Hist1D("h", "", 1, 0, 1), deepest);
+    EXPECT_THROW(out.Write(rootio::Hist1D("h", "", 1, 0, 1), deepest + "/d65"), std::invalid_argument);
+    out.Close();
+  }
+  const auto file = rootio::File::Open(path);
+  const std::vector<rootio::ListedKey> keys = rootio::ListAllKeys(*file);
+  EXPECT_EQ(keys.back().fPath, deepest + "/h");
+  EXPECT_TRUE(file->Get<rootio::Hist1D>(deepest + "/h"));
   std::remove(path.c_str());
 }
 

@@ -69,3 +69,60 @@ def test_the_setting_is_checked_and_returned():
         assert orvane.get_library_output() == "quiet"
     finally:
         orvane.set_library_output(previous)
+
+
+# A daemon thread still inside the library (GIL released) when the
+# interpreter ends: it must not take the process down with it.
+DAEMON = f"""
+import sys, threading, time
+import numpy as np
+import orvane
+simulator = orvane.TankSimulator({str(EXAMPLES / "TabulatedTankSimulator")!r}, seed=1)
+energies = np.full(200000, 3e9)
+started = threading.Event()
+def work():
+    started.set()
+    while True:
+        simulator.mean_pe("muon", energies, 0.3)
+        simulator.pe("electron", 3e9, 0.3, size=100000)
+threading.Thread(target=work, daemon=True).start()
+started.wait()
+time.sleep(float(sys.argv[1]))
+print("done")
+"""
+
+
+@pytest.mark.parametrize("delay", [0, 0.02, 0.05, 0.08, 0.1, 0.12, 0.15, 0.2])
+def test_a_daemon_thread_inside_the_library_when_the_interpreter_ends(delay):
+    completed = run(DAEMON, str(delay))
+    assert completed.returncode == 0, completed.stderr[-2000:]
+    assert completed.stdout == "done\n"
+
+
+# Models built with little address space: a clean end, whatever runs out.
+LIMITED = f"""
+import resource, sys
+import orvane
+# Megabytes beyond what the interpreter holds now.
+in_use = int(open("/proc/self/status").read().split("VmSize:")[1].split()[0]) * 1024
+limit = in_use + int(sys.argv[1]) * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+try:
+    orvane.TankResponse({str(EXAMPLES / "SkelmarTankResponse.xml")!r})
+    orvane.TankSimulator({str(EXAMPLES / "TabulatedTankSimulator")!r}, seed=1).pe("muon", 1e9, 0.3, size=1000)
+except MemoryError as error:
+    sys.exit(f"MemoryError: {{error}}")
+print("built")
+"""
+
+
+@pytest.mark.parametrize("megabytes", [0, 1, 2, 3, 4, 8, 16])
+def test_a_model_built_under_an_address_space_limit_ends_cleanly(megabytes):
+    completed = run(LIMITED, str(megabytes))
+    assert completed.returncode in (0, 1), completed.stderr[-2000:]
+    messages = [line for line in completed.stderr.splitlines()
+                if not line.startswith(("Reading ", "SkelmarTankResponse convolving"))]
+    if completed.returncode == 0:
+        assert completed.stdout == "built\n" and messages == []
+    else:
+        assert len(messages) == 1, completed.stderr[-2000:]

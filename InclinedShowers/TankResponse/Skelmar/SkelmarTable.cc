@@ -4,6 +4,7 @@
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
 #include <utl/ErrorLogger.h>
+#include <utl/LibraryOutput.h>
 #include <utl/NoDataForModelException.h>
 #include <utl/NonExistentComponentException.h>
 #include <utl/Units.h>
@@ -332,7 +333,7 @@ RequireTabulated(const int nmu)
 }  // namespace
 
 double
-SkelmarTable::TableItem::GetFittedSigma(const int nmu) const
+SkelmarTable::TableItem::GetFittedSigma(const double nmu) const
 {
   return std::sqrt(parSigma[0] + nmu * parSigma[1]);
 }
@@ -348,9 +349,10 @@ SkelmarTable::OpenFile(const std::string& fileName)
   const std::unique_ptr<rootio::File> file =
       tls::OpenModelFile<utl::NoDataForModelException>(fileName, "ERROR: could not open file " + fileName);
 
-  std::cout << "SkelmarTankResponse convolving";
+  std::ostream& out = utl::LibraryOutput();
+  out << "SkelmarTankResponse convolving";
   for (int degrees = kThetaMinDeg; degrees <= kThetaMaxDeg; degrees += kThetaStepDeg) {
-    std::cout << '.' << std::flush;
+    out << '.' << std::flush;
     fTable.emplace_back();
     TableItem& item = fTable.back();
     item.theta = degrees * utl::degree;
@@ -362,7 +364,7 @@ SkelmarTable::OpenFile(const std::string& fileName)
             "ERROR: Histogram " + name + " not found in " + fileName + "\n");
     BuildItem(item, *histogram, name, fileName);
   }
-  std::cout << std::endl;
+  out << std::endl;
 }
 
 void
@@ -449,13 +451,13 @@ SkelmarTable::Moment(const double theta, const int nmu, const int order) const
 }
 
 double
-SkelmarTable::GetFittedMean(const double theta, const int nmu) const
+SkelmarTable::GetFittedMean(const double theta, const double nmu) const
 {
   return Interpolate(theta, [&](const TableItem& item) { return item.GetFittedMean(nmu); });
 }
 
 double
-SkelmarTable::GetFittedSigma(const double theta, const int nmu) const
+SkelmarTable::GetFittedSigma(const double theta, const double nmu) const
 {
   return Interpolate(theta, [&](const TableItem& item) { return item.GetFittedSigma(nmu); });
 }

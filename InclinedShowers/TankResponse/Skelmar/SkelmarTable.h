@@ -45,8 +45,9 @@ class SkelmarTable {
     tls::TabulatedPDF& GetTPF(const int nmu) { return tpf[nmu - 1]; }
     double GetMean(const int nmu) const { return mean[nmu - 1]; }
     double& GetMean(const int nmu) { return mean[nmu - 1]; }
-    double GetFittedMean(const int nmu) const { return nmu * parMean; }
-    double GetFittedSigma(const int nmu) const;
+    // Muon numbers beyond the tables, as many as an unsigned long holds.
+    double GetFittedMean(const double nmu) const { return nmu * parMean; }
+    double GetFittedSigma(double nmu) const;
   };
   using InternalTable = std::vector<TableItem>;
 
@@ -82,8 +83,8 @@ class SkelmarTable {
   double Moment(double theta, int nmu, int order) const;
   /// The fitted laws for any `nmu` [VEM]; the spread interpolates the square
   /// roots, not the variances.
-  double GetFittedMean(double theta, int nmu) const;
-  double GetFittedSigma(double theta, int nmu) const;
+  double GetFittedMean(double theta, double nmu) const;
+  double GetFittedSigma(double theta, double nmu) const;
 
   int GetTableLimit() const { return kTableLimit; }
   int GetThetaMinDeg() const { return kThetaMinDeg; }

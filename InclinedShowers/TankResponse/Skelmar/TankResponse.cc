@@ -44,9 +44,9 @@ TankResponse::PDF(const double signal, const double theta, const double /*r*/, c
 {
   if (nmuon == 0)
     return signal == 0 ? 1 : 0;
-  const int nmu = nmuon;
   if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
-    return fTable.PDF(signal, theta, nmu);
+    return fTable.PDF(signal, theta, static_cast<int>(nmuon));
+  const double nmu = nmuon;  // the fitted laws take any count; an int would wrap from 2^31 muons
   return utl::NormalPDF(signal, fTable.GetFittedMean(theta, nmu), fTable.GetFittedSigma(theta, nmu));
 }
 
@@ -55,9 +55,9 @@ TankResponse::CDF(const double signalmin, const double theta, const double /*r*/
 {
   if (nmuon == 0)
     return signalmin >= 0 ? 1 : 0;
-  const int nmu = nmuon;
   if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
-    return fTable.CDF(signalmin, theta, nmu);
+    return fTable.CDF(signalmin, theta, static_cast<int>(nmuon));
+  const double nmu = nmuon;
   return utl::NormalCDF(signalmin, fTable.GetFittedMean(theta, nmu), fTable.GetFittedSigma(theta, nmu));
 }
 
@@ -66,10 +66,9 @@ TankResponse::Mean(const double theta, const double /*r*/, const unsigned long n
 {
   if (nmuon == 0)
     return 0;
-  const int nmu = nmuon;
   if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
-    return fTable.Moment(theta, nmu, 1);
-  return fTable.GetFittedMean(theta, nmu);
+    return fTable.Moment(theta, static_cast<int>(nmuon), 1);
+  return fTable.GetFittedMean(theta, static_cast<double>(nmuon));
 }
 
 double
@@ -77,10 +76,11 @@ TankResponse::StDev(const double theta, const double /*r*/, const unsigned long 
 {
   if (nmuon == 0)
     return 0;
-  const int nmu = nmuon;
-  if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit()))
+  if (nmuon <= static_cast<unsigned long>(fTable.GetTableLimit())) {
+    const int nmu = static_cast<int>(nmuon);
     return std::sqrt(fTable.Moment(theta, nmu, 2) - utl::Sqr(fTable.Moment(theta, nmu, 1)));
-  return fTable.GetFittedSigma(theta, nmu);
+  }
+  return fTable.GetFittedSigma(theta, static_cast<double>(nmuon));
 }
 
 double

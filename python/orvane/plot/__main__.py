@@ -40,11 +40,11 @@ PROGRAM = "python3 -m orvane.plot"
 MAX_MAP_BINS = 500
 MAX_SAMPLES = 100_000_000
 MAX_MUONS = 1_000_000_000
-# Beyond this mean the Poisson fold is no longer a number (the tool's limit).
-MAX_MEAN_MUONS = command.MAX_MEAN_MUONS
+MAX_GRID_POINTS = 1_000_000  # as the tool's grids
+# Beyond this mean the Poisson fold falls short (the tool's limit too).
+MAX_MEAN_MUONS = orvane.TankResponse.MAX_MEAN_MUONS
 
 _number = command.float_in()
-_positive = command.float_in(0.0)
 
 
 def _parser():
@@ -67,7 +67,7 @@ def _parser():
     sub = subcommand("tank-response", "Signal PDF (or CDF) for n muons and the Poisson fold")
     model(sub, "tank response model")
     sub.add_argument("--theta", type=_number, required=True, help="shower zenith [deg]")
-    sub.add_argument("--r", type=_positive, required=True, help="distance of the tank from the shower axis [m]")
+    sub.add_argument("--r", type=_number, required=True, help="distance of the tank from the shower axis [m]")
     sub.add_argument("--muons", type=command.bounded_int(0, MAX_MUONS), nargs="*", default=[1, 2, 3], help="muon numbers (default 1 2 3)")
     sub.add_argument("--mean-muons", type=command.float_in(0.0, MAX_MEAN_MUONS), help="also the fold over a Poisson muon number of this mean")
     sub.add_argument("--table", metavar="GRID",
@@ -129,12 +129,15 @@ def _draw(options, ax):
             return plot.em_ratio(model, thetas, options.phi * deg, ax=ax, station=station,
                                  distances=_orvane._parse_grid(options.grid[0], "--grid"))
         try:
-            rmin, rmax, count = (float(word) for word in options.grid)
-        except ValueError:
-            raise UsageError("--grid takes FROM:TO:STEP, FROM:TO:xFACTOR or RMIN RMAX N") from None
-        if not (0 < rmin <= rmax) or count < 1 or count != int(count):
+            rmin, rmax, count = options.grid
+            rmin, rmax = command.finite_float(rmin), command.finite_float(rmax)
+            count = command.bounded_int(1, MAX_GRID_POINTS)(count)
+        except (ValueError, argparse.ArgumentTypeError):
+            raise UsageError("--grid takes FROM:TO:STEP, FROM:TO:xFACTOR or RMIN RMAX N "
+                             f"(N a whole number from 1 to {MAX_GRID_POINTS})") from None
+        if not 0 < rmin <= rmax:
             raise UsageError("--grid needs 0 < RMIN <= RMAX and a whole number N >= 1")
-        return plot.em_ratio(model, thetas, options.phi * deg, rmin, rmax, ax=ax, station=station, points=int(count))
+        return plot.em_ratio(model, thetas, options.phi * deg, rmin, rmax, ax=ax, station=station, points=count)
     if options.command == "muon-map":
         if not options.energy > 0:
             raise UsageError("muon-map: --energy must be a positive number of eV")

@@ -226,7 +226,7 @@ def fit_events(events: Sequence[Event], tank_response, muon_profile, em=None, th
     in input order and the same whatever the thread count. The muon profile
     is asked on one thread only (it caches the last shower); only the fits
     run in parallel. A ValueError names the first event it cannot take."""
-    threads = 0 if threads is None else _count(threads, "threads")
+    threads = 0 if threads is None else _count(threads, "threads", MAX_THREADS)
     raw = _orvane._reco_fit([e._to_native() for e in events], tank_response, muon_profile, em, threads)
     return [Fit(*t) for t in raw]
 
@@ -262,6 +262,10 @@ def read_fits(source) -> List[Fit]:
 
 
 # --- helpers -----------------------------------------------------------------
+
+# More fit threads than this are a mistake, not a machine.
+MAX_THREADS = 4096
+
 
 def _finite_or_none(x):
     return x if x is not None and math.isfinite(x) else None
@@ -308,9 +312,9 @@ def _seed(seed) -> int:
     return int(seed)
 
 
-def _count(n, what: str) -> int:
-    if isinstance(n, bool) or not isinstance(n, (int, np.integer)) or int(n) < 0:
-        raise ValueError(f"{what} must be a whole number >= 0, not {n!r}")
+def _count(n, what: str, most: int = 2**63 - 1) -> int:
+    if isinstance(n, bool) or not isinstance(n, (int, np.integer)) or not 0 <= int(n) <= most:
+        raise ValueError(f"{what} must be a whole number from 0 to {most}, not {_short(n)}")
     return int(n)
 
 

@@ -13,7 +13,7 @@ import sys
 from .. import EMComponent, MuonProfile, TankResponse
 from .. import _command as command
 from ..units import deg
-from . import _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
+from . import MAX_THREADS, _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
 from .studies import CHUNK_EVENTS
 
 PROGRAM = "python3 -m orvane.reco"
@@ -23,7 +23,6 @@ PROGRAM = "python3 -m orvane.reco"
 # muon numbers leave what the Poisson draws take.
 MAX_N19 = 1e3
 MAX_EVENTS = 10_000_000
-MAX_THREADS = 4096
 
 _number = command.float_in()
 
@@ -110,6 +109,9 @@ def _run_closure(args):
     summary = closure(events, fits)
     if args.plot:
         from ..plot import closure_figure
+
+        if summary["converged"] == 0:
+            raise ValueError(f"--plot: none of the {summary['events']} fits converged; there is nothing to draw")
 
         command.save_figure(closure_figure(summary, title=_title(args)), args.plot, dpi=args.dpi)
     numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}
@@ -261,10 +263,12 @@ def main(argv=None):
     p.add_argument("--plot", metavar="FILE", help="the bias against the zenith (.png, .pdf, .svg)")
     p.add_argument("--dpi", type=command.float_in(10, 2400), default=120,
                    help="resolution of a PNG plot (default 120)")
-    p.add_argument("--workers", type=command.bounded_int(1, MAX_THREADS), metavar="N", help="local worker processes (default: one per processor)")
+    p.add_argument("--workers", type=command.bounded_int(1, MAX_THREADS), metavar="N",
+                   help="local worker processes (default: one per processor)")
     p.add_argument("--scheduler", metavar="ADDRESS",
                    help="run on the Dask cluster of this scheduler (tcp://host:port) instead of locally")
-    p.add_argument("--chunk-events", type=command.bounded_int(1, MAX_EVENTS), default=CHUNK_EVENTS, metavar="N",
+    p.add_argument("--chunk-events", type=command.bounded_int(1, MAX_EVENTS), default=CHUNK_EVENTS,
+                   metavar="N",
                    help=f"events per chunk of work (default {CHUNK_EVENTS}; the result does not depend on it)")
     p.set_defaults(run=_run_study)
 

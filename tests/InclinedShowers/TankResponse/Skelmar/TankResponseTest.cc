@@ -121,6 +121,20 @@ TEST(SkelmarTankResponse, FittedLawsContinueTheTabulatedMeans)
   EXPECT_LT(model.GetTable().GetFittedSigma(theta, 9), model.StDev(theta, 0, 9));
 }
 
+TEST(SkelmarTankResponse, FittedLawsTakeMuonNumbersBeyondAnInt)
+{
+  // From 2^31 muons an int count turns negative, at 2^32 it wraps to 0.
+  const TankResponse& model = Model();
+  const double theta = 70 * utl::degree;
+  const double perMuon = model.Mean(theta, 0, 10) / 10;
+  for (const unsigned long n : {1UL << 31, 1UL << 32, 3000000000UL, 1UL << 62}) {
+    EXPECT_DOUBLE_EQ(model.Mean(theta, 0, n) / static_cast<double>(n), perMuon) << n << " muons";
+    const double sd = model.StDev(theta, 0, n);
+    EXPECT_GT(sd, 0) << n << " muons";
+    EXPECT_DOUBLE_EQ(model.CDF(model.Mean(theta, 0, n), theta, 0, n), 0.5) << n << " muons";
+  }
+}
+
 TEST(SkelmarTankResponse, NoMuonsGiveUnitMassAtZero)
 {
   const TankResponse& model = Model();

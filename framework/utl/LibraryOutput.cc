@@ -1,0 +1,62 @@
+#include <utl/LibraryOutput.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace utl {
+
+namespace {
+
+// Plain atomics, never destroyed: threads still printing while the process
+// ends find them whole.
+std::atomic<std::ostream*> gOutput{nullptr};
+std::atomic<ProcessEnd> gProcessEnd{nullptr};
+
+}  // namespace
+
+std::ostream&
+LibraryOutput()
+{
+  std::ostream* const output = gOutput.load();
+  return output ? *output : std::cout;
+}
+
+std::ostream*
+SetLibraryOutput(std::ostream* const stream)
+{
+  return gOutput.exchange(stream);
+}
+
+void
+PrintLibraryOutput(const char* const format, ...)
+{
+  // On the stack: printing must work when memory is short.
+  char text[4096];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length > 0)
+    LibraryOutput().write(text, std::min<std::streamsize>(length, sizeof text - 1));
+}
+
+void
+EndProcess(const int status, const std::string& message)
+{
+  LibraryOutput().flush();
+  if (const ProcessEnd end = gProcessEnd.load())
+    end(status, message);
+  std::exit(status);
+}
+
+ProcessEnd
+SetProcessEnd(const ProcessEnd end)
+{
+  return gProcessEnd.exchange(end);
+}
+
+}  // namespace utl
