@@ -40,8 +40,8 @@ class VTankResponse {
   /// 1000 steps end while the stop rule still asks for more (means of some
   /// 10^4 and above), the walk goes on until a step adds less than
   /// 1e-17 / mean of the sum or the Poisson weights on both sides are 0,
-  /// so no mean up to 1e9 is cut short; a cut walk of a larger mean gives
-  /// NaN. A negative or NaN mean, or one of 1e18 or more (no muon count to
+  /// so no mean up to kMaxFoldedMeanMuons is cut short; a cut walk of a
+  /// larger mean gives NaN. A negative or NaN mean, or one of 1e18 or more (no muon count to
   /// start from), gives NaN.
   double PoissonConvolvedPDF(double signal, double theta, double r, double muons) const;
 
@@ -58,12 +58,11 @@ class VTankResponse {
   /// A negative or NaN mean, or one of 1e18 or more, gives NaN for both.
   void PoissonConvolvedMeanAndStDev(double& mean, double& stDev, double theta, double r, double muons) const;
 
-  /// The largest mean the folds above are right for: their 1000 steps reach
-  /// 1000 muon numbers either side of the mean, more than 7 Poisson standard
-  /// deviations up to this mean; beyond it they cover ever less of the
-  /// Poisson weight (at 1e6 muons, 68 %) and fall silently short. Programs
-  /// that take a mean from their user refuse larger ones.
-  static constexpr double kMaxFoldedMeanMuons = 2e4;
+  /// The largest mean the folds above are right for: beyond it a walk that
+  /// its 1000 steps cut short would take more than ~10^5 further steps, and
+  /// the folds give NaN instead. Programs that take a mean from their user
+  /// refuse larger ones.
+  static constexpr double kMaxFoldedMeanMuons = 1e9;
 };
 
 }  // namespace tls

@@ -36,6 +36,9 @@ constexpr double kBoundMargin = 1e-5;
 // core the data could place, it only keeps the search finite.
 constexpr double kCoreBox = 1e5;
 constexpr double kCoreStartStep = 100;  // m
+// A maximum this far [m] from the line along the azimuth through the start
+// has a mirror image worth a search of its own.
+constexpr double kMirrorDistance = 10;
 constexpr double kUStartStep = 0.1;
 constexpr int kMaxEvaluations = 4000;
 constexpr int kMaxInnerEvaluations = 1000;
@@ -49,6 +52,13 @@ constexpr double kHessianStepSettled = 0.2;
 // ln L an event can have, but finite, so that its models stay numbers.
 constexpr double kExcludedValue = 1e30;
 constexpr std::uintmax_t kMaxRootSteps = 100;
+// Bracketing an end of the interval: at most so many guesses, each aimed
+// this fraction beyond (or short of) the predicted crossing.
+constexpr int kMaxBracketSteps = 40;
+constexpr double kBracketMargin = 0.01;
+// The mirror image of a maximum is searched only where ln L there is
+// within this of the maximum already.
+constexpr double kMirrorGate = 10;
 
 struct Counter {
   const JointLikelihood& fLikelihood;
@@ -186,6 +196,16 @@ MinusHessian(Counter& counter, const std::vector<double>& x, const double f0, co
   return minusH;
 }
 
+const InclinedStation&
+LoudestStation(const InclinedEvent& event)
+{
+  const InclinedStation* loudest = nullptr;
+  for (const InclinedStation& s : event.fStations)
+    if (s.fActive && s.fTriggered && (!loudest || s.fSignal > loudest->fSignal))
+      loudest = &s;
+  return *loudest;
+}
+
 double
 NearestTriggered(const InclinedEvent& event, const double cx, const double cy)
 {
@@ -232,7 +252,25 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
   opt.set_maxeval(kMaxEvaluations);
   std::vector<double> x{startX, startY, std::clamp(std::log(startN19), kULo, kUHi)};
   double minimum = kExcludedValue;
-  const bool ran = Run(opt, x, minimum);
+  bool ran = Run(opt, x, minimum);
+  // Stations in a line along the shower's azimuth see a core at distance d
+  // on either side of it alike: ln L has a second maximum at the mirror
+  // image of the first across the line along the azimuth through the
+  // station of the largest signal, told apart only by the other stations.
+  // A second search from there keeps the better of the two.
+  const double nx = -std::sin(event.fPhi);
+  const double ny = std::cos(event.fPhi);
+  const InclinedStation& loudest = LoudestStation(event);
+  const double across = (x[0] - loudest.fX) * nx + (x[1] - loudest.fY) * ny;
+  if (ran && std::fabs(across) > kMirrorDistance) {
+    std::vector<double> mirror{x[0] - 2 * across * nx, x[1] - 2 * across * ny, x[2]};
+    double mirrorMinimum = kExcludedValue;
+    if (-counter(mirror[0], mirror[1], mirror[2]) < minimum + kMirrorGate && Run(opt, mirror, mirrorMinimum) &&
+        mirrorMinimum < minimum) {
+      x = mirror;
+      minimum = mirrorMinimum;
+    }
+  }
   fit.fCoreX = x[0];
   fit.fCoreY = x[1];
   fit.fN19 = std::exp(x[2]);
@@ -255,9 +293,15 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
   const double f0 = fit.fLogLikelihood;
   std::array<std::array<double, 3>, 3> covU{};
   std::array<double, 3> h{kCoreStep, kCoreStep, kUStep};
+  bool measured = false;
   for (int pass = 0; pass < kHessianPasses; ++pass) {
-    if (!InvertPositiveDefinite(MinusHessian(counter, x, f0, h), covU))
-      return finish(MuonScaleFit::eNoCovariance);
+    std::array<std::array<double, 3>, 3> inverse{};
+    // Where the wider steps reach beyond the quadratic part, the last
+    // covariance that was one stays.
+    if (!InvertPositiveDefinite(MinusHessian(counter, x, f0, h), inverse))
+      break;
+    covU = inverse;
+    measured = true;
     bool settled = true;
     for (int k = 0; k < 3; ++k) {
       const double next = std::max(k < 2 ? kCoreStep : kUStep, kHessianStepFraction * std::sqrt(covU[k][k]));
@@ -267,6 +311,8 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
     if (settled)
       break;
   }
+  if (!measured)
+    return finish(MuonScaleFit::eNoCovariance);
   // From u = ln N19 to N19: at the maximum ∂lnL/∂u = 0, so the Hessian in
   // N19 is that in u over N19 (per N19 index); the core block of the
   // inverse is the same in either.
@@ -298,19 +344,40 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
       }
       return std::isfinite(v) ? v - level : -1e100;
     };
+    // Each guess comes from the parabola through the maximum and the last
+    // point, aimed just beyond the crossing until one lies outside, then
+    // just short of it until one lies inside, so that the root finder
+    // starts from a tight bracket.
     double inside = x[2];
     double insideValue = kHalf;
-    double outside = std::clamp(x[2] + sign * sigmaU, kULo, kUHi);
-    double outsideValue = excess(outside);
-    while (outsideValue >= 0) {
-      if (outside == bound) {
-        fit.fLower = fit.fUpper = kNaN;
-        return finish(MuonScaleFit::eNoInterval);
+    double outside = kNaN;
+    double outsideValue = kNaN;
+    double guess = std::clamp(x[2] + sign * sigmaU, kULo, kUHi);
+    for (int i = 0; i < kMaxBracketSteps; ++i) {
+      const double value = excess(guess);
+      if (value >= 0) {
+        inside = guess;
+        insideValue = value;
+        if (guess == bound)
+          break;
+      } else {
+        outside = guess;
+        outsideValue = value;
       }
-      inside = outside;
-      insideValue = outsideValue;
-      outside = std::clamp(x[2] + 2 * (outside - x[2]), kULo, kUHi);
-      outsideValue = excess(outside);
+      if (std::isfinite(outside) && inside != x[2])
+        break;
+      const double distance = std::fabs(guess - x[2]);
+      const double predicted =
+          value < kHalf && value > -1e99 ? distance * std::sqrt(kHalf / (kHalf - value)) : 2 * distance;
+      const double aim = std::isnan(outside) ? (1 + kBracketMargin) * predicted : (1 - kBracketMargin) * predicted;
+      const double next = std::clamp(x[2] + sign * aim, kULo, kUHi);
+      if (next == guess || next == inside || next == outside)
+        break;
+      guess = next;
+    }
+    if (std::isnan(outside)) {
+      fit.fLower = fit.fUpper = kNaN;
+      return finish(MuonScaleFit::eNoInterval);
     }
     std::uintmax_t steps = kMaxRootSteps;
     const auto closeEnough = [](const double a, const double b) { return std::fabs(a - b) <= kEndTolerance; };

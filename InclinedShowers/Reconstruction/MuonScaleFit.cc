@@ -18,6 +18,10 @@ constexpr double kBoundMargin = 1e-5;
 
 constexpr double kHalf = 0.5;
 
+// The first step [as a factor of N19] from the maximum towards an end of
+// the interval.
+constexpr double kFirstIntervalStep = 1.2;
+
 }  // namespace
 
 const char*
@@ -122,8 +126,21 @@ FitMuonScale(const MuonScaleLikelihood& likelihood)
     return fit;
   };
   const double level = fit.fLogLikelihood - kHalf;
-  const double lower = FindLevelCrossingOnLogScale(lnL, level, fit.fN19, MuonScaleFit::kN19Min);
-  const double upper = FindLevelCrossingOnLogScale(lnL, level, fit.fN19, MuonScaleFit::kN19Max);
+  // Each end is bracketed by steps outwards from the maximum, doubling,
+  // rather than by the range's end, where ln L is dearest to evaluate.
+  const auto crossing = [&](const double bound) {
+    double inside = fit.fN19;
+    double factor = kFirstIntervalStep;
+    for (;;) {
+      const double outside = bound > fit.fN19 ? std::min(bound, inside * factor) : std::max(bound, inside / factor);
+      if (outside == bound || !(lnL(outside) >= level))
+        return FindLevelCrossingOnLogScale(lnL, level, inside, outside);
+      inside = outside;
+      factor *= factor;
+    }
+  };
+  const double lower = crossing(MuonScaleFit::kN19Min);
+  const double upper = crossing(MuonScaleFit::kN19Max);
   fit.fLower = lower;
   fit.fUpper = upper;
   fit.fLowerHalfWidth = fit.fN19 - lower;

@@ -27,9 +27,6 @@ constexpr double kContinuedStop = 1e-17;
 // smallest subnormal is e^-744.4): the continued walks end where both
 // sides have passed it.
 constexpr double kLogWeightFloor = -750;
-// Beyond this mean a cut walk would take more than ~10^5 further steps;
-// it gives NaN instead of a sum cut short.
-constexpr double kMaxContinuedMean = 1e9;
 
 // Means the walks can start from: the truncation to a muon count below
 // must be representable.
@@ -136,7 +133,7 @@ WalkOutwards(const double mu, const Summand& summand)
   if (k < kMaxSteps || !(Lead(term) >= kRelativeStop * Lead(sum)))
     return sum;
 
-  if (mu > kMaxContinuedMean)
+  if (mu > VTankResponse::kMaxFoldedMeanMuons)
     return sum * std::numeric_limits<double>::quiet_NaN();
   const WeightRange weights = NonZeroWeights(mu);
   const double stop = kContinuedStop / std::max(1., mu);
@@ -178,7 +175,7 @@ VTankResponse::PoissonConvolvedCDF(const double sThreshold, const double theta, 
   // Cut at n = 999 while the sum still grew (a mean near 1000 or above):
   // it goes on upwards. The muon numbers below the first non-zero weight
   // would each add exactly 0, so the walk skips them.
-  if (muons > kMaxContinuedMean)
+  if (muons > VTankResponse::kMaxFoldedMeanMuons)
     return std::numeric_limits<double>::quiet_NaN();
   const WeightRange weights = NonZeroWeights(muons);
   const double stop = kContinuedStop / std::max(1., muons);

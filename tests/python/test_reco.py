@@ -69,10 +69,68 @@ def test_fit_of_a_simulated_event_and_the_statuses(models):
     assert f.converged and f.status == "converged"
     assert f.stations == len(event.stations)
     assert f.sigma == pytest.approx(0.5 * (f.lower + f.upper))
-    assert f.log_likelihood == pytest.approx(reco.log_likelihood(event, f.n19, *models))
+    assert f.log_likelihood == pytest.approx(reco.log_likelihood(event, f.n19, *models, core=f.core))
+    assert f.n19_lower < f.n19 < f.n19_upper and f.n19_sigma == f.sigma
+    assert f.core_cov[0][0] > 0 and f.core_cov[1][1] > 0 and f.core_cov[0][1] == f.core_cov[1][0]
+    # Held at the simulated core, as the event gives none of its own.
+    held = reco.fit(event, *models, fix_core=True)
+    assert held.converged and held.core == event.core_true and held.core_cov is None
+    assert held.log_likelihood == pytest.approx(reco.log_likelihood(event, held.n19, *models))
     silent = reco.Event(theta=70 * deg, phi=0.0, core=(0.0, 0.0), stations=[reco.Station(800.0, 0.0, 0.5, False)])
-    f = reco.fit(silent, *models)
+    f = reco.fit(silent, *models, fix_core=True)
     assert not f.converged and f.status == "at lower bound"
+    f = reco.fit(silent, *models)
+    assert not f.converged and f.status == "too few stations"
+
+
+def test_log_likelihood_adds_the_three_kinds_of_terms_and_skips_dead_stations(models):
+    tank, profile, em = models
+    event = reco.Event(theta=66 * deg, phi=40 * deg, threshold=3.0, stations=[
+        reco.Station(1500.0, 0.0, 35.0, True),
+        reco.Station(-750.0, 1299.0381056766579, 80.0, True, saturated=True),
+        reco.Station(750.0, -1299.0381056766579, 1.2, False),
+        reco.Station(0.0, 2598.076211353316, 9.0, True, active=False),
+        reco.Station(2250.0, 1299.0381056766579, 4.4, True),
+    ])
+    core = (310.0, 150.0)
+    for n19 in (0.4, 1.3):
+        signal = saturated = silent = 0.0
+        for s in event.stations:
+            if not s.active:
+                continue
+            dx, dy = s.x - core[0], s.y - core[1]
+            c, sn = math.cos(event.phi), math.sin(event.phi)
+            r = math.hypot(math.cos(event.theta) * (c * dx + sn * dy), -sn * dx + c * dy)
+            ratio = em.signal_ratio(dx, dy, event.theta, event.phi)
+            mu = n19 * profile.n_muon(dx, dy, event.theta, event.phi, 1e19)
+            if s.saturated:
+                saturated += math.log(tank.poisson_cdf(s.signal / (1 + ratio), event.theta, r, mu, complement=True))
+            elif s.triggered:
+                signal += math.log(tank.poisson_pdf(s.signal / (1 + ratio), event.theta, r, mu) / (1 + ratio))
+            else:
+                silent += math.log(tank.poisson_cdf(event.threshold / (1 + ratio), event.theta, r, mu))
+        assert reco.log_likelihood(event, n19, *models, core=core) == pytest.approx(signal + saturated + silent,
+                                                                                   rel=1e-13)
+    # Without a core, the signal barycentre of the triggered, active stations.
+    weights = [(s.signal, s.x, s.y) for s in event.stations if s.triggered and s.active]
+    total = sum(w for w, _, _ in weights)
+    barycentre = (sum(w * x for w, x, _ in weights) / total, sum(w * y for w, _, y in weights) / total)
+    assert reco.log_likelihood(event, 1.0, *models) == pytest.approx(
+        reco.log_likelihood(event, 1.0, *models, core=barycentre), rel=1e-12)
+
+
+def test_simulation_saturates_and_kills_stations(models):
+    events = reco.simulate(*models, theta=60 * deg, phi=0.0, n19=3, events=20, seed=9, saturation=400,
+                           dead_fraction=0.1)
+    stations = [s for e in events for s in e.stations]
+    assert any(s.saturated for s in stations) and all(s.signal == 400 for s in stations if s.saturated)
+    dead = [s for s in stations if not s.active]
+    assert 0.05 < len(dead) / len(stations) < 0.15
+    assert all(s.signal == 0 and not s.triggered for s in dead)
+    assert all(e.core is None and e.core_true is not None for e in events)
+    assert reco.Event.from_dict(json.loads(json.dumps(events[0].to_dict()))) == events[0]
+    with pytest.raises(ValueError, match="saturation"):
+        reco.simulate(*models, theta=60 * deg, phi=0.0, n19=1, saturation=2.0)
 
 
 def test_simulation_is_seeded_and_events_round_trip_through_dicts(models):
@@ -81,7 +139,7 @@ def test_simulation_is_seeded_and_events_round_trip_through_dicts(models):
     assert [e.to_dict() for e in a[:2]] == [e.to_dict() for e in b]
     assert a[0].to_dict() != reco.simulate(*models, theta=75 * deg, phi=30 * deg, n19=0.8, seed=12)[0].to_dict()
     d = a[0].to_dict()
-    assert list(d) == ["theta_rad", "phi_rad", "core_m", "threshold_vem", "n19_true", "stations"]
+    assert list(d) == ["theta_rad", "phi_rad", "threshold_vem", "n19_true", "core_true_m", "stations"]
     assert list(d["stations"][0]) == ["x_m", "y_m", "signal_vem", "triggered"]
     assert reco.Event.from_dict(json.loads(json.dumps(d))) == a[0]
     assert "n19_true" not in three_station_event().to_dict()
@@ -151,13 +209,26 @@ def test_command_line_simulate_fit_closure(tmp_path, models):
     r = run_cli("fit", *model_options(), events_file, "-o", fits_file, "--threads", 3)
     assert r.returncode == 0, r.stderr
     lines = [json.loads(line) for line in fits_file.read_text().splitlines()]
-    assert list(lines[0]) == ["n19", "n19_sigma", "log_likelihood", "stations", "converged"]
+    assert list(lines[0]) == ["n19", "n19_sigma", "n19_lower", "n19_upper", "log_likelihood", "stations", "converged",
+                              "status", "core_m", "core_cov_m2"]
     assert [d["n19"] for d in lines] == [reco.fit(e, *models).n19 for e in events]
+    assert reco.read_fits(fits_file) == [reco.fit(e, *models) for e in events]
+    r = run_cli("fit", *model_options(), events_file, "-o", fits_file, "--fix-core")
+    assert r.returncode == 0, r.stderr
+    held = [json.loads(line) for line in fits_file.read_text().splitlines()]
+    assert [d["n19"] for d in held] == [reco.fit(e, *models, fix_core=True).n19 for e in events]
+    assert all(d["core_cov_m2"] is None for d in held)
     r = run_cli("closure", *model_options(), *shower, "--plot", plot, "--json")
     assert r.returncode == 0, r.stderr
     summary = json.loads(r.stdout)
-    assert summary["events"] == 6 and set(summary) >= {"bias", "pull_mean", "pull_width", "resolution"}
+    assert summary["events"] == 6 and set(summary) >= {"bias", "pull_mean", "pull_width", "resolution", "coverage",
+                                                       "core_bias_m", "core_pull_width"}
     assert plot.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    r = run_cli("simulate", *model_options(), *shower, "--saturation", 50, "--dead-fraction", 0.2)
+    assert r.returncode == 0, r.stderr
+    simulated = [reco.Event.from_dict(json.loads(line)) for line in r.stdout.splitlines()]
+    assert simulated == reco.simulate(*models, theta=70 * deg, phi=10 * deg, n19=1.5, events=6, seed=4,
+                                      saturation=50, dead_fraction=0.2)
 
 
 def test_command_line_standard_output_carries_only_events():
@@ -166,7 +237,7 @@ def test_command_line_standard_output_carries_only_events():
                 EXAMPLES / "ParametricMuonProfile.xml", "--theta", 65, "--phi", 0, "--n19", 1, "--events", 2)
     assert r.returncode == 0, r.stderr
     assert [sorted(json.loads(line)) for line in r.stdout.splitlines()] == [
-        ["core_m", "n19_true", "phi_rad", "stations", "theta_rad", "threshold_vem"]] * 2
+        ["core_true_m", "n19_true", "phi_rad", "stations", "theta_rad", "threshold_vem"]] * 2
     assert "TabularTankResponse" in r.stderr
 
 

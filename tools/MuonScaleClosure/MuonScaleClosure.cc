@@ -117,6 +117,15 @@ main(int argc, char** argv)
         out["core_pull_width_" + axis] = estimate(summary.fCorePullWidth[k]);
       }
       out["statuses"] = statuses;
+      std::vector<double> residuals[2], corePulls[2];
+      tls::ClosureSummary::CoreResiduals(simulated, fits, residuals, corePulls);
+      out["core_residuals_x_m"] = residuals[0];
+      out["core_residuals_y_m"] = residuals[1];
+      out["core_pulls_x"] = corePulls[0];
+      out["core_pulls_y"] = corePulls[1];
+      out["saturation_vem"] = options.fSaturation;
+      out["dead_fraction"] = options.fDeadFraction;
+      out["fit"] = fixCore ? "fixed core" : "core and N19";
       out["ratios"] = ratios;
       out["pulls"] = pulls;
       std::printf("%s\n", out.dump().c_str());

@@ -10,6 +10,7 @@
 #include <InclinedShowers/EMComponent/EMComponentZor.h>
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
+#include <InclinedShowers/Reconstruction/JointFit.h>
 #include <InclinedShowers/Reconstruction/LogScaleSearch.h>
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
 #include <InclinedShowers/Reconstruction/MuonScaleLikelihood.h>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -60,6 +62,9 @@ ThirtyStationEvent()
     Models& m = GetModels();
     tls::InclinedShowerSimulator simulator(m.fTank, m.fProfile, &m.fEM);
     tls::InclinedEvent e = simulator.Simulate(65 * utl::degree, 0, 1, 3, 1, 2026)[0];
+    // The fixed-core fits hold the core at the truth.
+    e.fCoreX = e.fCoreTrueX;
+    e.fCoreY = e.fCoreTrueY;
     const auto nu = [&](const tls::InclinedStation& s) {
       return m.fProfile.NMuon(s.fX - e.fCoreX, s.fY - e.fCoreY, e.fTheta, e.fPhi, 1e19);
     };
@@ -144,10 +149,47 @@ PlainFit(benchmark::State& state)
   SetRate(state, "fits/s", 1);
 }
 
+// Today's fixed-core fit before the moment estimate: the same Brent
+// refinement and interval, bracketed by a scan of the six decades.
+void
+ScanFit(benchmark::State& state)
+{
+  Models& m = GetModels();
+  for (auto _ : state) {
+    const tls::MuonScaleLikelihood likelihood(ThirtyStationEvent(), m.fTank, m.fProfile, &m.fEM);
+    const auto lnL = [&](const double n19) { return likelihood.LogLikelihoodOrExcluded(n19); };
+    const tls::LogScaleMaximum best = tls::FindMaximumOnLogScale(lnL, 1e-3, 1e3);
+    const double lower = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e-3);
+    const double upper = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e3);
+    benchmark::DoNotOptimize(0.5 * (upper - lower));
+  }
+  SetRate(state, "fits/s", 1);
+}
+
+// The fit of the core and N19 together with its profile interval, started
+// from the signal barycentre (the event gives no core).
+void
+JointFit(benchmark::State& state)
+{
+  Models& m = GetModels();
+  tls::InclinedEvent event = ThirtyStationEvent();
+  event.fCoreX = event.fCoreY = std::numeric_limits<double>::quiet_NaN();
+  unsigned long evaluations = 0;
+  for (auto _ : state) {
+    const tls::MuonScaleFit fit = tls::FitCoreAndMuonScale(event, m.fTank, m.fProfile, &m.fEM);
+    evaluations = fit.fEvaluations;
+    benchmark::DoNotOptimize(fit.fN19);
+  }
+  state.counters["evaluations"] = static_cast<double>(evaluations);
+  SetRate(state, "fits/s", 1);
+}
+
 BENCHMARK(LogLikelihood);
 BENCHMARK(PlainLogLikelihoodLoop);
 BENCHMARK(Fit);
 BENCHMARK(PlainFit);
+BENCHMARK(ScanFit);
+BENCHMARK(JointFit);
 
 }  // namespace
 
@@ -161,7 +203,9 @@ main(int argc, char** argv)
   const auto triggered = std::count_if(event.fStations.begin(), event.fStations.end(),
                                        [](const tls::InclinedStation& s) { return s.fTriggered; });
   std::printf("event: %zu stations, %ld triggered\n", event.fStations.size(), static_cast<long>(triggered));
-  reporter.PrintSpeedUps({{"log-likelihood", "LogLikelihood", "PlainLogLikelihoodLoop"}, {"fit", "Fit", "PlainFit"}});
+  reporter.PrintSpeedUps({{"log-likelihood", "LogLikelihood", "PlainLogLikelihoodLoop"},
+                          {"fit", "Fit", "PlainFit"},
+                          {"fixed-core fit vs the six-decade scan", "Fit", "ScanFit"}});
   benchmark::Shutdown();
   return 0;
 }

@@ -364,9 +364,44 @@ def closure(summary, axes=None, label=None, **style):
     return axes
 
 
+def closure_core(summary, axes=None, label=None, **style):
+    """Draws the core's pulls of a closure summary (x and y, from each fit's
+    covariance) into two Axes (made when not given) and returns them."""
+    import matplotlib.pyplot as plt
+
+    if axes is None:
+        _, axes = plt.subplots(1, 2, figsize=(10, 4), constrained_layout=True)
+    style = dict(dict(histtype="step", density=True, linewidth=1.4), **style)
+    prefix = f"{label}: " if label else ""
+    x = np.linspace(-4, 4, 200)
+    for k, (ax, axis) in enumerate(zip(axes, "xy")):
+        bias, pm, pw = summary["core_bias_m"][k], summary["core_pull_mean"][k], summary["core_pull_width"][k]
+        ax.hist(np.clip(summary["core_pulls"][k], CLOSURE_PULL_BINS[0], CLOSURE_PULL_BINS[-1]),
+                bins=CLOSURE_PULL_BINS, label=f"{prefix}bias {bias[0]:+.1f} ± {bias[1]:.1f} m, "
+                f"pull width {pw[0]:.3f}", **style)
+        if not any(line.get_label() == "N(0, 1)" for line in ax.get_lines()):
+            ax.plot(x, np.exp(-x * x / 2) / np.sqrt(2 * np.pi), color="grey", linewidth=1, label="N(0, 1)")
+        ax.set_xlabel(f"core pull ({axis} fitted − {axis} simulated) / σ_{axis}  (outside ±4 in the end bins)")
+        ax.set_ylabel("fraction of events per unit")
+        entries = len(ax.get_legend_handles_labels()[1])
+        peak = max(patch.get_path().vertices[:, 1].max() for patch in ax.patches)
+        ax.set_ylim(0, peak * (1.15 + 0.09 * entries))
+        ax.legend(fontsize=7.5, frameon=False, loc="upper left")
+    return axes
+
+
 def closure_figure(summary, title=None):
-    """A figure of one closure summary, titled."""
-    axes = closure(summary)
+    """A figure of one closure summary, titled: the ratio and N19 pulls, and
+    where the fits measured the core, its pulls below them."""
+    import matplotlib.pyplot as plt
+
+    cores = "core_pulls" in summary and len(summary["core_pulls"][0]) > 0
+    if cores:
+        fig, grid = plt.subplots(2, 2, figsize=(10, 7.5), constrained_layout=True)
+        axes = closure(summary, axes=grid[0])
+        closure_core(summary, axes=grid[1])
+    else:
+        axes = closure(summary)
     fig = axes[0].figure
     if title:
         fig.suptitle(f"{title}: {summary['converged']} of {summary['events']} fits converged", fontsize=10)

@@ -70,9 +70,22 @@ def _add_threads(p):
     p.add_argument("--threads", type=command.bounded_int(1, MAX_THREADS), default=None, metavar="N", help="fit threads (default: one per processor)")
 
 
+def _add_detector(p):
+    p.add_argument("--saturation", type=command.float_in(0.0), default=None, metavar="VEM",
+                   help="signal at which a station saturates (default: none)")
+    p.add_argument("--dead-fraction", type=command.float_in(0.0, 0.999), default=0.0, metavar="F",
+                   help="probability of a station to be dead (default 0)")
+
+
+def _add_fix_core(p):
+    p.add_argument("--fix-core", action="store_true",
+                   help="fit N19 alone, the core held at the event's (a simulated event's true one)")
+
+
 def _simulate(args, models):
     return simulate(*models, theta=args.theta * deg, phi=args.phi * deg, n19=args.n19, events=args.events,
-                    seed=args.seed, threshold=args.threshold)
+                    seed=args.seed, threshold=args.threshold, saturation=args.saturation,
+                    dead_fraction=args.dead_fraction)
 
 
 @contextlib.contextmanager
@@ -94,7 +107,7 @@ def _run_fit(args):
     # The events first: a bad file fails before a model takes its time to build.
     events = read_events(sys.stdin if args.events_file == "-" else args.events_file)
     models = _models(args)
-    fits = fit_events(events, *models, threads=args.threads)
+    fits = fit_events(events, *models, threads=args.threads, fix_core=args.fix_core)
     with _output(args.output) as out:
         write_fits(out, fits)
     failed = sum(not f.converged for f in fits)
@@ -105,7 +118,7 @@ def _run_fit(args):
 def _run_closure(args):
     models = _models(args)
     events = _simulate(args, models)
-    fits = fit_events(events, *models, threads=args.threads)
+    fits = fit_events(events, *models, threads=args.threads, fix_core=args.fix_core)
     summary = closure(events, fits)
     if args.plot:
         from ..plot import closure_figure
@@ -114,20 +127,34 @@ def _run_closure(args):
             raise ValueError(f"--plot: none of the {summary['events']} fits converged; there is nothing to draw")
 
         command.save_figure(closure_figure(summary, title=_title(args)), args.plot, dpi=args.dpi)
-    numbers = {k: v for k, v in summary.items() if k not in ("ratios", "pulls")}
-    numbers.update(theta_deg=args.theta, phi_deg=args.phi, n19_true=args.n19, seed=args.seed)
+    arrays = ("ratios", "pulls", "core_residuals_m", "core_pulls")
+    numbers = {k: v for k, v in summary.items() if k not in arrays}
+    numbers.update(theta_deg=args.theta, phi_deg=args.phi, n19_true=args.n19, seed=args.seed,
+                   saturation_vem=args.saturation, dead_fraction=args.dead_fraction,
+                   fit="fixed core" if args.fix_core else "core and N19")
     if args.json:
         # Fewer than two converged fits leave the estimates NaN, which JSON writes as null.
-        for key in ("bias", "pull_mean", "pull_width", "resolution"):
+        for key in ("bias", "pull_mean", "pull_width", "resolution", "coverage"):
             numbers[key] = [_finite_or_none(x) for x in numbers[key]]
+        for key in ("core_bias_m", "core_resolution_m", "core_pull_mean", "core_pull_width"):
+            numbers[key] = [[_finite_or_none(x) for x in axis] for axis in numbers[key]]
         print(json.dumps(numbers, allow_nan=False))
         return
     b, pm, pw, res = summary["bias"], summary["pull_mean"], summary["pull_width"], summary["resolution"]
+    cov = summary["coverage"]
     print(f"{_title(args)}: {summary['converged']} of {summary['events']} fits converged")
     print(f"bias N19_fit/N19_true - 1  {b[0]:+.4f} +- {b[1]:.4f}")
     print(f"pull mean                  {pm[0]:+.4f} +- {pm[1]:.4f}")
     print(f"pull width                 {pw[0]:.4f} +- {pw[1]:.4f}")
     print(f"resolution                 {res[0]:.4f} +- {res[1]:.4f}")
+    print(f"coverage of [lower, upper] {cov[0]:.4f} +- {cov[1]:.4f}")
+    if args.fix_core:
+        return
+    for k, axis in enumerate("xy"):
+        cb, cr = summary["core_bias_m"][k], summary["core_resolution_m"][k]
+        cpm, cpw = summary["core_pull_mean"][k], summary["core_pull_width"][k]
+        print(f"core {axis}: bias {cb[0]:+.1f} +- {cb[1]:.1f} m, resolution {cr[0]:.1f} +- {cr[1]:.1f} m, "
+              f"pull mean {cpm[0]:+.3f} +- {cpm[1]:.3f}, pull width {cpw[0]:.3f} +- {cpw[1]:.3f}")
 
 
 def _output_folders(args):
@@ -214,11 +241,13 @@ def main(argv=None):
     p = sub.add_parser("simulate", help="simulate inclined events (JSON Lines)")
     _add_models(p)
     _add_shower(p)
+    _add_detector(p)
     p.add_argument("-o", "--output", metavar="FILE", help="events file (default: standard output)")
     p.set_defaults(run=_run_simulate)
 
-    p = sub.add_parser("fit", help="fit the muon scale of each event (JSON Lines, input order)")
+    p = sub.add_parser("fit", help="fit the core and muon scale of each event (JSON Lines, input order)")
     _add_models(p)
+    _add_fix_core(p)
     p.add_argument("events_file", metavar="EVENTS", help="events file (JSON Lines; - for standard input)")
     p.add_argument("-o", "--output", metavar="FILE", help="fits file (default: standard output)")
     _add_threads(p)
@@ -227,6 +256,8 @@ def main(argv=None):
     p = sub.add_parser("closure", help="simulate, fit, and summarise how the fits recover the simulated N19")
     _add_models(p)
     _add_shower(p)
+    _add_detector(p)
+    _add_fix_core(p)
     _add_threads(p)
     p.add_argument("--plot", metavar="FILE", help="draw the ratio and pull distributions (.png, .pdf, .svg)")
     p.add_argument("--dpi", type=command.float_in(10, 2400), default=120, help="resolution of a PNG plot (default 120)")

@@ -8,11 +8,80 @@
 
 #include <utl/Units.h>
 
+#include <boost/math/special_functions/lambert_w.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
+
+// A tank whose density of exactly n muons at distance r is
+// exp(−r²/(2 L²)) n!/(n − k)! z^n, whatever the signal: folded, each
+// station adds −r²/(2 L²) + k ln μ − (1 − z) μ + const, so with a muon
+// profile that expects ν everywhere ln L is a Gaussian in the core times a
+// Gamma shape in N19, and both the profile interval and the covariance are
+// known in closed form.
+class SeparableTank final : public tls::VTankResponse {
+ public:
+  SeparableTank(const unsigned long k, const double z, const double length) : fShape(k, z), fLength(length) {}
+  double PDF(double s, double theta, const double r, const unsigned long n) const override
+  {
+    return std::exp(-r * r / (2 * fLength * fLength)) * fShape.PDF(s, theta, r, n);
+  }
+  double CDF(double, double, double, unsigned long) const override { return 1; }
+  double Mean(double, double, unsigned long) const override { return 0; }
+  double StDev(double, double, unsigned long) const override { return 0; }
+  double GetThetaMin() const override { return 0; }
+  double GetThetaMax() const override { return 1.5; }
+  double GetRadiusMin() const override { return 0; }
+  double GetRadiusMax() const override { return 1e9; }
+
+ private:
+  recotest::GammaShapeTank fShape;
+  double fLength;
+};
+
+TEST(FitCoreAndMuonScale, ProfileIntervalAndCovarianceOfASeparableLikelihoodAreTheClosedForms)
+{
+  const unsigned long k = 20;
+  const double z = 0.5, nu = 20, length = 300;
+  const double theta = 60 * utl::degree;
+  const SeparableTank tank(k, z, length);
+  recotest::FunctionMuonProfile profile([=](double, double) { return nu; });
+  tls::InclinedEvent event;
+  event.fTheta = theta;
+  event.fStations = {{0, 0, 10, true}, {1500, 0, 10, true}, {750, 1299, 10, true}};
+  const tls::MuonScaleFit fit = tls::FitCoreAndMuonScale(event, tank, profile, nullptr);
+  ASSERT_TRUE(fit.fConverged) << tls::StatusName(fit.fStatus);
+
+  // ln L = 3k ln N19 − 3 (1 − z) ν N19 − Σ r_i² / (2 L²) + const: N19 is
+  // largest at k / ((1 − z) ν); the interval's ends are t N19 with
+  // ln t − t + 1 = −1/(2 · 3k), the core is the centroid of the stations in
+  // the shower plane, and −H gives σ_x = L / (√3 cos θ), σ_y = L / √3.
+  const double best = k / ((1 - z) * nu);
+  const double level = -std::exp(-1 - 1 / (2. * 3 * k));
+  EXPECT_NEAR(fit.fN19 / best, 1, 1e-6);
+  EXPECT_NEAR(fit.fLower / (best * -boost::math::lambert_w0(level)), 1, 2e-6);
+  EXPECT_NEAR(fit.fUpper / (best * -boost::math::lambert_wm1(level)), 1, 2e-6);
+  EXPECT_NEAR(fit.fCoreX, 750, 0.05);
+  EXPECT_NEAR(fit.fCoreY, 1299. / 3, 0.05);
+  EXPECT_NEAR(fit.fCoreCovXX / (length * length / (3 * std::cos(theta) * std::cos(theta))), 1, 1e-4);
+  EXPECT_NEAR(fit.fCoreCovYY / (length * length / 3), 1, 1e-4);
+  EXPECT_NEAR(fit.fCoreCovXY, 0, 1e-4 * fit.fCoreCovYY);
+}
+
+TEST(FitCoreAndMuonScale, DensitiesThatAreNotNumbersAreNotFinite)
+{
+  const recotest::BrokenTank tank;
+  recotest::FunctionMuonProfile profile([](double, double) { return 5.; });
+  tls::InclinedEvent event;
+  event.fTheta = 70 * utl::degree;
+  event.fStations = {{0, 0, 20, true}, {1500, 0, 12, true}, {750, 1299, 9, true}};
+  const tls::MuonScaleFit fit = tls::FitCoreAndMuonScale(event, tank, profile, nullptr);
+  EXPECT_FALSE(fit.fConverged);
+  EXPECT_EQ(fit.fStatus, tls::MuonScaleFit::eNotFinite);
+}
 
 TEST(FitCoreAndMuonScale, NeedsThreeTriggeredStations)
 {
