@@ -66,6 +66,10 @@ def test_an_event_of_a_point_does_not_depend_on_the_other_points_or_events():
     fewer = study(f"simulator:{SIMULATOR}", [SIMPLE], PROFILE, EM, theta=[78 * deg], n19=[2], events=29, seed=5,
                   progress=False)
     assert fewer["cells"][0]["events"] == 29 and fewer["cells"][0]["bias"] != alone["cells"][0]["bias"]
+    # One fit model, zenith and N19 may be given alone.
+    single = study(f"simulator:{SIMULATOR}", SIMPLE, PROFILE, EM, theta=78 * deg, n19=2, events=29, seed=5,
+                   progress=False)
+    assert single == fewer
 
 
 def test_a_tank_model_recovers_its_own_muon_scale():

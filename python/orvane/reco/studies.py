@@ -161,11 +161,11 @@ def study(truth: str, fits: Sequence[str], muon_profile: str, em: Optional[str] 
     script that calls study() must do so under `if __name__ == "__main__":`
     (each worker imports the script's module as it starts)."""
     kind, truth_path = parse_truth(truth)
-    fits = [os.fspath(f) for f in fits]
+    fits = [os.fspath(f) for f in _listed(fits)]
     if not fits:
         raise StudyError("at least one fit model is needed")
-    thetas = [_real(t, "theta") for t in theta]
-    n19s = [_real(x, "n19") for x in n19]
+    thetas = [_real(t, "theta") for t in _listed(theta)]
+    n19s = [_real(x, "n19") for x in _listed(n19)]
     if not thetas or not n19s:
         raise StudyError("at least one zenith and one N19 are needed")
     for x in n19s:
@@ -461,6 +461,13 @@ def save_figure(path, fig, dpi: float = 120) -> None:
 
 def _model_label(path: str) -> str:
     return os.path.splitext(os.path.basename(path))[0]
+
+
+def _listed(x) -> list:
+    """A single path or number as a list of one."""
+    if isinstance(x, (str, bytes, os.PathLike, int, float, np.integer, np.floating)):
+        return [x]
+    return list(x)
 
 
 def _degrees(x: float) -> float:
