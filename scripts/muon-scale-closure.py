@@ -7,7 +7,7 @@ figure; exits with 1 when a point is outside the limits.
 
     PYTHONPATH=build/release/python /usr/bin/python3 scripts/muon-scale-closure.py [--events 2000] [--plot docs/muon-scale-closure.png]
 
-Each point is `python3 -m orvane.reco closure` with a seed of its own; the
+Each point is `python3 -m orvane.reco closure --fix-core` with a seed of its own; the
 numbers do not depend on the machine or on the number of threads.
 """
 
@@ -81,7 +81,7 @@ def main():
         print(f"{tank_file}: theta {theta} deg, N19 {n19}, seed {seed}", file=sys.stderr)
         tank = tanks.setdefault(tank_file, orvane.TankResponse(EXAMPLES / tank_file))
         events = reco.simulate(tank, profile, em, theta=theta * deg, phi=0.0, n19=n19, events=args.events, seed=seed)
-        summary = reco.closure(events, reco.fit_events(events, tank, profile, em, threads=args.threads))
+        summary = reco.closure(events, reco.fit_events(events, tank, profile, em, threads=args.threads, fix_core=True))
         summary.update(tank="tabular" if "Tabular" in tank_file else "simple", theta=theta, n19=n19)
         results.append(summary)
     print(table(results))

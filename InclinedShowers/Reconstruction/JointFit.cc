@@ -2,8 +2,6 @@
 
 #include <InclinedShowers/Reconstruction/ParallelFits.h>
 
-#include <boost/math/tools/toms748_solve.hpp>
-
 #include <nlopt.hpp>
 
 #include <algorithm>
@@ -28,8 +26,8 @@ const double kULo = std::log(MuonScaleFit::kN19Min);
 const double kUHi = std::log(MuonScaleFit::kN19Max);
 constexpr double kCoreTolerance = 0.01;  // m
 constexpr double kUTolerance = 1e-6;
-// The interval's ends: the root finder's bracket shrinks below this in u.
-constexpr double kEndTolerance = 5e-7;
+// The interval's ends: the search stops when a step in u is below this.
+constexpr double kEndTolerance = 1e-6;
 // A maximum this close to a bound of u lies on it.
 constexpr double kBoundMargin = 1e-5;
 // The optimiser's box in the core around the start [m]: far beyond any
@@ -46,16 +44,21 @@ constexpr int kMaxInnerEvaluations = 1000;
 constexpr double kCoreStep = 1;  // m
 constexpr double kUStep = 1e-3;
 constexpr double kHessianStepFraction = 0.5;
+// The inner maximisations of the profile likelihood: Newton's steps with
+// gradients over this fraction of the core's conditional error, until a
+// step is below kInnerTolerance of it.
+constexpr double kGradientStepFraction = 0.1;
+constexpr double kInnerTolerance = 4e-4;
+constexpr int kMaxNewtonSteps = 4;
 constexpr int kHessianPasses = 5;
 constexpr double kHessianStepSettled = 0.2;
 // Where ln L is excluded the optimiser sees this, worse than any finite
 // ln L an event can have, but finite, so that its models stay numbers.
 constexpr double kExcludedValue = 1e30;
-constexpr std::uintmax_t kMaxRootSteps = 100;
-// Bracketing an end of the interval: at most so many guesses, each aimed
-// this fraction beyond (or short of) the predicted crossing.
-constexpr int kMaxBracketSteps = 40;
-constexpr double kBracketMargin = 0.01;
+// The search of an end of the interval: at most so many profile values;
+// an excess below this stands for an excluded value.
+constexpr int kMaxEndSteps = 60;
+constexpr double kExcludedExcess = -1e99;
 // The mirror image of a maximum is searched only where ln L there is
 // within this of the maximum already.
 constexpr double kMirrorGate = 10;
@@ -129,6 +132,44 @@ Profile(Counter& counter, const double u, std::array<double, 2>& core, const dou
     return kNaN;
   core = {x[0], x[1]};
   return minimum < kExcludedValue ? -minimum : -kInfinity;
+}
+
+using CoreBlock = std::array<std::array<double, 2>, 2>;
+
+// The profile likelihood at u by Newton's steps on the core with the core
+// block of −H at the maximum, the gradient by central differences: near
+// the maximum ln L is close to quadratic and one step lands where BOBYQA
+// would, a second confirms it. NaN where the steps do not settle within
+// kMaxNewtonSteps or end lower than they started (the caller then asks
+// BOBYQA); `core` moves to the maximum found.
+double
+ProfileByNewton(Counter& counter, const double u, std::array<double, 2>& core, const CoreBlock& minusH,
+                const std::array<double, 2>& h, const double tolerance)
+{
+  const double determinant = minusH[0][0] * minusH[1][1] - minusH[0][1] * minusH[1][0];
+  if (!(determinant > 0 && minusH[0][0] > 0))
+    return kNaN;
+  const double start = counter(core[0], core[1], u);
+  if (!std::isfinite(start))
+    return kNaN;
+  std::array<double, 2> c = core;
+  for (int step = 0; step < kMaxNewtonSteps; ++step) {
+    const double gx = (counter(c[0] + h[0], c[1], u) - counter(c[0] - h[0], c[1], u)) / (2 * h[0]);
+    const double gy = (counter(c[0], c[1] + h[1], u) - counter(c[0], c[1] - h[1], u)) / (2 * h[1]);
+    if (!(std::isfinite(gx) && std::isfinite(gy)))
+      return kNaN;
+    const double dx = (minusH[1][1] * gx - minusH[0][1] * gy) / determinant;
+    const double dy = (minusH[0][0] * gy - minusH[1][0] * gx) / determinant;
+    c = {c[0] + dx, c[1] + dy};
+    if (std::fabs(dx) <= tolerance && std::fabs(dy) <= tolerance) {
+      const double value = counter(c[0], c[1], u);
+      if (!(value >= start))
+        return kNaN;
+      core = c;
+      return value;
+    }
+  }
+  return kNaN;
 }
 
 // The inverse of a symmetric positive definite 3×3 matrix by Cholesky;
@@ -294,13 +335,16 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
   std::array<std::array<double, 3>, 3> covU{};
   std::array<double, 3> h{kCoreStep, kCoreStep, kUStep};
   bool measured = false;
+  CoreBlock coreBlock{};
   for (int pass = 0; pass < kHessianPasses; ++pass) {
     std::array<std::array<double, 3>, 3> inverse{};
     // Where the wider steps reach beyond the quadratic part, the last
     // covariance that was one stays.
-    if (!InvertPositiveDefinite(MinusHessian(counter, x, f0, h), inverse))
+    const std::array<std::array<double, 3>, 3> minusH = MinusHessian(counter, x, f0, h);
+    if (!InvertPositiveDefinite(minusH, inverse))
       break;
     covU = inverse;
+    coreBlock = {{{minusH[0][0], minusH[0][1]}, {minusH[1][0], minusH[1][1]}}};
     measured = true;
     bool settled = true;
     for (int k = 0; k < 3; ++k) {
@@ -328,6 +372,11 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
   const double conditional =
       std::sqrt(std::max(1., std::min(covU[0][0] - slope[0] * covU[0][2], covU[1][1] - slope[1] * covU[1][2])));
   const double coreStep = std::max(1., 0.5 * conditional);
+  const std::array<double, 2> coreGradientStep{std::max(kCoreTolerance, kGradientStepFraction * conditional),
+                                               std::max(kCoreTolerance, kGradientStepFraction * conditional)};
+  // The inner maxima need their value, not their place: a core
+  // kInnerTolerance of its conditional error away lowers ln L by ~1e-7.
+  const double innerTolerance = std::max(kCoreTolerance, kInnerTolerance * conditional);
   const double level = f0 - kHalf;
   double ends[2];
   for (int side = 0; side < 2; ++side) {
@@ -337,57 +386,59 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
     double lastU = x[2];
     const auto excess = [&](const double u) {
       std::array<double, 2> core{lastCore[0] + slope[0] * (u - lastU), lastCore[1] + slope[1] * (u - lastU)};
-      const double v = Profile(counter, u, core, coreStep);
+      double v = ProfileByNewton(counter, u, core, coreBlock, coreGradientStep, innerTolerance);
+      if (std::isnan(v))
+        v = Profile(counter, u, core, coreStep);
       if (std::isfinite(v)) {
         lastCore = core;
         lastU = u;
       }
       return std::isfinite(v) ? v - level : -1e100;
     };
-    // Each guess comes from the parabola through the maximum and the last
-    // point, aimed just beyond the crossing until one lies outside, then
-    // just short of it until one lies inside, so that the root finder
-    // starts from a tight bracket.
+    // The crossing of ln L_p with the level: a first guess one standard
+    // deviation out, then the parabola through the maximum and that guess,
+    // then secants of the last two points, kept inside the bracket once
+    // both sides are known (by bisection where a secant leaves it), until
+    // a step is below the tolerance.
     double inside = x[2];
-    double insideValue = kHalf;
     double outside = kNaN;
-    double outsideValue = kNaN;
-    double guess = std::clamp(x[2] + sign * sigmaU, kULo, kUHi);
-    for (int i = 0; i < kMaxBracketSteps; ++i) {
-      const double value = excess(guess);
+    double previous = x[2];
+    double previousValue = kHalf;
+    double u = std::clamp(x[2] + sign * sigmaU, kULo, kUHi);
+    double value = excess(u);
+    double end = kNaN;
+    for (int i = 0; i < kMaxEndSteps; ++i) {
       if (value >= 0) {
-        inside = guess;
-        insideValue = value;
-        if (guess == bound)
+        if (u == bound)
           break;
-      } else {
-        outside = guess;
-        outsideValue = value;
+        inside = u;
+      } else
+        outside = u;
+      double next;
+      if (i == 0 && value < kHalf && value > kExcludedExcess)
+        next = x[2] + sign * std::fabs(u - x[2]) * std::sqrt(kHalf / (kHalf - value));
+      else if (value > kExcludedExcess && previousValue > kExcludedExcess && value != previousValue)
+        next = u - value * (u - previous) / (value - previousValue);
+      else
+        next = std::isnan(outside) ? x[2] + 2 * (u - x[2]) : 0.5 * (inside + outside);
+      if (std::isnan(outside) ? sign * (next - inside) <= 0
+                              : !(std::min(inside, outside) < next && next < std::max(inside, outside)))
+        next = std::isnan(outside) ? x[2] + 2 * (inside - x[2]) : 0.5 * (inside + outside);
+      next = std::clamp(next, kULo, kUHi);
+      if (std::fabs(next - u) <= kEndTolerance) {
+        end = next;
+        break;
       }
-      if (std::isfinite(outside) && inside != x[2])
-        break;
-      const double distance = std::fabs(guess - x[2]);
-      const double predicted =
-          value < kHalf && value > -1e99 ? distance * std::sqrt(kHalf / (kHalf - value)) : 2 * distance;
-      const double aim = std::isnan(outside) ? (1 + kBracketMargin) * predicted : (1 - kBracketMargin) * predicted;
-      const double next = std::clamp(x[2] + sign * aim, kULo, kUHi);
-      if (next == guess || next == inside || next == outside)
-        break;
-      guess = next;
+      previous = u;
+      previousValue = value;
+      u = next;
+      value = excess(u);
     }
-    if (std::isnan(outside)) {
+    if (std::isnan(end)) {
       fit.fLower = fit.fUpper = kNaN;
       return finish(MuonScaleFit::eNoInterval);
     }
-    std::uintmax_t steps = kMaxRootSteps;
-    const auto closeEnough = [](const double a, const double b) { return std::fabs(a - b) <= kEndTolerance; };
-    const bool insideFirst = inside < outside;
-    const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
-        excess, insideFirst ? inside : outside, insideFirst ? outside : inside,
-        insideFirst ? insideValue : outsideValue, insideFirst ? outsideValue : insideValue, closeEnough, steps);
-    if (steps >= kMaxRootSteps)
-      return finish(MuonScaleFit::eNoInterval);
-    ends[side] = std::exp(0.5 * (bracket.first + bracket.second));
+    ends[side] = std::exp(end);
   }
   fit.fLower = ends[0];
   fit.fUpper = ends[1];

@@ -9,11 +9,15 @@
 //
 // The interval of N19 is that of the profile likelihood,
 // ln L_p(N19) = max over (cx, cy) of ln L: n19_lower and n19_upper are where
-// ln L_p = ln L_max − 1/2, each to 1e-6 relative (TOMS Algorithm 748 on
-// ln N19, every value a maximisation over the core); fSigma is the mean
-// half-width. The core's covariance is the (cx, cy) block of the inverse of
-// −H, H the Hessian of ln L in (cx, cy, N19) at the maximum (central
-// differences, 1 m in the core and 1e-3 in ln N19).
+// ln L_p = ln L_max − 1/2, each to 1e-6 relative (secants on ln N19 from
+// the parabola through the maximum; every value a maximisation over the
+// core by Newton's steps with the core block of −H, or BOBYQA where they do
+// not settle); fSigma is the mean half-width. The core's covariance is the
+// (cx, cy) block of the inverse of −H, H the Hessian of ln L in
+// (cx, cy, N19) at the maximum (central differences, from 1 m in the core
+// and 1e-3 in ln N19, then half the errors until the steps settle). A
+// second search from the mirror image of the maximum across the line along
+// the azimuth through the loudest station keeps the better maximum.
 //
 // A fit that cannot measure says so (fConverged false, fStatus): fewer
 // than three triggered stations, the maximum at a bound of N19, a core more

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 int
 main(int argc, char** argv)
 {
@@ -56,8 +58,16 @@ main(int argc, char** argv)
   CLI11_PARSE(app, argc, argv);
 
   try {
+    // The tabular model prints its construction progress on standard
+    // output, which carries only the summary: it goes to standard error.
+    std::fflush(stdout);
+    const int savedStdout = dup(1);
+    dup2(2, 1);
     const tls::VTankResponse& tank =
         tls::TankResponseFactory::GetInstance().GetTankResponse(utl::Reader(tankConfig).GetTopBranch());
+    std::fflush(stdout);
+    dup2(savedStdout, 1);
+    close(savedStdout);
     tls::MuonProfile profileSelector(utl::Reader(profileConfig).GetTopBranch());
     tls::SelectedMuonProfile profile(profileSelector);
     std::unique_ptr<tls::EMComponent> emSelector;

@@ -48,4 +48,41 @@ TEST(ClosureSummary, NeedsTrueValuesAndMatchingSizes)
   EXPECT_TRUE(std::isnan(tls::ClosureSummary::Of(events, {Fit(1, 1), Fit(1, 1, false)}).fBias.fValue));
 }
 
+TEST(ClosureSummary, CoverageAndTheCoresResidualsAndPulls)
+{
+  std::vector<tls::InclinedEvent> events(3);
+  const double trueX[] = {100, 200, 300};
+  for (int i = 0; i < 3; ++i) {
+    events[i].fN19True = 1;
+    events[i].fCoreTrueX = trueX[i];
+    events[i].fCoreTrueY = 0;
+  }
+  std::vector<tls::MuonScaleFit> fits = {Fit(0.9, 0.1), Fit(1.15, 0.1), Fit(1.02, 0.1)};
+  // Intervals [0.8, 1.0], [1.05, 1.25], [0.92, 1.12]: two of three cover 1.
+  const double lower[] = {0.8, 1.05, 0.92};
+  // Core residuals x: +10, −20, +40 m with σ_x 10, 20, 20 m (pulls 1, −1, 2);
+  // y: 0, 5, −5 m with σ_y 5 m (pulls 0, 1, −1).
+  const double dx[] = {10, -20, 40}, sx[] = {10, 20, 20}, dy[] = {0, 5, -5};
+  for (int i = 0; i < 3; ++i) {
+    fits[i].fLower = lower[i];
+    fits[i].fUpper = lower[i] + 0.2;
+    fits[i].fCoreX = trueX[i] + dx[i];
+    fits[i].fCoreY = dy[i];
+    fits[i].fCoreCovXX = sx[i] * sx[i];
+    fits[i].fCoreCovYY = 25;
+    fits[i].fCoreCovXY = 0;
+  }
+  const tls::ClosureSummary s = tls::ClosureSummary::Of(events, fits);
+  EXPECT_NEAR(s.fCoverage.fValue, 2. / 3, 1e-12);
+  EXPECT_NEAR(s.fCoverage.fError, std::sqrt(2. / 9 / 3), 1e-12);
+  EXPECT_NEAR(s.fCoreBias[0].fValue, 10, 1e-12);
+  EXPECT_NEAR(s.fCoreBias[1].fValue, 0, 1e-12);
+  EXPECT_NEAR(s.fCoreResolution[0].fValue, std::sqrt((0. + 900 + 900) / 2), 1e-9);
+  EXPECT_NEAR(s.fCorePullMean[0].fValue, 2. / 3, 1e-12);
+  EXPECT_NEAR(s.fCorePullWidth[1].fValue, 1, 1e-12);
+  // A fit that held its core has no covariance: the core's numbers are NaN.
+  fits[1].fCoreCovXX = fits[1].fCoreCovYY = std::nan("");
+  EXPECT_TRUE(std::isnan(tls::ClosureSummary::Of(events, fits).fCoreBias[0].fValue));
+}
+
 }  // namespace

@@ -24,10 +24,12 @@ namespace {
 // known in closed form.
 class SeparableTank final : public tls::VTankResponse {
  public:
-  SeparableTank(const unsigned long k, const double z, const double length) : fShape(k, z), fLength(length) {}
+  SeparableTank(const unsigned long k, const double z, const double length, const double r0 = 0) :
+    fShape(k, z), fLength(length), fR0(r0)
+  {}
   double PDF(double s, double theta, const double r, const unsigned long n) const override
   {
-    return std::exp(-r * r / (2 * fLength * fLength)) * fShape.PDF(s, theta, r, n);
+    return std::exp(-(r - fR0) * (r - fR0) / (2 * fLength * fLength)) * fShape.PDF(s, theta, r, n);
   }
   double CDF(double, double, double, unsigned long) const override { return 1; }
   double Mean(double, double, unsigned long) const override { return 0; }
@@ -40,7 +42,42 @@ class SeparableTank final : public tls::VTankResponse {
  private:
   recotest::GammaShapeTank fShape;
   double fLength;
+  double fR0;  // the distance [m] each station's density favours
 };
+
+tls::InclinedEvent
+Triangle()
+{
+  tls::InclinedEvent event;
+  event.fTheta = 60 * utl::degree;
+  event.fStations = {{0, 0, 10, true}, {1500, 0, 10, true}, {750, 1299, 10, true}};
+  return event;
+}
+
+TEST(FitCoreAndMuonScale, SaysWhenItCannotMeasure)
+{
+  // N19 is largest at k / ((1 − z) ν) = 20 / (0.5 ν); the interval's
+  // relative half-width is about 1/√60.
+  struct Case {
+    const char* fName;
+    double fNu;
+    double fR0;
+    tls::MuonScaleFit::EStatus fStatus;
+  };
+  const Case cases[] = {
+      {"largest beyond 1e3", 1e-3, 0, tls::MuonScaleFit::eAtUpperBound},
+      {"largest below 1e-3", 1e6, 0, tls::MuonScaleFit::eAtLowerBound},
+      {"largest at 900, upper end beyond 1e3", 20 / (0.5 * 900), 0, tls::MuonScaleFit::eNoInterval},
+      {"densities favour stations 8 km from the core", 20, 8000, tls::MuonScaleFit::eCoreFarAway},
+  };
+  for (const Case& c : cases) {
+    const SeparableTank tank(20, 0.5, 300, c.fR0);
+    recotest::FunctionMuonProfile profile([&](double, double) { return c.fNu; });
+    const tls::MuonScaleFit fit = tls::FitCoreAndMuonScale(Triangle(), tank, profile, nullptr);
+    EXPECT_FALSE(fit.fConverged) << c.fName;
+    EXPECT_EQ(fit.fStatus, c.fStatus) << c.fName << ": " << tls::StatusName(fit.fStatus);
+  }
+}
 
 TEST(FitCoreAndMuonScale, ProfileIntervalAndCovarianceOfASeparableLikelihoodAreTheClosedForms)
 {
