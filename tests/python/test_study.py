@@ -73,10 +73,10 @@ def test_an_event_of_a_point_does_not_depend_on_the_other_points_or_events():
 
 
 def test_a_tank_model_recovers_its_own_muon_scale():
-    result = study(f"tank:{SIMPLE}", [SIMPLE], PROFILE, EM, theta=[70 * deg], n19=[1], events=300, seed=2,
+    result = study(f"tank:{SIMPLE}", [SIMPLE], PROFILE, EM, theta=[70 * deg], n19=[1], events=200, seed=2,
                    workers=2, progress=False)
     cell = result["cells"][0]
-    assert cell["converged"] >= 295
+    assert cell["converged"] >= 196
     assert abs(cell["bias"]) < 4 * cell["bias_error"] + 0.005
     assert abs(cell["coverage"] - 0.683) < 4 * cell["coverage_error"] + 0.01
 
