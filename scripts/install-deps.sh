@@ -13,6 +13,7 @@ packages=(
   clang clang-format
   python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib python3-iminuit
   python3-venv python3-pip python3-setuptools python3-wheel python3-build python3-mypy
+  python3-dask python3-distributed
   help2man
   doxygen python3-sphinx python3-breathe python3-numpydoc python3-myst-parser chromium
 )

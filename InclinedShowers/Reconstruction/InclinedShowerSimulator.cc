@@ -53,11 +53,8 @@ CheckArguments(const double theta, const double phi, const double n19, const dou
     throw std::invalid_argument("inclined shower simulation: " + problem);
 }
 
-}  // namespace
-
-InclinedShowerSimulator::InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile,
-                                                 VEMComponent* const em, const SimulationOptions& options) :
-  fTankResponse(tankResponse), fMuonProfile(muonProfile), fEM(em), fOptions(options)
+void
+CheckOptions(const SimulationOptions& options)
 {
   if (!(options.fSaturation > 0))
     throw std::invalid_argument("inclined shower simulation: saturation level " + std::to_string(options.fSaturation) +
@@ -65,6 +62,22 @@ InclinedShowerSimulator::InclinedShowerSimulator(const VTankResponse& tankRespon
   if (!(options.fDeadFraction >= 0 && options.fDeadFraction < 1))
     throw std::invalid_argument("inclined shower simulation: dead fraction " + std::to_string(options.fDeadFraction) +
                                 " is outside [0, 1)");
+}
+
+}  // namespace
+
+InclinedShowerSimulator::InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile,
+                                                 VEMComponent* const em, const SimulationOptions& options) :
+  fTankResponse(&tankResponse), fMuonProfile(muonProfile), fEM(em), fOptions(options)
+{
+  CheckOptions(options);
+}
+
+InclinedShowerSimulator::InclinedShowerSimulator(VStationMuonSignal& muonSignal, VMuonProfile& muonProfile,
+                                                 VEMComponent* const em, const SimulationOptions& options) :
+  fMuonSignal(&muonSignal), fMuonProfile(muonProfile), fEM(em), fOptions(options)
+{
+  CheckOptions(options);
 }
 
 std::vector<InclinedShowerSimulator::Candidate>
@@ -153,8 +166,10 @@ InclinedShowerSimulator::Simulate(const double theta, const double phi, const do
     const double dy = station.fY - event.fCoreTrueY;
     const unsigned long muons = PoissonQuantile(n19 * c.fNu, random.Uniform());
     double muonSignal = 0;
-    if (muons > 0)
-      muonSignal = SignalQuantile(fTankResponse, random.Uniform(), theta, rPerpendicular(dx, dy, theta, phi), muons);
+    if (muons > 0 && fMuonSignal)
+      muonSignal = fMuonSignal->Signal(muons, dx, dy, theta, phi, random);
+    else if (muons > 0)
+      muonSignal = SignalQuantile(*fTankResponse, random.Uniform(), theta, rPerpendicular(dx, dy, theta, phi), muons);
     const double ratio = fEM ? fEM->SignalRatio(dx, dy, 0, theta, phi) : 0;
     station.fSignal = (1 + ratio) * muonSignal;
     if (station.fSignal >= fOptions.fSaturation) {

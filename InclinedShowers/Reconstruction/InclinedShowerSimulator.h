@@ -16,7 +16,9 @@
 //   3. per station in that order: n_i ~ Poisson(N19 nu_i) (one uniform
 //      number, PoissonQuantile); S_mu = 0 for n_i = 0, else the tank
 //      response's signal quantile of n_i muons at r_i = rPerpendicular
-//      (one more uniform number, SignalQuantile); S_i = (1 + R_i) S_mu with
+//      (one more uniform number, SignalQuantile), or what a
+//      VStationMuonSignal given instead of the tank response makes of the
+//      n_i muons; S_i = (1 + R_i) S_mu with
 //      R_i the EM model's SignalRatio (0 without one); triggered when
 //      S_i ≥ T. With a saturation level, a station whose S_i reaches it
 //      records S_i = that level and saturated; with a dead fraction f, one
@@ -44,6 +46,17 @@
 
 namespace tls {
 
+/// Where the muon signal of a simulated station comes from when it is not
+/// the tank response's signal quantile: a detailed tank simulation, say.
+class VStationMuonSignal {
+ public:
+  virtual ~VStationMuonSignal() = default;
+  /// The muon signal [VEM] of `muons` ≥ 1 muons crossing the station at
+  /// (dx, dy) [m] from the core of a shower of zenith `theta` and azimuth
+  /// `phi` [rad], drawn from `random`.
+  virtual double Signal(unsigned long muons, double dx, double dy, double theta, double phi, RandomStream& random) = 0;
+};
+
 /// The detector effects of a simulation.
 struct SimulationOptions {
   /// The signal [VEM] at which a station saturates; +inf: none. At least
@@ -63,6 +76,9 @@ class InclinedShowerSimulator {
 
   /// The models must outlive the simulator; `em` may be null (no EM signal).
   InclinedShowerSimulator(const VTankResponse& tankResponse, VMuonProfile& muonProfile, VEMComponent* em,
+                          const SimulationOptions& options = {});
+  /// The muon signals from `muonSignal` instead of a tank response.
+  InclinedShowerSimulator(VStationMuonSignal& muonSignal, VMuonProfile& muonProfile, VEMComponent* em,
                           const SimulationOptions& options = {});
 
   /// One event of zenith `theta` [rad] in [0, 90°), azimuth `phi` [rad],
@@ -87,7 +103,9 @@ class InclinedShowerSimulator {
   /// The stations of the event around the core, in row order.
   std::vector<Candidate> FindStations(double coreX, double coreY, double theta, double phi, double n19);
 
-  const VTankResponse& fTankResponse;
+  // One of the two is set.
+  const VTankResponse* fTankResponse = nullptr;
+  VStationMuonSignal* fMuonSignal = nullptr;
   VMuonProfile& fMuonProfile;
   VEMComponent* fEM;
   SimulationOptions fOptions;

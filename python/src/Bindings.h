@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace TabulatedTankSimulatorNS {
+class TankResponse;
+}
+
 namespace tls {
 class VTankResponse;
 class EMComponent;
@@ -24,6 +28,7 @@ void AddTankSimulator(pybind11::module_& module);
 void AddRoot(pybind11::module_& module);
 void AddGeometry(pybind11::module_& module);
 void AddReco(pybind11::module_& module);
+void AddStudy(pybind11::module_& module);
 void AddCommandLine(pybind11::module_& module);
 
 /// `object` as the bound class `Bound`, whose Python name is `name`
@@ -42,6 +47,8 @@ RequireBound(const pybind11::handle& object, const char* name)
 /// (orvane.reco). Each throws TypeError for another kind of object.
 const tls::VTankResponse& TankResponseModel(const pybind11::handle& tankResponse);
 const tls::EMComponent& EMComponentModel(const pybind11::handle& emComponent);
+/// The tables of an orvane.TankSimulator (TypeError for another object).
+const TabulatedTankSimulatorNS::TankResponse& TankSimulatorModel(const pybind11::handle& tankSimulator);
 /// Ground positions (x, y) [m] of the stations on the ray from the core
 /// through (x, y) at the shower-plane distances `distances` [m] (any shape;
 /// the results have it), projected at zenith theta and azimuth phi [rad]:

@@ -48,5 +48,6 @@ PYBIND11_MODULE(_orvane, module)
   py::module_ geometry = module.def_submodule("_geometry", "Shower-plane geometry (orvane.geometry).");
   orvane::python::AddGeometry(geometry);
   orvane::python::AddReco(module);
+  orvane::python::AddStudy(module);
   orvane::python::AddCommandLine(module);
 }

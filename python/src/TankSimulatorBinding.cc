@@ -157,6 +157,7 @@ class TankSimulator {
         });
   }
 
+  const tts::TankResponse& GetSimulator() const { return *fSimulator; }
   const std::string& GetDataDir() const { return fDataDir; }
   std::uint64_t GetSeed() const { return fSeed; }
   const py::object& GetDecayed() const { return fDecayed; }
@@ -188,6 +189,12 @@ Energies are kinetic energies in eV (orvane.units.GeV), zeniths in rad.
 Points outside the tables' grid are extrapolated from its edge cells.)";
 
 }  // namespace
+
+const tts::TankResponse&
+TankSimulatorModel(const py::handle& tankSimulator)
+{
+  return RequireBound<TankSimulator>(tankSimulator, "orvane.TankSimulator").GetSimulator();
+}
 
 void
 AddTankSimulator(py::module_& module)

@@ -47,6 +47,7 @@ from typing import Iterable, List, Optional, Sequence, Tuple
 import numpy as np
 
 from .. import _command, _orvane
+from .studies import study
 
 __all__ = [
     "Event",
@@ -59,6 +60,7 @@ __all__ = [
     "read_events",
     "read_fits",
     "simulate",
+    "study",
     "write_events",
     "write_fits",
 ]

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: BSD-3-Clause
-"""python3 -m orvane.reco simulate|fit|closure: inclined events, their
-muon-scale fits and the closure of the two. Data go to standard output (or
+"""python3 -m orvane.reco simulate|fit|closure|study: inclined events, their
+muon-scale fits, the closure of the two, and the systematic study of the
+tank response models against a truth. Data go to standard output (or
 -o FILE), messages and errors to standard error; an error is one line and
 exit status 1 (2 for a mistake in the command line)."""
 
@@ -14,6 +15,7 @@ from .. import EMComponent, MuonProfile, TankResponse
 from .. import _command as command
 from ..units import deg
 from . import MAX_THREADS, _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
+from .studies import CHUNK_EVENTS
 
 PROGRAM = "python3 -m orvane.reco"
 
@@ -156,6 +158,79 @@ def _run_closure(args):
               f"pull mean {cpm[0]:+.3f} +- {cpm[1]:.3f}, pull width {cpw[0]:.3f} +- {cpw[1]:.3f}")
 
 
+def _output_folders(args):
+    """Every output's folder exists before the work starts."""
+    for option, path in (("-o", args.output), ("--table", args.table), ("--plot", args.plot)):
+        if path is None:
+            continue
+        folder = os.path.dirname(os.path.abspath(path))
+        if not os.path.isdir(folder):
+            raise ValueError(f"the output folder {os.path.dirname(path) or '.'} of {option} {path} does not exist")
+        if os.path.isdir(path):
+            raise ValueError(f"{option} {path} is a folder, not a file")
+
+
+def _connect(address):
+    """A client of the Dask scheduler at `address`, or a one-line error
+    within a few seconds when there is none."""
+    try:
+        from distributed import Client
+    except ImportError:
+        raise ValueError("--scheduler needs Dask distributed (Debian: python3-distributed)") from None
+    _probe(address)
+    try:
+        return Client(address, timeout=_SCHEDULER_TIMEOUT, set_as_default=False)
+    except (OSError, ValueError, TypeError) as e:  # refused, unknown host, timed out, not an address
+        raise ValueError(f"cannot reach the Dask scheduler at {address}: {command.describe(e)}") from None
+
+
+# Seconds to wait for a scheduler before giving up.
+_SCHEDULER_TIMEOUT = 10
+
+
+def _probe(address):
+    """Refuses an address that is malformed, names no host or where nothing
+    listens, at once: the client would retry until its time-out, and a
+    client left half-made by a malformed address hangs the interpreter's exit."""
+    import socket
+
+    from distributed.comm.addressing import parse_address, parse_host_port
+
+    try:
+        scheme, location = parse_address(address)
+        if scheme not in ("tcp", "tls"):
+            return
+        host, port = parse_host_port(location)
+        with socket.create_connection((host, port), timeout=_SCHEDULER_TIMEOUT):
+            pass
+    except (OSError, ValueError, TypeError) as e:
+        raise ValueError(f"cannot reach the Dask scheduler at {address}: {command.describe(e)}") from None
+
+
+def _run_study(args):
+    from . import studies
+
+    _output_folders(args)
+    client = _connect(args.scheduler) if args.scheduler else None
+    try:
+        with _stdout_to_stderr():
+            result = studies.study(args.truth, args.fit, args.muon_profile, args.em,
+                                   theta=[t * deg for t in args.theta], n19=args.n19, events=args.events,
+                                   seed=args.seed, phi=args.phi * deg, threshold=args.threshold,
+                                   saturation=args.saturation, dead_fraction=args.dead_fraction,
+                                   chunk_events=args.chunk_events, workers=args.workers, client=client)
+    finally:
+        if client is not None:
+            client.close()
+    # Everything made first, then each file written whole.
+    figure = studies.bias_figure(result) if args.plot else None
+    studies.write_json(args.output, result)
+    if args.table:
+        studies.write_table(args.table, result)
+    if figure is not None:
+        studies.save_figure(args.plot, figure, dpi=args.dpi)
+
+
 def _title(args):
     return f"θ = {args.theta:g}°, φ = {args.phi:g}°, N19 = {args.n19:g}"
 
@@ -189,6 +264,45 @@ def main(argv=None):
     p.add_argument("--dpi", type=command.float_in(10, 2400), default=120, help="resolution of a PNG plot (default 120)")
     p.add_argument("--json", action="store_true", help="print the summary as one JSON object")
     p.set_defaults(run=_run_closure)
+
+    p = sub.add_parser("study", help="the bias of each fit model against a truth, over a grid of zenith and N19",
+                       description="Simulates --events events at every point (zenith, N19) with the truth "
+                                   "and fits each with every --fit model; writes the cells as JSON (-o), "
+                                   "TSV (--table) and a figure of the bias (--plot).")
+    p.add_argument("--truth", required=True, metavar="tank:CFG|simulator:DATA_DIR",
+                   help="what makes the signals: a tank response model or the tabulated tank simulator's tables")
+    p.add_argument("--fit", required=True, action="append", metavar="CFG",
+                   help="a tank response configuration to fit with (repeat for more)")
+    p.add_argument("--muon-profile", required=True, metavar="CFG", help="muon profile configuration")
+    p.add_argument("--em", metavar="CFG", help="EM component configuration (none: no EM signal)")
+    p.add_argument("--theta", type=command.float_in(0.0, 90.0), nargs="+", required=True, metavar="DEG",
+                   help="zeniths [deg]")
+    p.add_argument("--n19", type=command.float_in(0.0, MAX_N19), nargs="+", required=True, metavar="X",
+                   help=f"muon scales, above 0 and up to {MAX_N19:g}")
+    p.add_argument("--events", type=command.bounded_int(1, MAX_EVENTS), required=True, metavar="N",
+                   help="events per point")
+    p.add_argument("--seed", type=command.bounded_int(0, 2**64 - 1), default=0, metavar="S",
+                   help="seed of the study (default 0)")
+    p.add_argument("--phi", type=_number, default=0.0, metavar="DEG", help="azimuth [deg] (default 0)")
+    p.add_argument("--threshold", type=command.float_in(0.0), default=3.0, metavar="VEM",
+                   help="trigger threshold (default 3)")
+    p.add_argument("--saturation", type=command.float_in(0.0), metavar="VEM",
+                   help="signal at which a station saturates (default: none)")
+    p.add_argument("--dead-fraction", type=command.float_in(0.0, 1.0), default=0.0, metavar="F",
+                   help="probability of each station to be dead (default 0)")
+    p.add_argument("-o", "--output", required=True, metavar="FILE", help="the result (JSON)")
+    p.add_argument("--table", metavar="FILE", help="the cells as a TSV table")
+    p.add_argument("--plot", metavar="FILE", help="the bias against the zenith (.png, .pdf, .svg)")
+    p.add_argument("--dpi", type=command.float_in(10, 2400), default=120,
+                   help="resolution of a PNG plot (default 120)")
+    p.add_argument("--workers", type=command.bounded_int(1, MAX_THREADS), metavar="N",
+                   help="local worker processes (default: one per processor)")
+    p.add_argument("--scheduler", metavar="ADDRESS",
+                   help="run on the Dask cluster of this scheduler (tcp://host:port) instead of locally")
+    p.add_argument("--chunk-events", type=command.bounded_int(1, MAX_EVENTS), default=CHUNK_EVENTS,
+                   metavar="N",
+                   help=f"events per chunk of work (default {CHUNK_EVENTS}; the result does not depend on it)")
+    p.set_defaults(run=_run_study)
 
     args = parser.parse_args(argv)
     return command.run_main(f"orvane.reco {args.command}", lambda _: args.run(args), [], program=PROGRAM)
