@@ -34,11 +34,6 @@ namespace {
 // Large enough for any map worth printing, small enough to stay quick.
 constexpr std::size_t kMaxMapStations = 250000;
 
-// The histogram model interpolates its density maps within this distance
-// from the core along both shower-plane axes and extrapolates beyond
-// (InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h).
-constexpr double kMapEdge = 3950;
-
 struct MuonProfileOptions {
   std::string fConfig;
   std::string fModel;
@@ -52,28 +47,6 @@ struct MuonProfileOptions {
   std::string fRoot;
   Format fFormat = Format::eText;
 };
-
-// Where the model stops interpolating and extrapolates the muon number, or
-// "" where the station is inside. Both models clamp the zenith first.
-std::string
-Extrapolation(tls::MuonProfile& profile, const utl::Branch& element, const double x, const double y, const double theta,
-              const double phi)
-{
-  const double clamped = std::min(std::max(theta, profile.GetThetaMin()), profile.GetThetaMax());
-  if (profile.GetModel() == tls::MuonProfile::eParametric) {
-    // The parametric model projects with the zenith it is given.
-    double radiusMax = 0;
-    element.GetChild("radiusMax").GetData(radiusMax);
-    if (tls::rPerpendicular(x, y, theta, phi) > radiusMax)
-      return "beyond its radiusMax of " + ShortNumber(radiusMax, 6) + " m in the shower plane";
-    return "";
-  }
-  const double r = tls::rPerpendicular(x, y, clamped, phi);
-  const double zeta = tls::PsiPerpendicular(x, y, clamped, phi) - tls::GetBpsi(clamped, phi) + utl::kPiOver2;
-  if (std::abs(r * std::cos(zeta)) >= kMapEdge || std::abs(r * std::sin(zeta)) >= kMapEdge)
-    return "beyond its density maps (" + ShortNumber(kMapEdge, 6) + " m from the core along x' or y')";
-  return "";
-}
 
 // What the model named `name` does outside its range; the selector builds
 // only the registry's models, so its line is there. Both muon profile
@@ -125,10 +98,9 @@ PrintStation(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& el
   const double psi = tls::PsiPerpendicular(x, y, theta, phi);
   const double thetaMin = profile.GetThetaMin() / utl::degree;
   const double thetaMax = profile.GetThetaMax() / utl::degree;
-  const std::string beyond = Extrapolation(profile, element, x, y, theta, phi);
+  const std::string beyond = MuonProfileExtent(profile, element).Beyond(profile, x, y, theta, phi);
   if (!beyond.empty())
-    Warn("station (" + FormatNumber(x) + ", " + FormatNumber(y) + ") m lies " + beyond + ": " + name + " " +
-         Outside(name).fDistance);
+    Warn(ExtrapolatedStationMessage(FormatNumber(x), FormatNumber(y), beyond, name));
 
   if (options.fFormat == Format::eJson) {
     nlohmann::ordered_json json = ShowerJson(profile, element, options);
@@ -200,6 +172,7 @@ PrintMap(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& elemen
   const double theta = options.fThetaDegrees * utl::degree;
   const double phi = options.fPhiDegrees * utl::degree;
 
+  const MuonProfileExtent extent(profile, element);
   // Rows from north to south, so that the text reads like a map.
   std::vector<std::vector<double>> rows;
   std::size_t beyond = 0;
@@ -208,7 +181,7 @@ PrintMap(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& elemen
     std::vector<double> row;
     for (const double x : axis) {
       row.push_back(profile.NMuon(x, *y, theta, phi, options.fEnergy));
-      const std::string outside = Extrapolation(profile, element, x, *y, theta, phi);
+      const std::string outside = extent.Beyond(profile, x, *y, theta, phi);
       if (!outside.empty()) {
         ++beyond;
         where = outside;

@@ -75,6 +75,8 @@ HowMany(const Outside& outside)
                             : "";
 }
 
+}  // namespace
+
 void
 WarnOfRange(const std::string& message)
 {
@@ -82,8 +84,6 @@ WarnOfRange(const std::string& message)
   if (PyErr_WarnEx(gRangeWarning, message.c_str(), 1) < 0)
     throw py::error_already_set();  // warnings turned into errors
 }
-
-}  // namespace
 
 void
 AddRangeWarning(py::module_& module)

@@ -27,6 +27,10 @@ inline constexpr double kNoZenithFrom = 2;
 /// Adds orvane.RangeWarning (a UserWarning) to the module.
 void AddRangeWarning(pybind11::module_& module);
 
+/// orvane.RangeWarning with `message`, pointing at the calling line of
+/// Python; error_already_set where warnings are turned into errors.
+void WarnOfRange(const std::string& message);
+
 /// The registry's wording of what the model `name` of `family` does outside
 /// its range; nullptr where the registry does not know it.
 const tls::OutsideRange* OutsideRangeOf(tls::ModelFamily family, const std::string& name);

@@ -9,6 +9,9 @@
 #include "ModelDocs.h"
 #include "ReleasedGil.h"
 
+#include <RangeMessages.h>
+#include <Table.h>
+
 #include <tls/MuonProfile.h>
 
 #include <pybind11/stl.h>
@@ -36,6 +39,7 @@ class MuonProfile {
     fName = branch.GetName();
     RequireFamily(branch, tls::ModelFamily::eMuonProfile);
     fModel = BuildModel(branch, [&] { return std::make_unique<tls::MuonProfile>(branch); });
+    fExtent = std::make_unique<MuonProfileExtent>(*fModel, branch);
   }
 
   const std::string& GetName() const { return fName; }
@@ -51,13 +55,24 @@ class MuonProfile {
     Broadcast<5> broadcast(arguments);
     py::array_t<double> result = broadcast.GetResult();
     double* const out = result.mutable_data();
+    // The stations where the model extrapolates, as the tool warns of them:
+    // how many, and the first with where it lies.
+    std::size_t beyond = 0;
+    std::string first;
     {
       ReleasedGil released;
       const std::lock_guard<std::mutex> lock(fMutex);
       broadcast.ForEach([&](const py::ssize_t k, const std::array<double, 5>& v) {
         out[k] = ((*fModel).*query)(v[0], v[1], v[2], v[3], v[4]);
+        const std::string where = fExtent->Beyond(*fModel, v[0], v[1], v[2], v[3]);
+        if (!where.empty() && !beyond++)
+          first = ExtrapolatedStationMessage(FormatNumber(v[0]), FormatNumber(v[1]), where, fName);
       });
     }
+    if (beyond)
+      WarnOfRange("x, y: " + first +
+                  (beyond > 1 ? " (" + std::to_string(beyond) + " of " + std::to_string(result.size()) + " values)"
+                              : std::string()));
     return broadcast.Finish(result);
   }
 
@@ -80,6 +95,7 @@ class MuonProfile {
   std::string fConfig;
   std::string fName;
   std::unique_ptr<tls::MuonProfile> fModel;
+  std::unique_ptr<const MuonProfileExtent> fExtent;  // where fModel extrapolates
   std::mutex fMutex;
 };
 

@@ -33,9 +33,9 @@ def em(config, theta):
             lambda: orvane.EMComponent(config).signal_ratio(0.0, 1000.0, theta * deg, 0.0))
 
 
-def profile(config, theta):
-    return (["muon-profile", "--config", config, "--theta", theta, "--phi", 0, "--energy", 1e19, "--x", 0, "--y", 1000],
-            lambda: orvane.MuonProfile(config).n_muon(0.0, 1000.0, theta * deg, 0.0, 1e19))
+def profile(config, theta, y=1000):
+    return (["muon-profile", "--config", config, "--theta", theta, "--phi", 0, "--energy", 1e19, "--x", 0, "--y", y],
+            lambda: orvane.MuonProfile(config).n_muon(0.0, float(y), theta * deg, 0.0, 1e19))
 
 
 # (query, the argument Python names, the sentence both say; None: neither warns)
@@ -55,14 +55,20 @@ CASES = [
                                        "which takes the profile of the nearest edge"),
     (profile(ONDREL, 80), "theta", "zenith 80 deg is outside the range 60 to 76 deg of OndrelMuonProfile, which "
                                    "takes the profile of the nearest edge"),
+    # Stations where a profile extrapolates: Python names both coordinates.
+    (profile(PARAMETRIC, 70, 9000), "x, y", "station (0, 9000) m lies beyond its radiusMax of 4000 m in the shower "
+                                            "plane: ParametricMuonProfile extrapolates the muon number there"),
+    (profile(ONDREL, 70, 5000), "x, y", "station (0, 5000) m lies beyond its density maps (3950 m from the core "
+                                        "along x' or y'): OndrelMuonProfile extrapolates the muon number there"),
 ]
 
 
-def tool_warnings(arguments, about=""):
-    """The tool's warnings, those containing `about`."""
+def tool_warnings(arguments, about=("",)):
+    """The tool's warnings, those containing one of `about`."""
     stderr = run_orvane(*arguments).stderr
     prefix = "orvane: warning: "
-    return [line[len(prefix):] for line in stderr.splitlines() if line.startswith(prefix) and about in line]
+    return [line[len(prefix):] for line in stderr.splitlines()
+            if line.startswith(prefix) and any(a in line for a in about)]
 
 
 def python_warnings(call):
@@ -76,7 +82,7 @@ def python_warnings(call):
 @pytest.mark.parametrize("query, argument, sentence", CASES, ids=[f"case{i}" for i in range(len(CASES))])
 def test_the_tool_and_python_say_the_same(query, argument, sentence):
     arguments, call = query
-    assert tool_warnings(arguments, " is outside the range ") == ([sentence] if sentence else [])
+    assert tool_warnings(arguments, (" is outside the range ", " lies beyond ")) == ([sentence] if sentence else [])
     caught = python_warnings(call)
     assert [str(w.message) for w in caught] == ([f"{argument}: {sentence}"] if sentence else [])
     assert all(w.filename == __file__ for w in caught)  # the caller's line, not the package's
