@@ -108,3 +108,11 @@ def test_file_names_that_are_not_utf8(tmp_path):
     assert "missing" in str(raised.value)
     with pytest.raises(FileNotFoundError):
         orvane.TankResponse(os.fsdecode(missing))
+
+
+@pytest.mark.parametrize("name", ["a\x00b", "d\x00/h"])
+def test_names_the_reader_cannot_take_are_not_written(tmp_path, name):
+    path = tmp_path / "h.root"
+    with pytest.raises(ValueError, match="null byte|bad directory name"):
+        orvane.root.write(path, {name: ([1.0], [0.0, 1.0])})
+    assert not path.exists()
