@@ -41,33 +41,34 @@ class TankResponse {
   /// are replaced; false keeps the old files as they are.
   using TablesCheck = std::function<bool(const TankResponse& built)>;
 
-  /// `flag` false: load the tables from the table files under `dir`; true:
-  /// build them from the Geant4 result files under `dir` (a missing one
-  /// leaves its node empty) and write the table files into the existing
-  /// folder dir/cdffiles-2010. An empty `dir` means the working directory.
+  /// `buildFlag` false: load the tables from the table files under
+  /// `dataDirectory`; true: build them from the Geant4 result files under
+  /// `dataDirectory` (a missing one leaves its node empty) and write the
+  /// table files into the existing folder dataDirectory/cdffiles-2010. An
+  /// empty `dataDirectory` means the working directory.
   /// Ends the process with status 1 when a table file cannot be read or
   /// written.
   ///
   /// Build mode writes the three table files into a fresh folder beside
-  /// cdffiles-2010 (so `dir` must be writable) and exchanges it with the old
+  /// cdffiles-2010 (so `dataDirectory` must be writable) and exchanges it with the old
   /// folder once all three are written: a failure or a kill at any moment
   /// leaves the complete old set or the complete new one, never a mix.
-  TankResponse(bool flag, std::string dir);
+  TankResponse(bool buildFlag, std::string dataDirectory);
   /// The same, with `mayReplace` consulted in build mode before the new
   /// tables replace the old ones (not called in load mode).
-  TankResponse(bool flag, std::string dir, const TablesCheck& mayReplace);
+  TankResponse(bool buildFlag, std::string dataDirectory, const TablesCheck& mayReplace);
   /// Copies hold tables of their own.
   TankResponse(const TankResponse& other);
   TankResponse& operator=(const TankResponse& other);
   TankResponse(TankResponse&&) = default;
   TankResponse& operator=(TankResponse&&) = default;
 
-  /// Loads the tables as TankResponse(false, dir) does, for callers that
+  /// Loads the tables as TankResponse(false, dataDirectory) does, for callers that
   /// must not end the process (an interpreter): a table file that does not
   /// exist throws std::filesystem::filesystem_error (no_such_file_or_directory,
   /// with its path); one that cannot be read, is short or malformed throws
   /// utl::NoDataForModelException naming it.
-  static std::unique_ptr<TankResponse> Load(std::string dir);
+  static std::unique_ptr<TankResponse> Load(std::string dataDirectory);
 
   /// Fills probDecay and dprobDecay of both records of every muon pair from
   /// their entry counts (0 for a pair without entries).
@@ -106,14 +107,15 @@ class TankResponse {
   /// also set `outsideRange`).
   double GetPe(double ke, double theta, int itype, double f, bool& decayFlag, bool& outsideRange) const;
 
-  /// Grid lookup at `lke` = log10(ke / GeV) and zenith `to` [rad]: fills
-  /// ibins[0..3] with the table indices of the surrounding records (lower
+  /// Grid lookup of particle `itype` (0 muon, 1 electron, 2 photon) at
+  /// `logEnergy` = log10(ke / GeV) and zenith `theta` [rad]: fills
+  /// corners[0..3] with the table indices of the surrounding records (lower
   /// and upper energy at the lower zenith, then at the upper zenith; the
-  /// non-decay record for muons), sets `flag` when the point is outside the
-  /// grid (or NaN; the cell is then the first one on that axis) and returns
-  /// the index of the nearest node (lower node on ties; -1 for a NaN or
-  /// infinite input). Throws std::logic_error for an unknown `itype`.
-  int GetBin(double lke, double to, int itype, int* ibins, bool& flag) const;
+  /// non-decay record for muons), sets `outsideGrid` when the point is
+  /// outside the grid (or NaN; the cell is then the first one on that axis)
+  /// and returns the index of the nearest node (lower node on ties; -1 for a
+  /// NaN or infinite input). Throws std::logic_error for an unknown `itype`.
+  int GetBin(double logEnergy, double theta, int itype, int* corners, bool& outsideGrid) const;
 
   /// Copy of record `ibin` of the particle's table, printed as one line.
   /// With `combineMuon` (muons, even `ibin`) the statistics are those of the
@@ -202,7 +204,7 @@ class TankResponse {
   // of the public function asked (`caller`) and the place of the check.
   Grid GetGrid(int itype, const char* caller) const;
   enum FailureMode { eExitOnFailure, eThrowOnFailure };
-  TankResponse(bool flag, std::string dir, FailureMode onFailure, const TablesCheck& mayReplace);
+  TankResponse(bool buildFlag, std::string dataDirectory, FailureMode onFailure, const TablesCheck& mayReplace);
   void BuildTable(bool build, int itype, FailureMode onFailure);
   // Build mode: the fresh folder the set is written into, and its exchange
   // with the old one.

@@ -39,6 +39,13 @@ if(Geant4_FOUND)
   # Installed libraries find Geant4's (and its CLHEP) where they were linked
   # from, without a library path set by hand.
   set(CMAKE_INSTALL_RPATH_USE_LINK_PATH ON)
+  # Geant4's libraries carry no run path, and a RUNPATH serves only the
+  # object that holds it: libG4event.so, needed by the library, would find
+  # its own Geant4 dependencies only through LD_LIBRARY_PATH. Our run paths
+  # are written as RPATH instead, which the loader searches for those too,
+  # so that the build's programs (the man page is made by running orvane),
+  # the tests and the installed package run without Geant4's environment.
+  add_link_options(LINKER:--disable-new-dtags)
 else()
   set(ORVANE_WITH_GEANT4 OFF)
   message(STATUS "Geant4 not found: the run management builds against the stand-in in g4standin/")

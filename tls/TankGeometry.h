@@ -20,6 +20,19 @@ double TankMeanTrackLength(double theta);
 /// Area [m²] of the tank's shadow on the ground: 2 R H tan θ + π R².
 double TankGroundArea(double theta);
 
+/// Length [m] of water on the straight track of zenith `theta` that passes
+/// the centre of the water volume (at half height) at the offsets `a` and
+/// `b` [m] across the track: the track runs along (sin θ, 0, −cos θ), `a`
+/// along (cos θ, 0, sin θ) and `b` along (0, 1, 0). 0 for a track that
+/// misses the water. Parallel tracks on a grid of (a, b) with
+/// |a| ≤ TankSeenHalfLength(theta) and |b| ≤ R sample the area the tank
+/// shows them: the mean chord over the tracks that hit is
+/// TankMeanTrackLength(theta).
+double TankChordLength(double theta, double a, double b);
+/// Half the extent [m] of the area the tank shows along `a` of
+/// TankChordLength: R cos θ + H/2 sin θ.
+double TankSeenHalfLength(double theta);
+
 }  // namespace tls
 
 #endif

@@ -1,40 +1,22 @@
 #include <tls/EMComponent.h>
 
-#include <InclinedShowers/EMComponent/EMComponentZor.h>
-#include <InclinedShowers/EMComponent/SimpleEMComponent.h>
-#include <InclinedShowers/EMComponent/ZeroEMComponent.h>
+#include <tls/ModelRegistry.h>
 #include <utl/InvalidConfigurationException.h>
 
 #include <cmath>
-#include <iterator>
 #include <string>
-#include <utility>
 
 namespace tls {
 
 namespace {
 
-using Builder = VEMComponent* (*)(const utl::Branch&);
-
-template <class Model>
-VEMComponent*
-Build(const utl::Branch& branch)
-{
-  return new Model(branch);
-}
-
-// The models by element name, in the order messages list them.
-const std::pair<const char*, Builder> kModels[] = {{"SimpleEMComponent", &Build<SimpleEMComponent>},
-                                                   {"EMComponentZor", &Build<EMComponentZor>},
-                                                   {"ZeroEMComponent", &Build<ZeroEMComponent>}};
-
 boost::shared_ptr<VEMComponent>
 BuildModel(const utl::Branch& branch)
 {
   const std::string name = branch.GetName();
-  for (const auto& [model, build] : kModels)
-    if (name == model)
-      return boost::shared_ptr<VEMComponent>(build(branch));
+  for (const EMComponentDescriptor& model : EMComponentModels())
+    if (name == model.fName)
+      return boost::shared_ptr<VEMComponent>(model.fCreate(branch).release());
   throw utl::InvalidConfigurationException("unknown EMComponent class: " + name);
 }
 
@@ -43,20 +25,13 @@ BuildModel(const utl::Branch& branch)
 bool
 EMComponent::IsModelName(const std::string& name)
 {
-  for (const auto& model : kModels)
-    if (name == model.first)
-      return true;
-  return false;
+  return FindModel(ModelFamily::eEMComponent, name) != nullptr;
 }
 
 std::string
 EMComponent::ModelNames()
 {
-  std::string names;
-  const std::size_t n = std::size(kModels);
-  for (std::size_t i = 0; i < n; ++i)
-    names += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(kModels[i].first);
-  return names;
+  return tls::ModelNames(ModelFamily::eEMComponent, ", ", " or ");
 }
 
 EMComponent::EMComponent(const utl::Branch branch) : fEMComponent(BuildModel(branch)) {}

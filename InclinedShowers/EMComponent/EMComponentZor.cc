@@ -193,33 +193,33 @@ EMComponentZor::GetThetaMin()
 }
 
 double
-EMComponentZor::ffitMu(const double r, const double theta) const
+EMComponentZor::OuterMuonProfile(const double logDistance, const double theta) const
 {
-  return MuonOuter(std::cos(theta), std::pow(10., r));
+  return MuonOuter(std::cos(theta), std::pow(10., logDistance));
 }
 
 double
-EMComponentZor::ffitEm(const double r, const double theta) const
+EMComponentZor::OuterEMProfile(const double logDistance, const double theta) const
 {
-  return EmOuter(theta, std::cos(theta), std::pow(10., r));
+  return EmOuter(theta, std::cos(theta), std::pow(10., logDistance));
 }
 
 double
-EMComponentZor::ffitnearMu(const double r, const double theta) const
+EMComponentZor::InnerMuonProfile(const double logDistance, const double theta) const
 {
-  return MuonInner(std::cos(theta), std::pow(10., r));
+  return MuonInner(std::cos(theta), std::pow(10., logDistance));
 }
 
 double
-EMComponentZor::ffitnearEm(const double r, const double theta) const
+EMComponentZor::InnerEMProfile(const double logDistance, const double theta) const
 {
-  return EmInner(theta, std::cos(theta), std::pow(10., r));
+  return EmInner(theta, std::cos(theta), std::pow(10., logDistance));
 }
 
 double
-EMComponentZor::ratioasym(const double r, const double theta, const double phi) const
+EMComponentZor::AzimuthalAsymmetry(const double logDistance, const double thetaDegrees, const double psiDegrees) const
 {
-  return Asymmetry(std::pow(10., r), theta, phi);
+  return Asymmetry(std::pow(10., logDistance), thetaDegrees, psiDegrees);
 }
 
 }  // namespace tls

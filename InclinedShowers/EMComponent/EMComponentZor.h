@@ -42,13 +42,15 @@ class EMComponentZor : public VEMComponent {
   bool GetAsymmetry() const { return fAsymmetry; }
 
  private:
-  // Profiles in r = log10(shower-plane distance [m]) and zenith [rad].
-  double ffitMu(double r, double theta) const;
-  double ffitEm(double r, double theta) const;
-  double ffitnearMu(double r, double theta) const;
-  double ffitnearEm(double r, double theta) const;
-  // Relative asymmetry; `theta` and `phi` (shower-plane azimuth) in degrees.
-  double ratioasym(double r, double theta, double phi) const;
+  // The fitted lateral profiles at log10(shower-plane distance [m]) and
+  // zenith [rad]: beyond 100 m (outer) and closer (inner).
+  double OuterMuonProfile(double logDistance, double theta) const;
+  double OuterEMProfile(double logDistance, double theta) const;
+  double InnerMuonProfile(double logDistance, double theta) const;
+  double InnerEMProfile(double logDistance, double theta) const;
+  // The relative azimuthal asymmetry of the ratio, zenith and shower-plane
+  // azimuth in degrees.
+  double AzimuthalAsymmetry(double logDistance, double thetaDegrees, double psiDegrees) const;
 
   const bool fAsymmetry;
 

@@ -1,7 +1,6 @@
 #include <tls/MuonProfile.h>
 
-#include <InclinedShowers/MuonProfile/Ondrel/OndrelMuonProfile.h>
-#include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
+#include <tls/ModelRegistry.h>
 #include <utl/InvalidConfigurationException.h>
 
 #include <string>
@@ -10,16 +9,14 @@ namespace tls {
 
 MuonProfile::MuonProfile(const utl::Branch branch)
 {
-  // One branch per model, in name order.
   const std::string name = branch.GetName();
-  if (name == "OndrelMuonProfile") {
-    fMuonProfile = std::make_unique<OndrelMuonProfileNS::OndrelMuonProfile>(branch);
-    fModel = eOndrel;
-  } else if (name == "ParametricMuonProfile") {
-    fMuonProfile = std::make_unique<ParametricMuonProfileNS::ParametricMuonProfile>(branch);
-    fModel = eParametric;
-  } else
-    throw utl::InvalidConfigurationException("unknown MuonProfile class: " + name);
+  for (const MuonProfileDescriptor& model : MuonProfileModels())
+    if (name == model.fName) {
+      fMuonProfile = model.fCreate(branch);
+      fModel = model.fModel;
+      return;
+    }
+  throw utl::InvalidConfigurationException("unknown MuonProfile class: " + name);
 }
 
 MuonProfile::~MuonProfile() = default;

@@ -5,8 +5,10 @@
 // request with another configuration, which gets the same instance, says so
 // instead of silently answering with the first model.
 
+#include <tls/VTankResponse.h>
 #include <utl/Branch.h>
 
+#include <memory>
 #include <string>
 
 namespace tls {
@@ -36,6 +38,26 @@ class InstanceConfiguration {
   std::string fLocation;
   std::string fIdentity;
 };
+
+/// The one instance of the tank response model `Model` (named `modelName`
+/// in warnings), built by `build(branch)` on the first call, thread-safely,
+/// and destroyed at process exit; a construction that throws leaves no
+/// instance, and the next call tries again. Later calls get the same
+/// instance, with a warning when their branch is another configuration
+/// (InstanceConfiguration). `build` returns a new Model, so that the
+/// constructor may stay private to the model class whose GetInstance calls
+/// this.
+template <class Model, class Build>
+Model&
+OneInstance(const char* const modelName, const utl::Branch& branch, Build build)
+{
+  // Held through the interface, whose destructor is public, so that the
+  // model's own may stay private too.
+  static const std::unique_ptr<VTankResponse> instance(build(branch));
+  static const InstanceConfiguration builtFrom(modelName, branch);
+  builtFrom.WarnIfOther(branch);
+  return static_cast<Model&>(*instance);
+}
 
 }  // namespace tls
 

@@ -1,46 +1,35 @@
 #include <tls/TankResponseFactory.h>
 
-#include <InclinedShowers/TankResponse/OndrelInter/TankResponse.h>
-#include <InclinedShowers/TankResponse/Simple/TankResponse.h>
-#include <InclinedShowers/TankResponse/Skelmar/TankResponse.h>
-#include <InclinedShowers/TankResponse/Tabular/TankResponse.h>
+#include <tls/ModelRegistry.h>
 #include <utl/NonExistentComponentException.h>
 
 #include <string>
-#include <utility>
 
 namespace tls {
+
+namespace {
+
+const TankResponseDescriptor&
+Find(const std::string& name)
+{
+  for (const TankResponseDescriptor& model : TankResponseModels())
+    if (name == model.fName)
+      return model;
+  throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
+}
+
+}  // namespace
 
 VTankResponse&
 TankResponseFactory::GetTankResponse(const utl::Branch branch)
 {
-  const std::string name = branch.GetName();
-  if (name == "SimpleTankResponse")
-    return SimpleTankResponseNS::TankResponse::GetInstance(branch);
-  if (name == "TabularTankResponse")
-    return TabularTankResponseNS::TankResponse::GetInstance(branch);
-  if (name == "OndrelInterTankResponse")
-    return OndrelInterTankResponseNS::TankResponse::GetInstance(branch);
-  if (name == "SkelmarTankResponse")
-    return SkelmarTankResponseNS::TankResponse::GetInstance(branch);
-  throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
+  return Find(branch.GetName()).fInstance(branch);
 }
 
 std::unique_ptr<VTankResponse>
 TankResponseFactory::Create(const utl::Branch& branch)
 {
-  using Creator = std::unique_ptr<VTankResponse> (*)(const utl::Branch&);
-  // In the order GetTankResponse compares the names.
-  static const std::pair<const char*, Creator> kModels[] = {
-      {"SimpleTankResponse", &SimpleTankResponseNS::TankResponse::Create},
-      {"TabularTankResponse", &TabularTankResponseNS::TankResponse::Create},
-      {"OndrelInterTankResponse", &OndrelInterTankResponseNS::TankResponse::Create},
-      {"SkelmarTankResponse", &SkelmarTankResponseNS::TankResponse::Create}};
-  const std::string name = branch.GetName();
-  for (const auto& [modelName, create] : kModels)
-    if (name == modelName)
-      return create(branch);
-  throw utl::NonExistentComponentException("unknown TankResponse class: " + name);
+  return Find(branch.GetName()).fCreate(branch);
 }
 
 }  // namespace tls

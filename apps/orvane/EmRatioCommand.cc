@@ -25,6 +25,7 @@
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
 #include <tls/EMComponent.h>
+#include <tls/ModelRegistry.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Branch.h>
 #include <utl/Reader.h>
@@ -153,9 +154,10 @@ Settle(const tls::EMComponent& model, const utl::Branch& element, const EmRatioO
   setting.fPsi = tls::PsiPerpendicular(options.fX, options.fY, setting.fUsedTheta, setting.fPhi);
   setting.fRange =
       ShortNumber(model.GetThetaMin() / utl::degree, 6) + " to " + ShortNumber(model.GetThetaMax() / utl::degree, 6);
-  if (setting.fUsedTheta != setting.fTheta)
+  const tls::ModelDescriptor* const descriptor = tls::FindModel(tls::ModelFamily::eEMComponent, setting.fName);
+  if (setting.fUsedTheta != setting.fTheta && descriptor && descriptor->fOutside.fZenith)
     Warn("zenith " + FormatNumber(options.fTheta) + " deg is outside the range " + setting.fRange + " deg of " +
-         setting.fName + ", which takes the values at the nearest edge, " +
+         setting.fName + ", which " + descriptor->fOutside.fZenith + ", " +
          ShortNumber(setting.fUsedTheta / utl::degree, 6) + " deg");
   return setting;
 }

@@ -2,10 +2,8 @@
 
 #include "UsageError.h"
 
+#include <tls/ModelRegistry.h>
 #include <utl/Reader.h>
-
-#include <algorithm>
-#include <vector>
 
 namespace orvane {
 
@@ -23,35 +21,27 @@ FindModelElement(const std::string& configFile, const std::string& name)
 bool
 AddKnownModels(const std::string& command, std::string& message)
 {
+  // The subcommand that evaluates each family.
   struct Family {
     const char* fCommand;
-    const char* fWhat;
-    std::vector<std::string> fModels;
+    tls::ModelFamily fFamily;
   };
   static const Family kFamilies[] = {
-      {"tank-response",
-       "a tank response model",
-       {"SimpleTankResponse", "TabularTankResponse", "OndrelInterTankResponse", "SkelmarTankResponse"}},
-      {"em-ratio", "an EM component model", {"SimpleEMComponent", "EMComponentZor", "ZeroEMComponent"}},
-      {"muon-profile", "a muon profile model", {"ParametricMuonProfile", "OndrelMuonProfile"}},
+      {"tank-response", tls::ModelFamily::eTankResponse},
+      {"em-ratio", tls::ModelFamily::eEMComponent},
+      {"muon-profile", tls::ModelFamily::eMuonProfile},
   };
   const std::string marker = " class: ";
   const auto at = message.find(marker);
   if (message.rfind("unknown ", 0) != 0 || at == std::string::npos)
     return false;
   const std::string name = message.substr(at + marker.size());
-  for (const Family& family : kFamilies) {
-    if (command == family.fCommand) {
-      std::string known;
-      for (const std::string& model : family.fModels)
-        known += (known.empty() ? "" : ", ") + model;
-      message += "; " + command + " knows " + known;
-    }
-  }
   for (const Family& family : kFamilies)
-    if (command != family.fCommand &&
-        std::find(family.fModels.begin(), family.fModels.end(), name) != family.fModels.end())
-      message += "; " + name + " is " + family.fWhat + ": use orvane " + family.fCommand;
+    if (command == family.fCommand)
+      message += "; " + command + " knows " + tls::ModelNames(family.fFamily);
+  for (const Family& family : kFamilies)
+    if (command != family.fCommand && tls::FindModel(family.fFamily, name))
+      message += "; " + name + " is " + tls::FamilyDescription(family.fFamily) + ": use orvane " + family.fCommand;
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <RootIO/Hist2D.h>
 #include <RootIO/Writer.h>
+#include <tls/ModelRegistry.h>
 #include <tls/MuonProfile.h>
 #include <tls/ShowerPlaneGeometry.h>
 #include <utl/Units.h>
@@ -72,17 +73,25 @@ Extrapolation(tls::MuonProfile& profile, const utl::Branch& element, const doubl
   return "";
 }
 
+// What the model named `name` does outside its range; the selector builds
+// only the registry's models, so its line is there. Both muon profile
+// models use the zenith and the distance.
+const tls::OutsideRange&
+Outside(const std::string& name)
+{
+  return tls::FindModel(tls::ModelFamily::eMuonProfile, name)->fOutside;
+}
+
 void
 WarnOutsideZenithRange(tls::MuonProfile& profile, const std::string& name, const double thetaDegrees)
 {
   const double theta = thetaDegrees * utl::degree;
   // Compared in radians, as the models clamp: a range edge need not convert
   // back to the degrees it was given in.
-  if (theta < profile.GetThetaMin() || theta > profile.GetThetaMax())
+  if ((theta < profile.GetThetaMin() || theta > profile.GetThetaMax()) && Outside(name).fZenith)
     Warn("zenith " + FormatNumber(thetaDegrees) + " deg is outside the range " +
          ShortNumber(profile.GetThetaMin() / utl::degree, 6) + " to " +
-         ShortNumber(profile.GetThetaMax() / utl::degree, 6) + " deg of " + name +
-         ", which takes the profile of the nearest edge");
+         ShortNumber(profile.GetThetaMax() / utl::degree, 6) + " deg of " + name + ", which " + Outside(name).fZenith);
 }
 
 // The fields of a JSON output that say which model and shower it is of.
@@ -117,8 +126,8 @@ PrintStation(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& el
   const double thetaMax = profile.GetThetaMax() / utl::degree;
   const std::string beyond = Extrapolation(profile, element, x, y, theta, phi);
   if (!beyond.empty())
-    Warn("station (" + FormatNumber(x) + ", " + FormatNumber(y) + ") m lies " + beyond + ": " + name +
-         " extrapolates the muon number there");
+    Warn("station (" + FormatNumber(x) + ", " + FormatNumber(y) + ") m lies " + beyond + ": " + name + " " +
+         Outside(name).fDistance);
 
   if (options.fFormat == Format::eJson) {
     nlohmann::ordered_json json = ShowerJson(profile, element, options);
@@ -208,7 +217,7 @@ PrintMap(std::ostream& out, tls::MuonProfile& profile, const utl::Branch& elemen
   }
   if (beyond)
     Warn(std::to_string(beyond) + " of the " + std::to_string(axis.size() * axis.size()) + " stations lie " + where +
-         ": " + name + " extrapolates the muon number there");
+         ": " + name + " " + Outside(name).fDistance);
   if (!options.fRoot.empty())
     WriteRoot(options, grid, name, rows);
 

@@ -21,6 +21,7 @@
 
 #include <RootIO/Hist1D.h>
 #include <RootIO/Writer.h>
+#include <tls/ModelRegistry.h>
 #include <tls/TankResponseFactory.h>
 #include <utl/Units.h>
 
@@ -48,27 +49,6 @@ struct TankResponseOptions {
   Format fFormat = Format::eText;
 };
 
-// What a model does with a zenith or distance outside the range it
-// reports; nullptr where it does not use the quantity, so that being
-// outside does not matter.
-struct OutsideRange {
-  const char* fModel;
-  const char* fZenith;
-  const char* fDistance;
-};
-
-const OutsideRange kOutsideRange[] = {
-    {"SimpleTankResponse", "evaluates its formulas there unchanged (the values can be unphysical)", nullptr},
-    {"TabularTankResponse", "takes the values at the nearest edge", "takes the values at the nearest edge"},
-    {"OndrelInterTankResponse", "takes the values at the nearest edge", "takes the values at the nearest edge"},
-    {"SkelmarTankResponse", "takes the table of the nearest tabulated zenith", nullptr},
-};
-
-// The interpolated model's CDF up to 30 muons is its trigger probability,
-// the same for every signal.
-constexpr const char* kTriggerModel = "OndrelInterTankResponse";
-constexpr long long kTriggerMuons = 30;
-
 struct Curve {
   std::string fName;   // "n3", "poisson"
   std::string fLabel;  // "n=3", "Poisson" in text headers
@@ -83,13 +63,11 @@ struct Curve {
 };
 
 void
-WarnOutsideRange(const tls::VTankResponse& model, const std::string& name, const double thetaDegrees, const double r)
+WarnOutsideRange(const tls::VTankResponse& model, const tls::TankResponseDescriptor* descriptor,
+                 const std::string& name, const double thetaDegrees, const double r)
 {
   const double theta = thetaDegrees * utl::degree;
-  const OutsideRange* behaviour = nullptr;
-  for (const OutsideRange& entry : kOutsideRange)
-    if (name == entry.fModel)
-      behaviour = &entry;
+  const tls::OutsideRange* behaviour = descriptor ? &descriptor->fOutside : nullptr;
   // Compared in radians, as the models compare: a range edge need not
   // convert back to the degrees it was given in.
   if (theta < model.GetThetaMin() || theta > model.GetThetaMax()) {
@@ -107,9 +85,21 @@ WarnOutsideRange(const tls::VTankResponse& model, const std::string& name, const
   }
 }
 
+// The registry's line of the model built from `name`.
+const tls::TankResponseDescriptor*
+Describe(const std::string& name)
+{
+  for (const tls::TankResponseDescriptor& model : tls::TankResponseModels())
+    if (name == model.fName)
+      return &model;
+  return nullptr;
+}
+
+// `triggerMuons`: up to this many muons the model's CDF is its trigger
+// probability, the same for every signal (0: never).
 std::vector<Curve>
-Evaluate(const tls::VTankResponse& model, const std::string& name, const TankResponseOptions& options,
-         const std::vector<double>& signals)
+Evaluate(const tls::VTankResponse& model, const std::string& name, const unsigned long triggerMuons,
+         const TankResponseOptions& options, const std::vector<double>& signals)
 {
   const double theta = options.fThetaDegrees * utl::degree;
   const double r = options.fRadius;
@@ -119,7 +109,7 @@ Evaluate(const tls::VTankResponse& model, const std::string& name, const TankRes
     curve.fName = "n" + std::to_string(n);
     curve.fLabel = "n=" + std::to_string(n);
     curve.fMuons = n;
-    curve.fTrigger = name == kTriggerModel && n <= kTriggerMuons;
+    curve.fTrigger = static_cast<unsigned long>(n) <= triggerMuons;
     const auto muons = static_cast<unsigned long>(n);
     curve.fMean = model.Mean(theta, r, muons);
     curve.fStDev = model.StDev(theta, r, muons);
@@ -134,7 +124,7 @@ Evaluate(const tls::VTankResponse& model, const std::string& name, const TankRes
     curve.fName = "poisson";
     curve.fLabel = "Poisson";
     curve.fMeanMuons = *options.fMeanMuons;
-    curve.fTrigger = name == kTriggerModel;
+    curve.fTrigger = triggerMuons > 0;
     model.PoissonConvolvedMeanAndStDev(curve.fMean, curve.fStDev, theta, r, curve.fMeanMuons);
     for (const double s : signals) {
       curve.fPDF.push_back(model.PoissonConvolvedPDF(s, theta, r, curve.fMeanMuons));
@@ -330,8 +320,9 @@ Run(std::ostream& out, const TankResponseOptions& options)
       WithKnownModels("tank-response", [&element] { return tls::TankResponseFactory::Create(element); });
   const tls::VTankResponse& model = *owned;
   const std::string name = element.GetName();
-  WarnOutsideRange(model, name, options.fThetaDegrees, options.fRadius);
-  const std::vector<Curve> curves = Evaluate(model, name, options, signals);
+  const tls::TankResponseDescriptor* const descriptor = Describe(name);
+  WarnOutsideRange(model, descriptor, name, options.fThetaDegrees, options.fRadius);
+  const std::vector<Curve> curves = Evaluate(model, name, descriptor ? descriptor->fTriggerMuons : 0, options, signals);
 
   if (!options.fRoot.empty())
     WriteRoot(options.fRoot, grid, name, options, curves);

@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ModelDocs.h"
 #include "ReleasedGil.h"
 
 #include <tls/MuonProfile.h>
@@ -85,8 +86,7 @@ of zenith theta, azimuth phi [rad, phi from east towards north] and energy
 [eV].
 
 MuonProfile(config, element=None) builds the model that a configuration
-element names ("ParametricMuonProfile", "OndrelMuonProfile"): `element`
-picks the element of that name (the top one, else the first below it, as
+element names ({models}): `element` picks the element of that name (the top one, else the first below it, as
 `orvane muon-profile --model` does); None takes the file's top element.
 
 The evaluations broadcast their arguments as numpy does (a float for
@@ -115,7 +115,8 @@ WithMuonProfile(const py::handle& muonProfile, const std::function<void(tls::Muo
 void
 AddMuonProfile(py::module_& module)
 {
-  py::class_<MuonProfile>(module, "MuonProfile", kClassDoc)
+  static const std::string doc = WithModelNames(kClassDoc, tls::ModelFamily::eMuonProfile);
+  py::class_<MuonProfile>(module, "MuonProfile", doc.c_str())
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
       .def_property_readonly("name", &MuonProfile::GetName, "The model's element name, e.g. \"OndrelMuonProfile\".")
       .def_property_readonly("theta_range", &MuonProfile::GetThetaRange,

@@ -11,7 +11,8 @@
 #include <InclinedShowers/Reconstruction/ClosureSummary.h>
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
-#include <InclinedShowers/Reconstruction/SelectorAdapters.h>
+#include <tls/EMComponent.h>
+#include <tls/MuonProfile.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -90,12 +91,13 @@ ToTuple(const tls::MuonScaleFit& f)
 
 // The EM model of an orvane.EMComponent or None, as the interface the
 // reconstruction takes.
-std::unique_ptr<tls::SelectedEMComponent>
+std::unique_ptr<tls::EMComponent>
 EMModel(const py::object& em)
 {
   if (em.is_none())
     return nullptr;
-  return std::make_unique<tls::SelectedEMComponent>(EMComponentModel(em));
+  // A copy of the selector shares its model.
+  return std::make_unique<tls::EMComponent>(EMComponentModel(em));
 }
 
 }  // namespace
@@ -111,8 +113,7 @@ AddReco(py::module_& module)
         const auto emModel = EMModel(em);
         std::vector<tls::InclinedEvent> simulated;
         WithMuonProfile(profile, [&](tls::MuonProfile& selector) {
-          tls::SelectedMuonProfile muons(selector);
-          tls::InclinedShowerSimulator simulator(tankModel, muons, emModel.get());
+          tls::InclinedShowerSimulator simulator(tankModel, selector, emModel.get());
           simulated = simulator.Simulate(theta, phi, n19, threshold, events, seed);
         });
         py::list result;
@@ -131,8 +132,7 @@ AddReco(py::module_& module)
         const auto emModel = EMModel(em);
         std::unique_ptr<tls::MuonScaleLikelihood> likelihood;
         WithMuonProfile(profile, [&](tls::MuonProfile& selector) {
-          tls::SelectedMuonProfile muons(selector);
-          likelihood = std::make_unique<tls::MuonScaleLikelihood>(e, tankModel, muons, emModel.get());
+          likelihood = std::make_unique<tls::MuonScaleLikelihood>(e, tankModel, selector, emModel.get());
         });
         py::array_t<double> result(n19.request().shape);
         const double* in = n19.data();
@@ -155,8 +155,7 @@ AddReco(py::module_& module)
         const auto emModel = EMModel(em);
         std::vector<tls::MuonScaleFit> fits;
         WithMuonProfile(profile, [&](tls::MuonProfile& selector) {
-          tls::SelectedMuonProfile muons(selector);
-          fits = tls::FitMuonScales(converted, tankModel, muons, emModel.get(), threads);
+          fits = tls::FitMuonScales(converted, tankModel, selector, emModel.get(), threads);
         });
         py::list result;
         for (const tls::MuonScaleFit& f : fits)

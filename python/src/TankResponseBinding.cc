@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ModelDocs.h"
 #include "ReleasedGil.h"
 
 #include <tls/TankResponseFactory.h>
@@ -53,9 +54,7 @@ muons of an inclined shower of zenith theta [rad], at distance r [m] from
 the shower axis.
 
 TankResponse(config, element=None) builds the model that a configuration
-element names ("SimpleTankResponse", "TabularTankResponse",
-"OndrelInterTankResponse", "SkelmarTankResponse"): `element` picks the
-element of that name (the top one, else the first below it, as
+element names ({models}): `element` picks the element of that name (the top one, else the first below it, as
 `orvane tank-response --model` does); None takes the file's top element.
 Data files named in the element are read relative to the configuration
 file. Every object is a model of its own: two configurations of one model
@@ -118,7 +117,8 @@ TankResponseModel(const py::handle& tankResponse)
 void
 AddTankResponse(py::module_& module)
 {
-  py::class_<TankResponse>(module, "TankResponse", kClassDoc)
+  static const std::string doc = WithModelNames(kClassDoc, tls::ModelFamily::eTankResponse);
+  py::class_<TankResponse>(module, "TankResponse", doc.c_str())
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
       .def_readonly_static("MAX_MEAN_MUONS", &tls::VTankResponse::kMaxFoldedMeanMuons,
                            "The largest mean_muons the Poisson folds take (2e4).")

@@ -39,9 +39,14 @@ set(geant4_hint)
 if(GEANT4_DIR)
   set(geant4_hint "-DGeant4_DIR=${GEANT4_DIR}")
 endif()
-# What the exported targets do not need must not be looked for.
+# What the exported targets do not need must not be looked for. A real
+# Geant4's own configuration finds its EXPAT through pkg-config.
+set(hidden_packages LibXml2 muparser OpenMP ZLIB LibLZMA zstd PkgConfig Eigen3 CLI11 nlohmann_json)
+if(GEANT4_DIR)
+  list(REMOVE_ITEM hidden_packages PkgConfig)
+endif()
 set(hidden)
-foreach(package LibXml2 muparser OpenMP ZLIB LibLZMA zstd PkgConfig Eigen3 CLI11 nlohmann_json)
+foreach(package IN LISTS hidden_packages)
   list(APPEND hidden "-DCMAKE_DISABLE_FIND_PACKAGE_${package}=ON")
 endforeach()
 run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/examples/ModuleExample" -B "${WORK_DIR}/module" -G "${GENERATOR}"

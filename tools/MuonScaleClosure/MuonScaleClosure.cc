@@ -7,7 +7,6 @@
 #include <InclinedShowers/Reconstruction/ClosureSummary.h>
 #include <InclinedShowers/Reconstruction/InclinedShowerSimulator.h>
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
-#include <InclinedShowers/Reconstruction/SelectorAdapters.h>
 #include <tls/EMComponent.h>
 #include <tls/MuonProfile.h>
 #include <tls/TankResponseFactory.h>
@@ -50,14 +49,10 @@ main(int argc, char** argv)
   try {
     const tls::VTankResponse& tank =
         tls::TankResponseFactory::GetInstance().GetTankResponse(utl::Reader(tankConfig).GetTopBranch());
-    tls::MuonProfile profileSelector(utl::Reader(profileConfig).GetTopBranch());
-    tls::SelectedMuonProfile profile(profileSelector);
-    std::unique_ptr<tls::EMComponent> emSelector;
-    std::unique_ptr<tls::SelectedEMComponent> em;
-    if (!emConfig.empty()) {
-      emSelector = std::make_unique<tls::EMComponent>(utl::Reader(emConfig).GetTopBranch());
-      em = std::make_unique<tls::SelectedEMComponent>(*emSelector);
-    }
+    tls::MuonProfile profile(utl::Reader(profileConfig).GetTopBranch());
+    std::unique_ptr<tls::EMComponent> em;
+    if (!emConfig.empty())
+      em = std::make_unique<tls::EMComponent>(utl::Reader(emConfig).GetTopBranch());
 
     const auto start = std::chrono::steady_clock::now();
     tls::InclinedShowerSimulator simulator(tank, profile, em.get());

@@ -30,42 +30,10 @@ struct Moments {
   double fSecond = 0;
 };
 
-// Length of the line p0 + t·d inside the water; p0 is taken relative to the
-// cylinder's centre at half height.
-double
-Chord(const double u, const double v, const double theta)
-{
-  const double r = tls::kTankRadius;
-  const double halfHeight = tls::kTankHeight / 2;
-  if (std::abs(v) >= r)
-    return 0;
-  const double sinTheta = std::sin(theta);
-  const double cosTheta = std::cos(theta);
-  // Perpendicular offset u lies along (cos θ, 0, −sin θ), v along y.
-  const double x0 = u * cosTheta;
-  const double z0 = -u * sinTheta;
-  const double halfWidth = std::sqrt(r * r - v * v);
-  double tLow = -1e300;
-  double tHigh = 1e300;
-  if (sinTheta > 1e-15) {
-    tLow = std::max(tLow, (-halfWidth - x0) / sinTheta);
-    tHigh = std::min(tHigh, (halfWidth - x0) / sinTheta);
-  } else if (std::abs(x0) > halfWidth) {
-    return 0;
-  }
-  if (cosTheta > 1e-15) {
-    tLow = std::max(tLow, (-halfHeight - z0) / cosTheta);
-    tHigh = std::min(tHigh, (halfHeight - z0) / cosTheta);
-  } else if (std::abs(z0) > halfHeight) {
-    return 0;
-  }
-  return std::max(0., tHigh - tLow);
-}
-
 Moments
 TrackMoments(const double theta, const int points)
 {
-  const double uMax = tls::kTankRadius * std::cos(theta) + tls::kTankHeight / 2 * std::sin(theta);
+  const double uMax = tls::TankSeenHalfLength(theta);
   const double vMax = tls::kTankRadius;
   const double du = 2 * uMax / points;
   const double dv = 2 * vMax / points;
@@ -73,7 +41,7 @@ TrackMoments(const double theta, const int points)
   for (int i = 0; i < points; ++i) {
     const double u = -uMax + (i + 0.5) * du;
     for (int j = 0; j < points; ++j) {
-      const double length = Chord(u, -vMax + (j + 0.5) * dv, theta);
+      const double length = tls::TankChordLength(theta, u, -vMax + (j + 0.5) * dv);
       if (length > 0) {
         area += 1;
         first += length;

@@ -115,10 +115,7 @@ TankResponse::TriggerProbability(const double signal, const double a, const doub
 TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
-  static TankResponse instance(branch);
-  static const tls::InstanceConfiguration builtFrom("OndrelInterTankResponse", branch);
-  builtFrom.WarnIfOther(branch);
-  return instance;
+  return tls::OneInstance<TankResponse>(kElementName, branch, [](const utl::Branch& b) { return new TankResponse(b); });
 }
 
 std::unique_ptr<tls::VTankResponse>

@@ -42,6 +42,10 @@ namespace OndrelInterTankResponseNS {
 
 class TankResponse : public tls::VTankResponse {
  public:
+  /// The configuration element's name, by which the factory and the tool
+  /// know the model.
+  static constexpr const char* kElementName = "OndrelInterTankResponse";
+
   /// The one interpolated model of the process, built from the first branch
   /// passed in. Throws utl::NoDataForModelException when the data file
   /// cannot be opened ("ERROR: could not open file <path>"), a histogram is

@@ -37,10 +37,7 @@ ReadParameters(const utl::Branch& model, const std::string& child, const std::si
 TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
-  static TankResponse instance(branch);
-  static const tls::InstanceConfiguration builtFrom("SimpleTankResponse", branch);
-  builtFrom.WarnIfOther(branch);
-  return instance;
+  return tls::OneInstance<TankResponse>(kElementName, branch, [](const utl::Branch& b) { return new TankResponse(b); });
 }
 
 std::unique_ptr<tls::VTankResponse>

@@ -22,6 +22,10 @@ namespace SimpleTankResponseNS {
 
 class TankResponse : public tls::VTankResponse {
  public:
+  /// The configuration element's name, by which the factory and the tool
+  /// know the model.
+  static constexpr const char* kElementName = "SimpleTankResponse";
+
   /// The one simple model of the process, built from the first branch
   /// passed in. Throws utl::InvalidConfigurationException when a parameter
   /// list has fewer values than the formulas use.

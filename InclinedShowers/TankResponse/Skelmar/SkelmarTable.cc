@@ -19,6 +19,8 @@
 #include <limits>
 #include <memory>
 
+namespace SkelmarTankResponseNS {
+
 namespace {
 
 constexpr double kHuge = std::numeric_limits<double>::max();
@@ -461,3 +463,5 @@ SkelmarTable::GetFittedSigma(const double theta, const double nmu) const
 {
   return Interpolate(theta, [&](const TableItem& item) { return item.GetFittedSigma(nmu); });
 }
+
+}  // namespace SkelmarTankResponseNS

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace SkelmarTankResponseNS {
+
 class SkelmarTable {
  public:
   static constexpr int kTableLimit = 9;
@@ -105,5 +107,11 @@ class SkelmarTable {
 
   InternalTable fTable;
 };
+
+}  // namespace SkelmarTankResponseNS
+
+/// The table's name outside its model's namespace, as 0.1.0 had it; kept for
+/// one release.
+using SkelmarTable [[deprecated("use SkelmarTankResponseNS::SkelmarTable")]] = SkelmarTankResponseNS::SkelmarTable;
 
 #endif

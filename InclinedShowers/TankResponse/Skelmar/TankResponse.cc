@@ -19,10 +19,7 @@ constexpr double kThetaMax = 88 * utl::degree;
 TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
-  static TankResponse instance(branch);
-  static const tls::InstanceConfiguration builtFrom("SkelmarTankResponse", branch);
-  builtFrom.WarnIfOther(branch);
-  return instance;
+  return tls::OneInstance<TankResponse>(kElementName, branch, [](const utl::Branch& b) { return new TankResponse(b); });
 }
 
 std::unique_ptr<tls::VTankResponse>

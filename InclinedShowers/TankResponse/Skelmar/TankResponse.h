@@ -22,6 +22,10 @@ namespace SkelmarTankResponseNS {
 
 class TankResponse : public tls::VTankResponse {
  public:
+  /// The configuration element's name, by which the factory and the tool
+  /// know the model.
+  static constexpr const char* kElementName = "SkelmarTankResponse";
+
   /// The one Skelmar model of the process, built from the first branch
   /// passed in (reading and convolving the data file, with its progress
   /// line on standard output). Throws utl::NoDataForModelException when the

@@ -66,10 +66,7 @@ ReadConfiguration(const utl::Branch& branch)
 TankResponse&
 TankResponse::GetInstance(const utl::Branch branch)
 {
-  static TankResponse instance(branch);
-  static const tls::InstanceConfiguration builtFrom("TabularTankResponse", branch);
-  builtFrom.WarnIfOther(branch);
-  return instance;
+  return tls::OneInstance<TankResponse>(kElementName, branch, [](const utl::Branch& b) { return new TankResponse(b); });
 }
 
 std::unique_ptr<tls::VTankResponse>

@@ -46,6 +46,10 @@ namespace TabularTankResponseNS {
 
 class TankResponse final : public tls::VTankResponse {
  public:
+  /// The configuration element's name, by which the factory and the tool
+  /// know the model.
+  static constexpr const char* kElementName = "TabularTankResponse";
+
   /// The one tabular model of the process, built from the first branch
   /// passed in (later branches are ignored). Prints "TabularTankResponse
   /// convolving", a "." per grid node and an end of line on standard output

@@ -64,53 +64,11 @@ constexpr int kMaxBins = 2860;
 constexpr double kFineStep = 0.02;  // VEM, of the unsmeared signal
 constexpr int kMaxSilentMuons = 30;
 
-/// Length of the straight line through `point` along `direction` (unit)
-/// inside the cylinder x² + y² ≤ R², 0 ≤ z ≤ H.
-double
-ChordLength(const double point[3], const double direction[3])
-{
-  const double r = tls::kTankRadius;
-  const double h = tls::kTankHeight;
-  double low = -1e9;
-  double high = 1e9;
-  // The side wall: a quadratic in the track parameter.
-  const double a = direction[0] * direction[0] + direction[1] * direction[1];
-  if (a > 1e-15) {
-    const double b = point[0] * direction[0] + point[1] * direction[1];
-    const double c = point[0] * point[0] + point[1] * point[1] - r * r;
-    const double discriminant = b * b - a * c;
-    if (discriminant <= 0)
-      return 0;
-    const double root = std::sqrt(discriminant);
-    low = (-b - root) / a;
-    high = (-b + root) / a;
-  } else if (point[0] * point[0] + point[1] * point[1] > r * r) {
-    return 0;
-  }
-  // Top and bottom.
-  if (std::abs(direction[2]) > 1e-15) {
-    double t0 = (0 - point[2]) / direction[2];
-    double t1 = (h - point[2]) / direction[2];
-    if (t0 > t1)
-      std::swap(t0, t1);
-    low = std::max(low, t0);
-    high = std::min(high, t1);
-  } else if (point[2] < 0 || point[2] > h) {
-    return 0;
-  }
-  return std::max(0., high - low);
-}
-
 /// Probability masses of the unsmeared one-muon signal L/H on a grid of
 /// kFineStep VEM (mass i at (i + ½)·kFineStep).
 std::vector<double>
 OneMuonSignal(const double theta, const int samplesPerAxis)
 {
-  const double direction[3] = {std::sin(theta), 0, -std::cos(theta)};
-  // Two unit vectors across the tracks, and the tank's centre.
-  const double across1[3] = {std::cos(theta), 0, std::sin(theta)};
-  const double across2[3] = {0, 1, 0};
-  const double centre[3] = {0, 0, tls::kTankHeight / 2};
   const double half = tls::kTankRadius + tls::kTankHeight;
   std::vector<double> mass;
   double total = 0;
@@ -119,10 +77,7 @@ OneMuonSignal(const double theta, const int samplesPerAxis)
     for (int j = 0; j < samplesPerAxis; ++j) {
       const double u = -half + (i + 0.5) * 2 * half / samplesPerAxis;
       const double v = -half + (j + 0.5) * 2 * half / samplesPerAxis;
-      double point[3];
-      for (int k = 0; k < 3; ++k)
-        point[k] = centre[k] + u * across1[k] + v * across2[k];
-      const double length = ChordLength(point, direction);
+      const double length = tls::TankChordLength(theta, u, v);
       if (length <= 0)
         continue;
       const std::size_t bin = std::size_t(length / tls::kTankHeight / kFineStep);

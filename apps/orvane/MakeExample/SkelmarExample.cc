@@ -73,12 +73,7 @@ std::vector<double>
 TrackLengthHistogram(const double theta, const int grid, const int nBins, const double lMax)
 {
   const double radius = tls::kTankRadius;
-  const double halfHeight = tls::kTankHeight / 2;
-  const double sinT = std::sin(theta);
-  const double cosT = std::cos(theta);
-  // Plane coordinates: a along (cos θ, 0, sin θ), b along y; direction
-  // d = (sin θ, 0, −cos θ).
-  const double aMax = radius * cosT + halfHeight * sinT;
+  const double aMax = tls::TankSeenHalfLength(theta);
   const double da = 2 * aMax / grid;
   const double db = 2 * radius / grid;
   std::vector<double> histogram(nBins, 0.);
@@ -86,15 +81,7 @@ TrackLengthHistogram(const double theta, const int grid, const int nBins, const 
     const double a = -aMax + (i + 0.5) * da;
     for (int j = 0; j < grid; ++j) {
       const double b = -radius + (j + 0.5) * db;
-      const double w2 = radius * radius - b * b;
-      if (w2 <= 0)
-        continue;
-      const double w = std::sqrt(w2);
-      // Inside the side wall: |a cos θ + t sin θ| ≤ w; between the lids:
-      // |a sin θ − t cos θ| ≤ H/2.
-      const double t1 = std::max((-w - a * cosT) / sinT, (a * sinT - halfHeight) / cosT);
-      const double t2 = std::min((w - a * cosT) / sinT, (a * sinT + halfHeight) / cosT);
-      const double length = t2 - t1;
+      const double length = tls::TankChordLength(theta, a, b);
       if (length <= 0)
         continue;
       const int bin = std::min(nBins - 1, static_cast<int>(length / lMax * nBins));

@@ -98,43 +98,12 @@ Axis(const double lo, const double hi, const double step, const std::string& nam
   return values;
 }
 
-// Chord of the line through the tank centre offset by (a, b) in the plane
-// perpendicular to the direction of zenith theta: the part of the line
-// inside both the infinite cylinder and the water slab.
-double
-ChordLength(const double theta, const double a, const double b)
-{
-  const double R = tls::kTankRadius;
-  const double H = tls::kTankHeight;
-  if (b * b >= R * R)
-    return 0;
-  const double sinT = std::sin(theta);
-  const double cosT = std::cos(theta);
-  // Position along the line t: x = a·cosθ + t·sinθ, y = b, z = H/2 + a·sinθ − t·cosθ.
-  double t0 = -std::numeric_limits<double>::infinity();
-  double t1 = std::numeric_limits<double>::infinity();
-  const double q = std::sqrt(R * R - b * b);
-  if (sinT > 0) {
-    t0 = std::max(t0, (-a * cosT - q) / sinT);
-    t1 = std::min(t1, (-a * cosT + q) / sinT);
-  } else if (std::abs(a * cosT) > q) {
-    return 0;
-  }
-  if (cosT > 0) {
-    t0 = std::max(t0, (a * sinT - H / 2) / cosT);
-    t1 = std::min(t1, (a * sinT + H / 2) / cosT);
-  } else if (std::abs(a * sinT) > H / 2) {
-    return 0;
-  }
-  return std::max(0., t1 - t0);
-}
-
 // Track-length distribution at zenith theta in bins of `dl` [m], from the
 // midpoint rule on n × n points over the bounding box of the projected tank.
 std::vector<double>
 TrackLengths(const double theta, const unsigned n, const double dl, double& meanLength)
 {
-  const double halfA = tls::kTankRadius * std::cos(theta) + tls::kTankHeight / 2 * std::sin(theta);
+  const double halfA = tls::TankSeenHalfLength(theta);
   const double halfB = tls::kTankRadius;
   const double maxLength = std::hypot(2 * tls::kTankRadius, tls::kTankHeight);
   std::vector<double> lengths(static_cast<std::size_t>(maxLength / dl) + 2, 0.);
@@ -144,7 +113,7 @@ TrackLengths(const double theta, const unsigned n, const double dl, double& mean
     const double a = -halfA + (i + 0.5) * 2 * halfA / n;
     for (unsigned j = 0; j < n; ++j) {
       const double b = -halfB + (j + 0.5) * 2 * halfB / n;
-      const double length = ChordLength(theta, a, b);
+      const double length = tls::TankChordLength(theta, a, b);
       if (length <= 0)
         continue;
       lengths[static_cast<std::size_t>(length / dl)] += 1;

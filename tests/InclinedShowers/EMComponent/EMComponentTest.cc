@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +73,19 @@ TEST(EMComponent, BuildsTheModelNamedByTheElement)
   EXPECT_NE(Ratio(simple, check), Ratio(zorOff, check));
   EXPECT_NE(Ratio(zorOn, check), Ratio(zorOff, check));
   EXPECT_NE(Ratio(zero, check), Ratio(zorOff, check));
+}
+
+// What takes a model takes the selector: it is one.
+TEST(EMComponent, IsAnEMComponentModelItself)
+{
+  for (const char* config : {kSimple, kZorOn, kZero}) {
+    tls::EMComponent selector(utl::Reader::FromString(config).GetTopBranch());
+    tls::VEMComponent& asModel = selector;
+    EXPECT_EQ(asModel.GetThetaMin(), selector.GetThetaMin()) << config;
+    EXPECT_EQ(asModel.GetThetaMax(), selector.GetThetaMax()) << config;
+    for (const Station& s : kStations)
+      EXPECT_EQ(Ratio(asModel, s), Ratio(std::as_const(selector), s)) << config;
+  }
 }
 
 TEST(EMComponent, UnknownOrMiscasedNamesThrowWithTheName)

@@ -17,13 +17,13 @@ namespace tls {
 class EMComponentZorProfiles {
  public:
   explicit EMComponentZorProfiles(const EMComponentZor& model) : fModel(model) {}
-  double Mu(const double r, const double theta) const { return fModel.ffitMu(r, theta); }
-  double Em(const double r, const double theta) const { return fModel.ffitEm(r, theta); }
-  double NearMu(const double r, const double theta) const { return fModel.ffitnearMu(r, theta); }
-  double NearEm(const double r, const double theta) const { return fModel.ffitnearEm(r, theta); }
+  double Mu(const double r, const double theta) const { return fModel.OuterMuonProfile(r, theta); }
+  double Em(const double r, const double theta) const { return fModel.OuterEMProfile(r, theta); }
+  double NearMu(const double r, const double theta) const { return fModel.InnerMuonProfile(r, theta); }
+  double NearEm(const double r, const double theta) const { return fModel.InnerEMProfile(r, theta); }
   double Asymmetry(const double r, const double thetaDeg, const double psiDeg) const
   {
-    return fModel.ratioasym(r, thetaDeg, psiDeg);
+    return fModel.AzimuthalAsymmetry(r, thetaDeg, psiDeg);
   }
 
  private:

@@ -57,6 +57,20 @@ TEST(MuonProfile, ParametricNameBuildsTheParametricModelAndForwardsToIt)
     }
 }
 
+// What takes a model takes the selector: it is one.
+TEST(MuonProfile, IsAMuonProfileModelItself)
+{
+  tls::MuonProfile selector(utl::Reader(kExample).GetTopBranch());
+  ParametricMuonProfileNS::ParametricMuonProfile model(utl::Reader(kExample).GetTopBranch());
+  tls::VMuonProfile& asModel = selector;
+  EXPECT_EQ(asModel.GetThetaMin(), model.GetThetaMin());
+  EXPECT_EQ(asModel.GetThetaMax(), model.GetThetaMax());
+  EXPECT_EQ(asModel.NMuon(1200, -400, 70 * degree, 1.0, 2e19), model.NMuon(1200, -400, 70 * degree, 1.0, 2e19));
+  EXPECT_EQ(asModel.ThetaMuon(1200, -400, 70 * degree, 1.0, 2e19), model.ThetaMuon(1200, -400, 70 * degree, 1.0, 2e19));
+  EXPECT_EQ(asModel.EnergyMuon(1200, -400, 70 * degree, 1.0, 2e19),
+            model.EnergyMuon(1200, -400, 70 * degree, 1.0, 2e19));
+}
+
 TEST(MuonProfile, ModelNumbersAreFixed)
 {
   EXPECT_EQ(tls::MuonProfile::eOndrel, 0);

@@ -79,7 +79,7 @@ TEST(MuonProfileCommand, BadConfigurationsAreOneLine)
   const std::vector<std::string> station = Shower("70", {"--x", "0", "--y", "0"});
   ExpectCases(kData + "UnknownModel.xml", {{station, 1, "^$",
                                             "^orvane: muon-profile: unknown MuonProfile class: Foo; muon-profile "
-                                            "knows ParametricMuonProfile, OndrelMuonProfile\n$"}});
+                                            "knows OndrelMuonProfile, ParametricMuonProfile\n$"}});
   ExpectCases(ExampleFile("SimpleTankResponse.xml"),
               {{station, 1, "^$",
                 "^orvane: muon-profile: unknown MuonProfile class: SimpleTankResponse; [^\n]*; SimpleTankResponse is a "

@@ -64,13 +64,13 @@ BenchmarkFile()
   return path;
 }
 
-const SkelmarTable&
+const SkelmarTankResponseNS::SkelmarTable&
 Table()
 {
-  static const SkelmarTable table = [] {
+  static const SkelmarTankResponseNS::SkelmarTable table = [] {
     std::ostringstream quiet;
     std::streambuf* const old = std::cout.rdbuf(quiet.rdbuf());
-    SkelmarTable loaded(BenchmarkFile());
+    SkelmarTankResponseNS::SkelmarTable loaded(BenchmarkFile());
     std::cout.rdbuf(old);
     return loaded;
   }();
@@ -80,10 +80,12 @@ Table()
 // The zenith lookup and moments computed per call, as the table's answers
 // are defined.
 double
-LiteralMoment(const SkelmarTable& table, const double theta, const int nmu, const int order)
+LiteralMoment(const SkelmarTankResponseNS::SkelmarTable& table, const double theta, const int nmu, const int order)
 {
-  const SkelmarTable::InternalTable& items = table.GetTable();
-  const auto at = [&](const SkelmarTable::TableItem& item) { return item.GetTPF(nmu).Moment(order, -kHuge, kHuge); };
+  const SkelmarTankResponseNS::SkelmarTable::InternalTable& items = table.GetTable();
+  const auto at = [&](const SkelmarTankResponseNS::SkelmarTable::TableItem& item) {
+    return item.GetTPF(nmu).Moment(order, -kHuge, kHuge);
+  };
   if (theta <= items.front().theta)
     return at(items.front());
   if (theta >= items.back().theta)
@@ -100,7 +102,7 @@ template <class MomentSource>
 void
 MeanAndStDev(benchmark::State& state, MomentSource moment)
 {
-  const SkelmarTable& table = Table();
+  const SkelmarTankResponseNS::SkelmarTable& table = Table();
   double theta = 61.3 * utl::degree;
   for (auto _ : state) {
     for (int n = 1; n <= 9; ++n) {
@@ -123,9 +125,8 @@ BM_MeanStDevLiteral(benchmark::State& state)
 void
 BM_MeanStDevPrecomputed(benchmark::State& state)
 {
-  MeanAndStDev(state, [](const SkelmarTable& table, const double theta, const int n, const int order) {
-    return table.Moment(theta, n, order);
-  });
+  MeanAndStDev(state, [](const SkelmarTankResponseNS::SkelmarTable& table, const double theta, const int n,
+                         const int order) { return table.Moment(theta, n, order); });
 }
 
 void
@@ -135,7 +136,7 @@ BM_Load15x1000Bins(benchmark::State& state)
   for (auto _ : state) {
     std::ostringstream quiet;
     std::streambuf* const old = std::cout.rdbuf(quiet.rdbuf());
-    SkelmarTable table(path);
+    SkelmarTankResponseNS::SkelmarTable table(path);
     std::cout.rdbuf(old);
     benchmark::DoNotOptimize(table.GetTable().data());
   }

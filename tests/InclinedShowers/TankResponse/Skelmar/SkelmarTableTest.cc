@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -22,6 +24,8 @@
 #include "SkelmarFixture.h"
 
 namespace {
+
+using SkelmarTankResponseNS::SkelmarTable;
 
 using skelmartest::Contents;
 
@@ -542,5 +546,12 @@ TEST(SkelmarTable, ConvolutionsEqualPlainTruncatedSumsBitForBit)
     r = c;
   }
 }
+
+// The name 0.1.0 had outside the namespace still names the class, for one
+// release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+static_assert(std::is_same_v<::SkelmarTable, SkelmarTankResponseNS::SkelmarTable>);
+#pragma GCC diagnostic pop
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(SkelmarTankResponse, FactoryHandsOutTheOneInstance)
 TEST(SkelmarTankResponse, NineMuonsFromTableTenFromNormalLaw)
 {
   const TankResponse& model = Model();
-  const SkelmarTable& table = model.GetTable();
+  const SkelmarTankResponseNS::SkelmarTable& table = model.GetTable();
   for (const double theta : {61 * utl::degree, 75 * utl::degree, 87.5 * utl::degree}) {
     for (const double s : {4., 9.5, 12.}) {
       EXPECT_EQ(model.PDF(s, theta, 0, 9), table.PDF(s, theta, 9));
