@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "ModelDocs.h"
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>
 #include <tls/EMComponent.h>
@@ -49,8 +50,7 @@ shower core (x east, y north) for a shower of zenith theta and azimuth phi
 [rad, phi from east towards north].
 
 EMComponent(config, element=None) builds the model that a configuration
-element names ("SimpleEMComponent", "EMComponentZor", "ZeroEMComponent"):
-`element` picks the element of that name (the top one, else the first
+element names ({models}): `element` picks the element of that name (the top one, else the first
 below it); None takes the first element named after one of the models, as
 `orvane em-ratio` does without --model.
 
@@ -94,7 +94,8 @@ EMComponentModel(const py::handle& emComponent)
 void
 AddEMComponent(py::module_& module)
 {
-  py::class_<EMComponent>(module, "EMComponent", kClassDoc)
+  static const std::string doc = WithModelNames(kClassDoc, tls::ModelFamily::eEMComponent);
+  py::class_<EMComponent>(module, "EMComponent", doc.c_str())
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
       .def_property_readonly("name", &EMComponent::GetName, "The model's element name, e.g. \"EMComponentZor\".")
       .def_property_readonly(
