@@ -221,7 +221,7 @@ BuildTables(const DataFile& file, const std::size_t nMuons, boost::multi_array<d
   std::fill_n(mean.data(), mean.num_elements(), 0.);
   std::fill_n(sigma.data(), sigma.num_elements(), 0.);
 
-  utl::LibraryOutput() << "TabularTankResponse convolving" << std::flush;
+  utl::PrintLibraryOutput("TabularTankResponse convolving");
   // Entries are handed out one at a time, the longest histograms (the
   // costliest tables) first, so that a thread slowed down by other work on
   // its core holds up the others by one entry at most. Each entry is built
@@ -246,7 +246,7 @@ BuildTables(const DataFile& file, const std::size_t nMuons, boost::multi_array<d
     for (std::size_t k = 0; k < nEntries; ++k) {
       const DataEntry& entry = entries[order[k]];
       try {
-        utl::LibraryOutput() << '.' << std::flush;
+        utl::PrintLibraryOutput(".");  // from several threads: unformatted, as stdio's was
         const std::size_t ix = entry.fIX;
         const std::size_t iy = entry.fIY;
         NodeBuilder(entry.fPDF, file.fDS, convolver).Build(&cdf[ix][iy][0], nMuons, mean[ix][iy], sigma[ix][iy]);
@@ -256,7 +256,7 @@ BuildTables(const DataFile& file, const std::size_t nMuons, boost::multi_array<d
       }
     }
   }
-  utl::LibraryOutput() << '\n' << std::flush;
+  utl::PrintLibraryOutput("\n");
   for (const std::exception_ptr& failure : failures)
     if (failure)
       std::rethrow_exception(failure);
