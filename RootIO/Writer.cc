@@ -54,6 +54,20 @@ KeyLength(const std::string& className, const std::string& name, const std::stri
   return static_cast<std::int32_t>(4 + 2 + 4 + 4 + 2 + 2 + (large ? 16 : 8) + strings.GetPos());
 }
 
+// What no name may hold: a null byte ends a name for ROOT's readers (and
+// our Python reader refuses it), ';' starts a cycle; and '/' a directory,
+// for the names of histograms (the first three).
+constexpr char kNotInNames[] = {';', '\0', '/'};
+
+// A name for a message: a null byte would end it.
+std::string
+Quoted(std::string name)
+{
+  for (std::size_t at = name.find('\0'); at != std::string::npos; at = name.find('\0', at))
+    name.replace(at, 1, "\\0");
+  return "'" + name + "'";
+}
+
 }  // namespace
 
 Writer::Writer(const std::string& path, int compression, bool largeFormat) :
@@ -185,8 +199,8 @@ Writer::KeysOf(const std::string& path, std::int64_t& seekDir)
   while (from <= path.size()) {
     const std::size_t slash = std::min(path.find('/', from), path.size());
     const std::string name = path.substr(from, slash - from);
-    if (name.empty() || name.find(';') != std::string::npos)
-      throw std::invalid_argument("rootio::Writer: bad directory name '" + path + "'");
+    if (name.empty() || name.find_first_of(kNotInNames, 0, 2) != std::string::npos)
+      throw std::invalid_argument("rootio::Writer: bad directory name " + Quoted(path));
     done += (done.empty() ? "" : "/") + name;
     const auto found = fDirectoryIndex.find(done);
     Directory* directory = found == fDirectoryIndex.end() ? nullptr : found->second;
@@ -216,9 +230,9 @@ Writer::WriteHistogram(const H& hist, const char* className, const std::string& 
   if (fClosed)
     throw Error(fPath, "cannot write '" + hist.GetName() + "': the file is closed");
   // Readers take '/' for a directory and ';' for a cycle.
-  if (hist.GetName().empty() || hist.GetName().find_first_of("/;") != std::string::npos)
-    throw std::invalid_argument("rootio::Writer: histogram name '" + hist.GetName() +
-                                "' must be non-empty and hold no '/' or ';'");
+  if (hist.GetName().empty() || hist.GetName().find_first_of(kNotInNames, 0, 3) != std::string::npos)
+    throw std::invalid_argument("rootio::Writer: histogram name " + Quoted(hist.GetName()) +
+                                " must be non-empty and hold no '/', ';' or null byte");
   std::int64_t seekDir = 0;
   std::vector<KeyRecord>& keys = KeysOf(directory, seekDir);
   const std::string path = directory.empty() ? hist.GetName() : directory + "/" + hist.GetName();

@@ -59,7 +59,9 @@ class Writer {
   /// as TH1D) in `directory`: "" for the top, "dir" or "dir/sub" for
   /// subdirectories, made on first use. Throws rootio::Error after Close or
   /// on a write failure, std::invalid_argument for an empty directory name, a
-  /// name that is empty or holds '/' or ';', or a 32768th cycle.
+  /// name that is empty or holds '/', ';' or a null byte (a directory name: ';'
+  /// or a null byte), a directory nested more than kMaxDirectoryDepth deep, or
+  /// a 32768th cycle.
   void Write(const Hist1D& hist, const std::string& directory = "");
   void Write(const Hist2D& hist, const std::string& directory = "");
   /// Writes the keys list, StreamerInfo and header; the file is complete

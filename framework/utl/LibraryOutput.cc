@@ -41,8 +41,12 @@ PrintLibraryOutput(const char* const format, ...)
   va_start(arguments, format);
   const int length = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
+  // Unformatted and flushed: safe from several threads at once (a formatted
+  // << resets the stream's width), and progress dots appear as they come.
+  std::ostream& output = LibraryOutput();
   if (length > 0)
-    LibraryOutput().write(text, std::min<std::streamsize>(length, sizeof text - 1));
+    output.write(text, std::min<std::streamsize>(length, sizeof text - 1));
+  output.flush();
 }
 
 void

@@ -21,8 +21,8 @@
 namespace utl {
 
 /// The stream the library prints through: std::cout unless SetLibraryOutput
-/// named another. Writes to it from several threads are as safe as the
-/// stream's.
+/// named another. Code that prints from several threads at once uses
+/// PrintLibraryOutput (a formatted << writes the stream's width).
 std::ostream& LibraryOutput();
 
 /// Points the library's output at `stream` (nullptr: std::cout again) and
@@ -32,7 +32,7 @@ std::ostream& LibraryOutput();
 std::ostream* SetLibraryOutput(std::ostream* stream);
 
 /// printf-formatted text through LibraryOutput, as the library's printf calls
-/// produced it; text longer than 4 kB is cut.
+/// produced it, written unformatted and flushed; text longer than 4 kB is cut.
 void PrintLibraryOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Called where the library ends the process: `status` the exit status,

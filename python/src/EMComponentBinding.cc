@@ -6,6 +6,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "Errors.h"
 #include "ModelDocs.h"
 
 #include <InclinedShowers/EMComponent/ZenithClamp.h>
@@ -139,8 +140,9 @@ AddEMComponent(py::module_& module)
           "Ground positions (xs, ys) [m] of the stations on the ray from the core through the station\n"
           "(x, y) at the shower-plane distances `distances` [m], as `orvane em-ratio --grid` places\n"
           "them: projected at the zenith clamped into theta_range (orvane.geometry.stations_on_ray).")
-      .def("__repr__",
-           [](const EMComponent& e) { return "<orvane.EMComponent " + e.GetName() + " from " + e.GetConfig() + ">"; });
+      .def("__repr__", [](const EMComponent& e) {
+        return py::str("<orvane.EMComponent {} from {}>").format(e.GetName(), PrintableName(e.GetConfig()));
+      });
 }
 
 }  // namespace orvane::python

@@ -150,6 +150,15 @@ ReplacedText(const std::string& text)
   return py::reinterpret_steal<py::str>(decoded);
 }
 
+py::str
+PrintableName(const std::string& name)
+{
+  PyObject* const decoded = PyUnicode_DecodeUTF8(name.data(), static_cast<Py_ssize_t>(name.size()), "backslashreplace");
+  if (!decoded)
+    throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(decoded);
+}
+
 void
 RequireExistingFile(const std::string& path, const std::string& context)
 {

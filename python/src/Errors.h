@@ -52,6 +52,10 @@ pybind11::str FileSystemText(const std::string& name);
 /// Text of a file (a title) with bytes that are not UTF-8 replaced by U+FFFD.
 pybind11::str ReplacedText(const std::string& text);
 
+/// A file system name for a repr(): bytes that are not UTF-8 as \xNN, so
+/// that the text prints anywhere.
+pybind11::str PrintableName(const std::string& name);
+
 void RequireExistingFile(const std::string& path, const std::string& context);
 /// Throws PathError unless `path` names a folder.
 void RequireExistingFolder(const std::string& path, const std::string& context);

@@ -6,6 +6,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "Errors.h"
 #include "ModelDocs.h"
 #include "ReleasedGil.h"
 
@@ -150,8 +151,9 @@ AddMuonProfile(py::module_& module)
       .def("energy_muon", OfStation(&tls::MuonProfile::EnergyMuon), "x"_a, "y"_a, "theta"_a, "phi"_a, "energy"_a,
            "Energy [eV] of the muons at the station (for the histogram model: depends on the earlier\n"
            "calls for the same shower, as in C++).")
-      .def("__repr__",
-           [](const MuonProfile& p) { return "<orvane.MuonProfile " + p.GetName() + " from " + p.GetConfig() + ">"; });
+      .def("__repr__", [](const MuonProfile& p) {
+        return py::str("<orvane.MuonProfile {} from {}>").format(p.GetName(), PrintableName(p.GetConfig()));
+      });
 }
 
 }  // namespace orvane::python

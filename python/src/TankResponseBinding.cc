@@ -6,6 +6,7 @@
 #include "Bindings.h"
 #include "Broadcast.h"
 #include "ConfigElement.h"
+#include "Errors.h"
 #include "ModelDocs.h"
 #include "ReleasedGil.h"
 #include "ScalarMethod.h"
@@ -249,7 +250,7 @@ AddTankResponse(py::module_& module)
           "theta"_a, "r"_a, "mean_muons"_a,
           "(mean, stdev) [VEM] of the signal folded over a Poisson muon number of mean `mean_muons`.")
       .def("__repr__", [](const TankResponse& t) {
-        return "<orvane.TankResponse " + t.GetName() + " from " + t.GetConfig() + ">";
+        return py::str("<orvane.TankResponse {} from {}>").format(t.GetName(), PrintableName(t.GetConfig()));
       });
   ScalarMethod<PdfScalar>::Install(tankResponse);
   ScalarMethod<CdfScalar>::Install(tankResponse);

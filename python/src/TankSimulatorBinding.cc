@@ -216,9 +216,12 @@ AddTankSimulator(py::module_& module)
                              "For the last pe call: whether each point lay outside the tables' grid\n"
                              "(its value then extrapolated); None before the first call.")
       .def_property_readonly("seed", &TankSimulator::GetSeed, "The seed of the object's random stream.")
-      .def_property_readonly("data_dir", &TankSimulator::GetDataDir, "The data folder the tables came from.")
-      .def("__repr__",
-           [](const TankSimulator& s) { return "<orvane.TankSimulator tables from " + s.GetDataDir() + ">"; });
+      .def_property_readonly(
+          "data_dir", [](const TankSimulator& s) { return FileSystemText(s.GetDataDir()); },
+          "The data folder the tables came from (names that are not UTF-8 as os.fsdecode gives them).")
+      .def("__repr__", [](const TankSimulator& s) {
+        return py::str("<orvane.TankSimulator tables from {}>").format(PrintableName(s.GetDataDir()));
+      });
 }
 
 }  // namespace orvane::python

@@ -229,8 +229,9 @@ TEST_P(WriterDirectories, SubdirectoriesReadBackByPathAndCycle)
   std::remove(path.c_str());
 }
 
-// What the writer writes, ListAllKeys reads: as deep as its limit, no deeper.
-TEST(WriterDirectories, NestedAsDeepAsTheReaderReadsAndNoDeeper)
+// What the writer writes, the readers read: as deep as ListAllKeys's limit,
+// no deeper, and no name a null byte would cut.
+TEST(WriterDirectories, NamesAndNestingTheReaderTakesAndNoOthers)
 {
   const std::string path = TempPath("nested");
   std::string deepest;
@@ -240,6 +241,9 @@ TEST(WriterDirectories, NestedAsDeepAsTheReaderReadsAndNoDeeper)
     rootio::Writer out(path);
     out.Write(rootio::Hist1D("h", "", 1, 0, 1), deepest);
     EXPECT_THROW(out.Write(rootio::Hist1D("h", "", 1, 0, 1), deepest + "/d65"), std::invalid_argument);
+    // A null byte ends a name for ROOT's readers.
+    EXPECT_THROW(out.Write(rootio::Hist1D(std::string("a\0b", 3), "", 1, 0, 1)), std::invalid_argument);
+    EXPECT_THROW(out.Write(rootio::Hist1D("h", "", 1, 0, 1), std::string("d\0", 2)), std::invalid_argument);
     out.Close();
   }
   const auto file = rootio::File::Open(path);

@@ -4,6 +4,7 @@ messages) reaches a Python program's standard error by default, never its
 standard output; "quiet" drops it and "stdout" leaves it where the library
 prints it for its C++ callers."""
 
+import os
 import subprocess
 import sys
 
@@ -119,6 +120,8 @@ print("built")
 
 @pytest.mark.parametrize("megabytes", [0, 1, 2, 3, 4, 8, 16])
 def test_a_model_built_under_an_address_space_limit_ends_cleanly(megabytes):
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("AddressSanitizer's own allocations fail first under the limit")
     completed = run(LIMITED, str(megabytes))
     assert completed.returncode in (0, 1), completed.stderr[-2000:]
     messages = [line for line in completed.stderr.splitlines()

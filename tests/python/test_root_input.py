@@ -109,3 +109,24 @@ def test_file_names_that_are_not_utf8(tmp_path):
     assert "missing" in str(raised.value)
     with pytest.raises(FileNotFoundError):
         orvane.TankResponse(os.fsdecode(missing))
+
+
+@pytest.mark.parametrize("name", ["a\x00b", "d\x00/h"])
+def test_names_the_reader_cannot_take_are_not_written(tmp_path, name):
+    path = tmp_path / "h.root"
+    with pytest.raises(ValueError, match="null byte|bad directory name"):
+        orvane.root.write(path, {name: ([1.0], [0.0, 1.0])})
+    assert not path.exists()
+
+
+def test_models_from_files_whose_names_are_not_utf8(tmp_path, examples):
+    import shutil
+
+    config = os.path.join(os.fsencode(tmp_path), b"s\xe9.xml")
+    shutil.copy(os.fsencode(examples / "SimpleTankResponse.xml"), config)
+    data = os.path.join(os.fsencode(tmp_path), b"t\xe9")
+    shutil.copytree(os.fsencode(examples / "TabulatedTankSimulator"), data)
+    tank = orvane.TankResponse(config)
+    assert repr(tank) == f"<orvane.TankResponse SimpleTankResponse from {os.fsdecode(tmp_path)}/s\\xe9.xml>"
+    simulator = orvane.TankSimulator(os.fsdecode(data))
+    assert simulator.data_dir == os.fsdecode(data) and "t\\xe9" in repr(simulator)

@@ -377,7 +377,7 @@ NodeTables::RequireAll() const
   for (std::size_t e = 0; e < entries.size(); ++e)
     if (fReady[entries[e].fIX * fNY + entries[e].fIY].load(std::memory_order_acquire) < fNMuons)
       order.push_back(e);
-  utl::LibraryOutput() << "TabularTankResponse convolving" << std::flush;
+  utl::PrintLibraryOutput("TabularTankResponse convolving");
   // Entries are handed out one at a time, the longest histograms (the
   // costliest tables) first, so that a thread slowed down by other work on
   // its core holds up the others by one entry at most.
@@ -408,7 +408,7 @@ NodeTables::RequireAll() const
     for (std::size_t k = next.fetch_add(1); k < nOrder; k = next.fetch_add(1)) {
       const DataEntry& entry = entries[order[k]];
       try {
-        utl::LibraryOutput() << '.' << std::flush;
+        utl::PrintLibraryOutput(".");  // from several threads: unformatted, as stdio's was
         Require(entry.fIX, entry.fIY, fNMuons);
       } catch (...) {
         failures[order[k]] = std::current_exception();
@@ -432,7 +432,7 @@ NodeTables::RequireAll() const
   work();
   for (std::thread& worker : workers)
     worker.join();
-  utl::LibraryOutput() << '\n' << std::flush;
+  utl::PrintLibraryOutput("\n");
   for (const std::exception_ptr& failure : failures)
     if (failure)
       std::rethrow_exception(failure);

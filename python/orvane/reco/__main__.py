@@ -5,10 +5,8 @@ tank response models against a truth. Data go to standard output (or
 -o FILE), messages and errors to standard error; an error is one line and
 exit status 1 (2 for a mistake in the command line)."""
 
-import argparse
 import contextlib
 import json
-import os
 import sys
 
 from .. import EMComponent, MuonProfile, TankResponse
@@ -28,26 +26,12 @@ MAX_EVENTS = 10_000_000
 _number = command.float_in()
 
 
-@contextlib.contextmanager
-def _stdout_to_stderr():
-    """Standard output of the C++ side (the tabular model prints its
-    progress there while it builds) goes to standard error meanwhile, so
-    that standard output carries only data."""
-    sys.stdout.flush()
-    saved = os.dup(1)
-    try:
-        os.dup2(2, 1)
-        yield
-    finally:
-        os.dup2(saved, 1)
-        os.close(saved)
-
-
 def _models(args):
-    with _stdout_to_stderr():
-        tank = TankResponse(args.tank_response)
-        profile = MuonProfile(args.muon_profile)
-        em = EMComponent(args.em) if args.em else None
+    # What the models print while they build goes to standard error (the
+    # package's library output), so that standard output carries only data.
+    tank = TankResponse(args.tank_response)
+    profile = MuonProfile(args.muon_profile)
+    em = EMComponent(args.em) if args.em else None
     return tank, profile, em
 
 
