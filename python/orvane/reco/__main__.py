@@ -7,6 +7,7 @@ exit status 1 (2 for a mistake in the command line)."""
 
 import contextlib
 import json
+import os
 import sys
 
 from .. import EMComponent, MuonProfile, TankResponse
@@ -197,12 +198,13 @@ def _run_study(args):
     _output_folders(args)
     client = _connect(args.scheduler) if args.scheduler else None
     try:
-        with _stdout_to_stderr():
-            result = studies.study(args.truth, args.fit, args.muon_profile, args.em,
-                                   theta=[t * deg for t in args.theta], n19=args.n19, events=args.events,
-                                   seed=args.seed, phi=args.phi * deg, threshold=args.threshold,
-                                   saturation=args.saturation, dead_fraction=args.dead_fraction,
-                                   chunk_events=args.chunk_events, workers=args.workers, client=client)
+        # What the models print while they build goes to standard error (the
+        # package's library output), so that standard output carries only data.
+        result = studies.study(args.truth, args.fit, args.muon_profile, args.em,
+                               theta=[t * deg for t in args.theta], n19=args.n19, events=args.events,
+                               seed=args.seed, phi=args.phi * deg, threshold=args.threshold,
+                               saturation=args.saturation, dead_fraction=args.dead_fraction,
+                               chunk_events=args.chunk_events, workers=args.workers, client=client)
     finally:
         if client is not None:
             client.close()
