@@ -264,6 +264,7 @@ WriteRoot(const std::string& path, const Grid& grid, const std::string& name, co
     rootio::Hist1D h = grid.fGeometric ? rootio::Hist1D(histogram, title, grid.BinEdges())
                                        : rootio::Hist1D(histogram, title, int(grid.fPoints.size()),
                                                         grid.BinEdges().front(), grid.BinEdges().back());
+    h.SetTitles(title);
     for (std::size_t i = 0; i < values.size(); ++i)
       h.SetBinContent(int(i) + 1, values[i]);
     h.SetEntries(double(values.size()));

@@ -95,6 +95,7 @@ Run(const DensityMapOptions& options)
                                 " deg, mapped azimuth " + std::to_string(azimuth) + " deg;x' [m];y' [m]";
       rootio::Hist2D h(name, title, options.fBins, -options.fHalfWidth, options.fHalfWidth, options.fBins,
                        -options.fHalfWidth, options.fHalfWidth);
+      h.SetTitles(title);
       for (int ix = 1; ix <= options.fBins; ++ix)
         for (int iy = 1; iy <= options.fBins; ++iy) {
           const double x = h.GetXaxis()->GetBinCenter(ix);
