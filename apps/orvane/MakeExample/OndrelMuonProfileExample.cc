@@ -28,6 +28,7 @@
 #include "Grid.h"
 #include "Messages.h"
 #include "OutputFile.h"
+#include "Progress.h"
 #include "UsageError.h"
 
 #include <RootIO/Hist2D.h>
@@ -87,6 +88,7 @@ Run(const DensityMapOptions& options)
     throw UsageError("--half-width must be a positive number of metres");
 
   rootio::Writer out(options.fOutput, 109);
+  Progress progress("density maps", std::size_t((options.fZenithMax - options.fZenithMin) / 2 + 1) * 37);
   int written = 0;
   for (int zenith = options.fZenithMin; zenith <= options.fZenithMax; zenith += 2)
     for (int azimuth = 0; azimuth <= 180; azimuth += 5) {
@@ -105,7 +107,9 @@ Run(const DensityMapOptions& options)
       h.SetEntries(double(options.fBins) * options.fBins);
       out.Write(h);
       ++written;
+      progress.Step();
     }
+  progress.Clear();
   out.Close();
   Message() << "orvane: wrote " << written << " density maps (zenith " << options.fZenithMin << " to "
             << options.fZenithMax << " deg, " << options.fBins << " x " << options.fBins << " bins over +-"
