@@ -31,6 +31,23 @@ Histogram::Histogram(const std::string& className, const std::string& name, cons
                                 std::to_string(cells) + " cells of histogram " + name);
 }
 
+void
+Histogram::SetTitles(const std::string& text)
+{
+  const std::string titles = text;  // may be this histogram's own title
+  Axis* const axes[] = {&fXaxis, &fYaxis, &fZaxis};
+  std::size_t end = titles.find(';');
+  fTitle = titles.substr(0, end);
+  for (Axis* const axis : axes) {
+    if (end == std::string::npos)
+      return;
+    const std::size_t from = end + 1;
+    // The last axis takes the rest, ';' and all.
+    end = axis == &fZaxis ? std::string::npos : titles.find(';', from);
+    axis->SetTitle(titles.substr(from, end == std::string::npos ? std::string::npos : end - from));
+  }
+}
+
 double
 Histogram::GetBinContent(int bin) const
 {

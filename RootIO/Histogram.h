@@ -23,6 +23,10 @@ class Histogram {
   const std::string& GetTitle() const { return fTitle; }
   void SetName(const std::string& name) { fName = name; }
   void SetTitle(const std::string& title) { fTitle = title; }
+  /// Title and axis titles from one string as ROOT's TH1::SetTitle reads
+  /// it, "title;x-axis title;y-axis title" (";z-axis title" too): each ';'
+  /// starts the next axis's title; an axis not reached keeps its own.
+  void SetTitles(const std::string& text);
   /// ROOT class it was read as or will be written as ("TH1D", "TH1F", "TH2D", "TH2F").
   const std::string& GetClassName() const { return fClassName; }
 

@@ -48,5 +48,10 @@ install(FILES "${PROJECT_BINARY_DIR}/OrvaneTools.pc"
 
 # The example configurations and data, so that the tool's examples run from
 # an installed prefix (orvane --help names the folder).
+# The interpolated model's data files are not among them, whatever a run of
+# scripts/run-examples.sh left in the source tree: orvane make-example
+# ondrel-inter writes them (the tool says so when they are missing).
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/OrvaneTools/examples COMPONENT Runtime
-        PATTERN ".gitignore" EXCLUDE)
+        PATTERN ".gitignore" EXCLUDE
+        PATTERN "ondrel-inter-signals.root" EXCLUDE
+        PATTERN "ondrel-inter-silent*.txt" EXCLUDE)

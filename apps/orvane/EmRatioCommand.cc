@@ -125,6 +125,7 @@ WriteRoot(const EmRatioOptions& options, const Grid& distances, const std::strin
     rootio::Hist1D h = distances.fGeometric
                            ? rootio::Hist1D(histogram, title, edges)
                            : rootio::Hist1D(histogram, title, int(points.size()), edges.front(), edges.back());
+    h.SetTitles(title);
     for (std::size_t i = 0; i < points.size(); ++i)
       h.SetBinContent(int(i) + 1, points[i].*value);
     h.SetEntries(double(points.size()));

@@ -149,6 +149,7 @@ WriteRoot(const MuonProfileOptions& options, const Grid& axis, const std::string
   rootio::Hist2D h = axis.fGeometric ? rootio::Hist2D("mean_muons", title, edges, edges)
                                      : rootio::Hist2D("mean_muons", title, n, edges.front(), edges.back(), n,
                                                       edges.front(), edges.back());
+  h.SetTitles(title);
   // rows run from north to south
   for (int iy = 0; iy < n; ++iy)
     for (int ix = 0; ix < n; ++ix)

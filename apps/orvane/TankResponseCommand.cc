@@ -28,9 +28,11 @@
 #include <utl/Units.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,29 @@ PrintTable(std::ostream& out, const std::string& name, const utl::Branch& elemen
   table.Print(out, options.fFormat);
 }
 
+// The interpolated model's example data are not shipped (nor installed):
+// they are written by a generator, which a missing file names.
+void
+RequireExampleData(const utl::Branch& element)
+{
+  if (element.GetName() != "OndrelInterTankResponse")
+    return;
+  for (const char* const child : {"DataFile", "DataSilentFile", "DataSilentSimFile"}) {
+    const utl::Branch file = element.GetChild(child);
+    if (!file)
+      continue;
+    std::string name;
+    file.GetData(name);
+    const std::filesystem::path path = element.ResolvePath(name);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+      throw std::runtime_error(path.string() + ": no such file (<" + child +
+                               ">); the example data of this model are made with: orvane make-example ondrel-inter "
+                               "-o " +
+                               path.parent_path().string());
+  }
+}
+
 void
 WriteRoot(const std::string& path, const Grid& grid, const std::string& name, const TankResponseOptions& options,
           const std::vector<Curve>& curves)
@@ -264,6 +289,7 @@ WriteRoot(const std::string& path, const Grid& grid, const std::string& name, co
     rootio::Hist1D h = grid.fGeometric ? rootio::Hist1D(histogram, title, grid.BinEdges())
                                        : rootio::Hist1D(histogram, title, int(grid.fPoints.size()),
                                                         grid.BinEdges().front(), grid.BinEdges().back());
+    h.SetTitles(title);
     for (std::size_t i = 0; i < values.size(); ++i)
       h.SetBinContent(int(i) + 1, values[i]);
     h.SetEntries(double(values.size()));
@@ -317,6 +343,7 @@ Run(std::ostream& out, const TankResponseOptions& options)
 
   WarnIfRadians(options.fThetaDegrees);
   const utl::Branch element = FindModelElement(options.fConfig, options.fModel);
+  RequireExampleData(element);
   // A model of its own, not the factory's one instance a process: a caller
   // that runs command lines one after another gets each its configuration.
   const std::unique_ptr<tls::VTankResponse> owned =

@@ -28,6 +28,8 @@ function checkAxis(what, axis, want) {
   check(`${what} xmin`, axis.fXmin, want.xmin);
   check(`${what} xmax`, axis.fXmax, want.xmax);
   checkArray(`${what} edges`, axis.fXbins, want.edges);
+  if ('title' in want)
+    check(`${what} title`, axis.fTitle, want.title);
 }
 
 const jsons = readdirSync(filesFolder).filter(name => name.endsWith('.json')).sort();

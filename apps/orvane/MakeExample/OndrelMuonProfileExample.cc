@@ -29,6 +29,7 @@
 #include "Grid.h"
 #include "Messages.h"
 #include "OutputFile.h"
+#include "Progress.h"
 #include "UsageError.h"
 
 #include <RootIO/Hist2D.h>
@@ -88,6 +89,7 @@ Run(const DensityMapOptions& options)
     throw UsageError("--half-width must be a positive number of metres");
 
   rootio::Writer out(options.fOutput, 109);
+  Progress progress("density maps", std::size_t((options.fZenithMax - options.fZenithMin) / 2 + 1) * 37);
   int written = 0;
   for (int zenith = options.fZenithMin; zenith <= options.fZenithMax; zenith += 2)
     for (int azimuth = 0; azimuth <= 180; azimuth += 5) {
@@ -96,6 +98,7 @@ Run(const DensityMapOptions& options)
                                 " deg, mapped azimuth " + std::to_string(azimuth) + " deg;x' [m];y' [m]";
       rootio::Hist2D h(name, title, options.fBins, -options.fHalfWidth, options.fHalfWidth, options.fBins,
                        -options.fHalfWidth, options.fHalfWidth);
+      h.SetTitles(title);
       for (int ix = 1; ix <= options.fBins; ++ix)
         for (int iy = 1; iy <= options.fBins; ++iy) {
           const double x = h.GetXaxis()->GetBinCenter(ix);
@@ -105,7 +108,9 @@ Run(const DensityMapOptions& options)
       h.SetEntries(double(options.fBins) * options.fBins);
       out.Write(h);
       ++written;
+      progress.Step();
     }
+  progress.Clear();
   out.Close();
   Message() << "orvane: wrote " << written << " density maps (zenith " << options.fZenithMin << " to "
             << options.fZenithMax << " deg, " << options.fBins << " x " << options.fBins << " bins over +-"

@@ -106,6 +106,7 @@ SingleMuonHistogram(const int degrees, const ExampleSettings& settings)
   const std::string name = "p" + std::to_string(degrees) + "_1";
   rootio::Hist1D histogram(name, "Single-muon signal at " + std::to_string(degrees) + " deg;S [VEM];muons",
                            settings.fBins, -0.5 * settings.fBinWidth, (settings.fBins - 0.5) * settings.fBinWidth);
+  histogram.SetTitles(histogram.GetTitle());
   for (int l = 0; l < lBins; ++l) {
     if (tracks[l] == 0)
       continue;

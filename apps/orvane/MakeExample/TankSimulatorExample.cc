@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "OptionChecks.h"
 #include "OutputFile.h"
+#include "Progress.h"
 #include "UsageError.h"
 
 #include <TankResponse/Constants.h>
@@ -121,6 +122,10 @@ RunGenerate(const ToyResultOptions& options)
   fs::create_directories(options.fOut);
   const std::string fresh = utl::MakeFolderBeside(target);
   long files = 0;
+  std::size_t nodes = 0;
+  for (const tts::NodeGrid& grid : tts::kNodeGrids)
+    nodes += std::size_t(grid.fNLke) * std::size_t(grid.fNTheta);
+  Progress progress("Geant4 result files", nodes);
   try {
     for (int itype = 0; itype < 3; ++itype) {
       const tts::NodeGrid& grid = tts::kNodeGrids[itype];
@@ -146,8 +151,10 @@ RunGenerate(const ToyResultOptions& options)
           if (std::fclose(file) != 0 || !written)
             throw std::system_error(written ? errno : error, std::generic_category(), "cannot write " + path);
           ++files;
+          progress.Step();
         }
     }
+    progress.Clear();
     utl::ReplaceFolder(fresh, target);
   } catch (const std::system_error& error) {
     utl::RemoveFolder(fresh);

@@ -3,6 +3,8 @@
 // mistakes and what they are told, the refused names of 0.1.0, a
 // standard output that cannot be written, and the man page.
 
+#include "Progress.h"
+
 #include <common/CommandLineRun.h>
 #include <common/TemporaryDirectory.h>
 
@@ -233,6 +235,25 @@ TEST(CommandLine, RequiredOptionsAreMarkedInTheHelp)
     EXPECT_EQ(run.fError.rfind(std::string("orvane: make-example ") + generator + ": --output is required", 0), 0u)
         << run.fError;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The progress line of long work (shown only where standard error is a
+// terminal: the other tests, which read it from a file, see none).
+TEST(CommandLine, ProgressLineSaysHowFarAndTheTimeLeft)
+{
+  EXPECT_EQ(orvane::Progress::Line("maps", 0, 333, 0), "maps: 0/333 (0%)");
+  EXPECT_EQ(orvane::Progress::Line("maps", 111, 333, 10), "maps: 111/333 (33%), about 20 s left");
+  EXPECT_EQ(orvane::Progress::Line("maps", 10, 1000, 30), "maps: 10/1000 (1%), about 50 min left");
+  EXPECT_EQ(orvane::Progress::Line("maps", 300, 333, 0.1), "maps: 300/333 (90%), under a second left");
+  EXPECT_EQ(orvane::Progress::Line("maps", 333, 333, 30), "maps: 333/333 (100%)");
+  // Off a terminal nothing is written, whatever the steps.
+  orvane::Progress progress("maps", 2);
+  progress.Step();
+  progress.Step();
 }
 
 }  // namespace

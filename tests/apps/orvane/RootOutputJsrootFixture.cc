@@ -4,7 +4,8 @@
 // cross-check compares (tests/RootIO/JsrootCheck.mjs): the values from what
 // the tool printed (--json), the bins from the grid's rule (bins centred on
 // the points: half a step, or the square root of the factor, to each side),
-// the titles from our reader.
+// the histograms' titles from our reader, the axis titles as the tool
+// writes them ("title;x;y", as ROOT splits it).
 // Usage: OrvaneRootOutputJsrootFixture <output folder>
 
 #include <RootIO/File.h>
@@ -36,9 +37,17 @@ Printed(const std::vector<std::string>& arguments)
 }
 
 json
-Axis(const int nbins, const double xmin, const double xmax, const std::vector<double>& edges = {})
+Axis(const int nbins, const double xmin, const double xmax, const std::vector<double>& edges = {},
+     const std::string& title = "")
 {
-  return {{"nbins", nbins}, {"xmin", xmin}, {"xmax", xmax}, {"edges", edges}};
+  return {{"nbins", nbins}, {"xmin", xmin}, {"xmax", xmax}, {"edges", edges}, {"title", title}};
+}
+
+// The y axis of a 1-D histogram: ROOT's default range, with a title.
+json
+ValueAxis(const std::string& title)
+{
+  return Axis(1, 0, 1, {}, title);
 }
 
 json
@@ -48,6 +57,9 @@ Key(const std::string& root, const std::string& name, const std::string& classNa
   const auto file = rootio::File::Open(root);
   const std::string title =
       className == "TH2D" ? file->Get<rootio::Hist2D>(name)->GetTitle() : file->Get<rootio::Hist1D>(name)->GetTitle();
+  // ROOT's "title;x;y" is split into the axes, not kept in the title.
+  if (title.find(';') != std::string::npos)
+    throw std::runtime_error(root + ": " + name + " keeps its axis titles in its title: " + title);
   return {{"name", name},   {"cycle", 1},         {"className", className}, {"title", title},
           {"xaxis", xaxis}, {"entries", entries}, {"contents", cells},      {"sumw2", json::array()}};
 }
@@ -82,16 +94,25 @@ TankResponse(const std::string& folder)
   const double from = 0, step = 0.5;
   const int n = 13;
   json keys = json::array();
+  struct Quantity {
+    const char* fPrefix;
+    const char* fField;
+    const char* fTitle;
+  };
+  const Quantity quantities[] = {{"pdf_", "pdf_per_vem", "PDF [1/VEM]"},
+                                 {"cdf_", "cdf", "P(S < signal)"},
+                                 {"cdf_above_", "cdf_above", "P(S > signal)"}};
   for (const auto& curve : printed.at("curves")) {
-    for (const auto& [prefix, field] : std::vector<std::pair<std::string, std::string>>{
-             {"pdf_", "pdf_per_vem"}, {"cdf_", "cdf"}, {"cdf_above_", "cdf_above"}}) {
-      if (!curve.at("points")[0].contains(field))
+    for (const Quantity& q : quantities) {
+      if (!curve.at("points")[0].contains(q.fField))
         continue;
       std::vector<double> values;
       for (const auto& point : curve.at("points"))
-        values.push_back(point.at(field));
-      keys.push_back(Key(root, prefix + curve.at("name").get<std::string>(), "TH1D",
-                         Axis(n, from - 0.5 * step, from + (n - 0.5) * step), Cells(values), n));
+        values.push_back(point.at(q.fField));
+      json key = Key(root, q.fPrefix + curve.at("name").get<std::string>(), "TH1D",
+                     Axis(n, from - 0.5 * step, from + (n - 0.5) * step, {}, "signal [VEM]"), Cells(values), n);
+      key["yaxis"] = ValueAxis(q.fTitle);
+      keys.push_back(key);
     }
   }
   WriteExpected(root, keys);
@@ -111,11 +132,14 @@ EmRatio(const std::string& folder)
   for (int i = 0; i <= n; ++i)
     edges.push_back(20 * std::pow(2., double(i) - 0.5));
   json keys = json::array();
-  for (const char* name : {"ratio", "em_fraction"}) {
+  for (const auto& [name, title] : {std::pair{"ratio", "S_em/S_mu"}, std::pair{"em_fraction", "S_em/(S_em+S_mu)"}}) {
     std::vector<double> values;
     for (const auto& point : points)
       values.push_back(point.at(name));
-    keys.push_back(Key(root, name, "TH1D", Axis(n, edges.front(), edges.back(), edges), Cells(values), n));
+    json key = Key(root, name, "TH1D", Axis(n, edges.front(), edges.back(), edges, "shower-plane distance r [m]"),
+                   Cells(values), n);
+    key["yaxis"] = ValueAxis(title);
+    keys.push_back(key);
   }
   WriteExpected(root, keys);
 }
@@ -135,8 +159,8 @@ MuonProfile(const std::string& folder)
     for (int column = 0; column < n; ++column)
       cells[std::size_t((column + 1) + (n + 2) * (n - row))] =
           printed.at("mean_muons")[std::size_t(row)][std::size_t(column)];
-  json key = Key(root, "mean_muons", "TH2D", Axis(n, -3750, 3750), cells, n * n);
-  key["yaxis"] = Axis(n, -3750, 3750);
+  json key = Key(root, "mean_muons", "TH2D", Axis(n, -3750, 3750, {}, "x (east) [m]"), cells, n * n);
+  key["yaxis"] = Axis(n, -3750, 3750, {}, "y (north) [m]");
   WriteExpected(root, json::array({key}));
 }
 

@@ -76,6 +76,22 @@ TEST(TankResponseCommand, JsonRangesAreUnboundedAsNullAndAnglesAsConfigured)
   EXPECT_EQ(printed.at("r_range_m"), nlohmann::json::parse("[0, null]"));
 }
 
+// The interpolated model's example data are made by a generator, not
+// shipped: a missing file says how to make it.
+TEST(TankResponseCommand, MissingExampleDataNameTheirGenerator)
+{
+  const orvane::test::TemporaryDirectory folder;
+  std::filesystem::copy_file(ExampleFile("OndrelInterTankResponse/OndrelInterTankResponse.xml"),
+                             folder.GetPath() / "OndrelInterTankResponse.xml");
+  const std::string config = (folder.GetPath() / "OndrelInterTankResponse.xml").string();
+  const auto run = RunOrvane({"tank-response", "--config", config, "--theta", "70", "--r", "450", "--muons", "3"});
+  EXPECT_TRUE(RanAs(run, 1, "^$",
+                    "^orvane: tank-response: [^\n]*ondrel-inter-signals\\.root: no such file \\(<DataFile>\\); the "
+                    "example data of this model are made with: orvane make-example ondrel-inter -o [^\n]*\n$"));
+  ASSERT_EQ(RunOrvane({"make-example", "ondrel-inter", "-o", folder.GetPath().string()}).fStatus, 0);
+  EXPECT_EQ(RunOrvane({"tank-response", "--config", config, "--theta", "70", "--r", "450", "--muons", "3"}).fStatus, 0);
+}
+
 // --root: one TH1D a curve and quantity, a bin a --table point, holding
 // the values printed.
 TEST(TankResponseCommand, RootFileHoldsThePrintedCurves)

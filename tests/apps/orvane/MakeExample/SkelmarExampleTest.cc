@@ -42,6 +42,9 @@ TEST(SkelmarExample, HistogramsFollowMeanTrackLengthOfTank)
     const auto histogram = file->Get<rootio::Hist1D>(name);
     ASSERT_TRUE(histogram) << name;
     EXPECT_EQ(histogram->GetNbinsX(), 300);
+    // ROOT's "title;x;y": the axis title in the axis, not in the title.
+    EXPECT_EQ(histogram->GetTitle(), "Single-muon signal at " + std::to_string(degrees) + " deg");
+    EXPECT_EQ(histogram->GetXaxis()->GetTitle(), "S [VEM]");
     const double theta = degrees * utl::degree;
     const double expected = tls::TankMeanTrackLength(theta) / tls::kTankHeight;
     EXPECT_NEAR(histogram->GetMean(), expected, 2e-3 * expected) << name;
