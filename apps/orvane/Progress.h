@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef APPS_ORVANE_PROGRESS_H
 #define APPS_ORVANE_PROGRESS_H
 
