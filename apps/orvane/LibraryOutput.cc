@@ -14,23 +14,14 @@ namespace orvane {
 
 namespace {
 
-// Unbuffered: each character or block goes to standard error as it is
-// printed, in order with the tool's own messages.
-class StandardErrorBuffer : public std::streambuf {
+// Standard error, in order with the tool's own messages.
+class StandardErrorBuffer : public utl::UnbufferedSink {
  public:
   bool IsLineOpen() const { return fLast != '\n'; }
   void NoteLineEnded() { fLast = '\n'; }
 
  protected:
-  int_type overflow(const int_type c) override
-  {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-      return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-  }
-
-  std::streamsize xsputn(const char* const data, const std::streamsize size) override
+  std::streamsize Write(const char* const data, const std::streamsize size) override
   {
     const std::size_t done = utl::WriteAll(STDERR_FILENO, data, static_cast<std::size_t>(size));
     if (done > 0)

@@ -10,6 +10,15 @@
 
 namespace utl {
 
+UnbufferedSink::int_type
+UnbufferedSink::overflow(const int_type c)
+{
+  if (traits_type::eq_int_type(c, traits_type::eof()))
+    return traits_type::not_eof(c);
+  const char ch = traits_type::to_char_type(c);
+  return Write(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
 namespace {
 
 // Plain atomics, never destroyed: threads still printing while the process

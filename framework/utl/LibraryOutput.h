@@ -10,15 +10,28 @@
 // descriptor, so that a program's own output and a thread still printing
 // while the process ends are never in the way.
 //
-// Where the library's specification ends the process (a table set that
-// cannot be loaded or written), it calls EndProcess, which a program that
-// must not end (an interpreter, a tool that reports its own errors)
-// replaces by a function that throws.
+// Where the library ends the process for its framework callers (a table
+// set that cannot be loaded or written), it calls EndProcess, which a
+// program that must not end (an interpreter, a tool that reports its own
+// errors) replaces by a function that throws.
 
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 namespace utl {
+
+/// A stream buffer for a sink of the library's output that keeps nothing:
+/// every character and block goes to Write as it is printed, so that dots
+/// appear as they come and in order with the program's own messages.
+class UnbufferedSink : public std::streambuf {
+ protected:
+  /// Writes `size` bytes of `data` and returns how many were taken.
+  virtual std::streamsize Write(const char* data, std::streamsize size) = 0;
+
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* data, std::streamsize size) override { return Write(data, size); }
+};
 
 /// The stream the library prints through: std::cout unless SetLibraryOutput
 /// named another. Code that prints from several threads at once uses
@@ -39,7 +52,7 @@ void PrintLibraryOutput(const char* format, ...) __attribute__((format(printf, 1
 /// `message` what failed (already printed).
 using ProcessEnd = void (*)(int status, const std::string& message);
 
-/// Ends the process as the library's specification says: flushes the
+/// Ends the process as framework modules expect of the library: flushes the
 /// library's output and calls the installed ProcessEnd, by default
 /// std::exit(status). A replacement may throw; if it returns, std::exit runs.
 [[noreturn]] void EndProcess(int status, const std::string& message);

@@ -20,19 +20,10 @@ std::atomic<LibraryOutput::Target> gTarget{LibraryOutput::Target::eStandardError
 std::atomic<int> gUsers{0};
 std::atomic<char> gLast{'\n'};  // last character passed to standard error
 
-// Unbuffered: dots appear as they are printed, in order with other output;
-// the target is read at every write, so that a change applies at once.
-class TargetBuffer : public std::streambuf {
+// The target is read at every write, so that a change applies at once.
+class TargetBuffer : public utl::UnbufferedSink {
  protected:
-  int_type overflow(const int_type c) override
-  {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-      return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-  }
-
-  std::streamsize xsputn(const char* const data, const std::streamsize size) override
+  std::streamsize Write(const char* const data, const std::streamsize size) override
   {
     const std::size_t n = static_cast<std::size_t>(size);
     switch (gTarget.load()) {
