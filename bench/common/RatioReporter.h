@@ -31,11 +31,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   {}
 
   /// Keeps each benchmark's last run, or with repetitions its median, which
-  /// is reported after the repetitions.
+  /// is reported after the repetitions. A run that stopped with an error
+  /// (a kernel this CPU lacks) has no counters to compare, so it is left out.
   void ReportRuns(const std::vector<Run>& runs) override
   {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+      if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
         fRuns.insert_or_assign(run.run_name.str(), run);
     ConsoleReporter::ReportRuns(runs);
   }

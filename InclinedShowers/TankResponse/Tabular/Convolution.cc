@@ -185,6 +185,30 @@ KernelName(const EConvolutionKernel kernel)
 
 Convolver::Convolver(const EConvolutionKernel kernel) : fKernel(kernel) {}
 
+std::size_t
+Convolver::Lanes() const
+{
+  return fKernel == EConvolutionKernel::eAVX512 ? 8 : fKernel == EConvolutionKernel::eAVX2 ? 4 : 2;
+}
+
+std::size_t
+Convolver::CopyLength(const std::size_t np)
+{
+  return (np + 2 * kPadding + 7) / 8 * 8;
+}
+
+std::size_t
+Convolver::BufferLength(const std::size_t np, const std::size_t nh) const
+{
+  return Lanes() * CopyLength(np) + (nh + 2 * kPadding) + 8;
+}
+
+void
+Convolver::Reserve(const std::size_t np, const std::size_t nh)
+{
+  fBuffer.reserve(BufferLength(np, nh));
+}
+
 void
 Convolver::Convolve(const double* const p, const std::size_t np, const double* const h, const std::size_t nh,
                     double* const out)
@@ -202,12 +226,11 @@ Convolver::Convolve(const double* const p, const std::size_t np, const double* c
   std::fill(out, out + pFirst + hFirst, 0.);
   std::fill(out + (pLast - 1) + (hLast - 1) + 1, out + nOut, 0.);
 
-  const std::size_t lanes = fKernel == EConvolutionKernel::eAVX512 ? 8 : fKernel == EConvolutionKernel::eAVX2 ? 4 : 2;
   const std::size_t nP = pLast - pFirst;
   const std::size_t nH = hLast - hFirst;
-  // Each copy a whole number of 64-byte lines long.
-  const std::size_t length = (nP + 2 * kPadding + 7) / 8 * 8;
-  fBuffer.resize(lanes * length + (nH + 2 * kPadding) + 8);
+  const std::size_t length = CopyLength(nP);
+  fBuffer.resize(BufferLength(nP, nH));
+  const std::size_t lanes = Lanes();
   double* const base = fBuffer.data() + (8 - reinterpret_cast<std::uintptr_t>(fBuffer.data()) / sizeof(double) % 8) % 8;
   ShiftedCopies shifted;
   shifted.fN = nP;

@@ -39,7 +39,17 @@ class Convolver {
   /// must not overlap the inputs; np and nh must be at least 1.
   void Convolve(const double* p, std::size_t np, const double* h, std::size_t nh, double* out);
 
+  /// Takes the memory that convolutions of up to np by nh elements need,
+  /// so that they allocate nothing.
+  void Reserve(std::size_t np, std::size_t nh);
+
  private:
+  // The shifted copies of p the kernel reads, one per vector lane.
+  std::size_t Lanes() const;
+  // Each copy a whole number of 64-byte lines long.
+  static std::size_t CopyLength(std::size_t np);
+  std::size_t BufferLength(std::size_t np, std::size_t nh) const;
+
   EConvolutionKernel fKernel;
   std::vector<double> fBuffer;
 };

@@ -232,6 +232,14 @@ NodeTableBytes(const std::size_t n, const std::size_t nMuons)
              : std::numeric_limits<std::size_t>::max();
 }
 
+// One per thread, its buffers reused from node to node.
+Convolver&
+ThreadConvolver()
+{
+  thread_local Convolver convolver;
+  return convolver;
+}
+
 }  // namespace
 
 void
@@ -332,9 +340,7 @@ NodeTables::Extend(const std::size_t k, const std::size_t n) const
   const std::size_t ix = entry.fIX;
   const std::size_t iy = entry.fIY;
   std::vector<double>* const levels = &fCdf[ix][iy][0];
-  // One per thread, its buffers reused from node to node.
-  thread_local Convolver convolver;
-  const NodeBuilder builder(entry.fPDF, fFile.fDS, convolver);
+  const NodeBuilder builder(entry.fPDF, fFile.fDS, ThreadConvolver());
   if (fCache) {
     for (; built < n; ++built) {
       const double* const level = fCache->Level(ix, iy, built);
@@ -343,6 +349,11 @@ NodeTables::Extend(const std::size_t k, const std::size_t n) const
     }
     return;
   }
+  // Its final size at once: grown level by level, it was reallocated at
+  // every level, and a heap that grows and shrinks while other threads
+  // fault in their tables' pages makes them wait for the address space.
+  if (n > 1)
+    node.fLast.reserve((n - 1) * entry.fPDF.size() + 1);
   try {
     for (; built < n; ++built) {
       const std::size_t m = built;
@@ -384,19 +395,12 @@ NodeTables::RequireAll() const
   std::stable_sort(order.begin(), order.end(), [&](const std::size_t a, const std::size_t b) {
     return entries[a].fPDF.size() > entries[b].fPDF.size();
   });
-  // The tables' memory is taken here, in one thread, before the team
-  // starts: allocated by many threads at once, the heaps' growth serialised
-  // them in the kernel. The pages are touched by the thread that fills them.
-  // Only levels not built yet, which no query reads, under the node's lock,
-  // as queries may be building other levels of it meanwhile.
-  for (const std::size_t e : order) {
-    const DataEntry& entry = entries[e];
-    const std::size_t k = entry.fIX * fNY + entry.fIY;
-    const std::lock_guard<std::mutex> lock(fNodes[k].fMutex);
-    std::vector<double>* const levels = &fCdf[entry.fIX][entry.fIY][0];
-    for (std::size_t m = fReady[k].load(std::memory_order_relaxed); m < fNMuons; ++m)
-      levels[m].reserve((m + 1) * entry.fPDF.size() + 1);
-  }
+  // Each thread allocates the tables it fills. Taken beforehand by one
+  // thread, the 3600 allocations of the example (their first pages faulted
+  // in one by one) were a quarter of a 15-thread build.
+  std::size_t longest = 0;
+  for (const std::size_t e : order)
+    longest = std::max(longest, entries[e].fPDF.size());
   // One slot per entry for an exception (an allocation failure, a table
   // leaving the double range), which must not end a worker; every entry is
   // tried, so that the error reported is that of the first bad entry in the
@@ -405,6 +409,9 @@ NodeTables::RequireAll() const
   std::vector<std::exception_ptr> failures(entries.size());
   std::atomic<std::size_t> next(0);
   const auto work = [&] {
+    // Its largest buffer at once, rather than in steps as the levels grow.
+    if (fNMuons > 1 && !fCache)
+      ThreadConvolver().Reserve((fNMuons - 1) * longest, longest);
     for (std::size_t k = next.fetch_add(1); k < nOrder; k = next.fetch_add(1)) {
       const DataEntry& entry = entries[order[k]];
       try {
