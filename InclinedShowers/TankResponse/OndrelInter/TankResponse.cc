@@ -49,19 +49,15 @@ TraceBinCount(const rootio::Hist1D& histogram, const std::string& name, const st
   return nBins;
 }
 
-// Bins 1 … nBins of the histogram of zenith row `ze` and distance column
-// `rr` into the traces of one muon number, each a finite number.
+// Bins 1 … nBins of a histogram must be finite numbers.
 void
-CopyTrace(const rootio::Hist1D& histogram, const int nBins, const std::string& name, const std::string& path,
-          const int ze, const int rr, boost::multi_array<double, 3>& traces)
+RequireFiniteTrace(const rootio::Hist1D& histogram, const int nBins, const std::string& name, const std::string& path)
 {
-  for (int b = 1; b <= nBins; ++b) {
-    const double content = histogram.GetBinContent(b);
-    if (!std::isfinite(content))
+  const std::vector<double>& contents = histogram.GetContents();
+  for (int b = 1; b <= nBins; ++b)
+    if (!std::isfinite(contents[std::size_t(b)]))
       throw utl::NoDataForModelException("ERROR: Histogram " + name + " in " + path + " has content " +
-                                         std::to_string(content) + " in bin " + std::to_string(b));
-    traces.data()[(std::size_t(b - 1) * kNZenith + std::size_t(ze)) * kNDistance + std::size_t(rr)] = content;
-  }
+                                         std::to_string(contents[std::size_t(b)]) + " in bin " + std::to_string(b));
 }
 
 // Every trace is read with the bin width of the first histogram.
@@ -74,27 +70,31 @@ WarnOfOtherBinWidth(const std::string& path, const std::string& name, const doub
   ORVANE_WARNING(message);
 }
 
-// The 15 x 8 histograms of `muons` muons, zenith-major (zenith nodes from
-// `thetaMinDeg` in steps of 2°), read by a few
-// threads at once (rootio::File serves several threads): inflating them is
-// most of the model's set-up. A histogram that cannot be had leaves its
-// error in its slot, thrown by the caller in reading order, so that the
-// error is that of the first bad histogram as a reading one by one would
-// find it.
+// The 15 x 8 histograms of each of muon numbers 1 … `maxMuons`, muon-major
+// then zenith-major (zenith nodes from `thetaMinDeg` in steps of 2°), read by
+// a few threads at once (rootio::File serves several threads): inflating
+// them is most of the model's set-up. One team reads them all: started
+// anew for each muon number, the threads' start-up alone was a third of
+// the set-up. A histogram that cannot be had leaves its error in its slot,
+// thrown by the caller in reading order, so that the error is that of the
+// first bad histogram as a reading one by one would find it.
 struct HistogramSlot {
   std::unique_ptr<rootio::Hist1D> fHistogram;
   std::exception_ptr fError;
 };
 
 std::vector<HistogramSlot>
-ReadMuonNumber(const rootio::File& file, const std::string& path, const unsigned long muons, const int thetaMinDeg)
+ReadAllHistograms(const rootio::File& file, const std::string& path, const unsigned long maxMuons,
+                  const int thetaMinDeg)
 {
-  std::vector<HistogramSlot> slots(kNZenith * kNDistance);
+  constexpr std::size_t kPerMuonNumber = std::size_t(kNZenith) * kNDistance;
+  std::vector<HistogramSlot> slots(maxMuons * kPerMuonNumber);
   std::atomic<std::size_t> next(0);
   const auto work = [&] {
     for (std::size_t k = next.fetch_add(1); k < slots.size(); k = next.fetch_add(1)) {
-      const int ze = static_cast<int>(k) / kNDistance;
-      const int rr = static_cast<int>(k) % kNDistance;
+      const unsigned long muons = k / kPerMuonNumber + 1;
+      const int ze = static_cast<int>(k % kPerMuonNumber) / kNDistance;
+      const int rr = static_cast<int>(k % kPerMuonNumber) % kNDistance;
       const std::string name = TankResponse::HistogramName(muons, thetaMinDeg + 2 * ze, rr);
       try {
         slots[k].fHistogram = tls::RequireModelHistogram<rootio::Hist1D, utl::NoDataForModelException>(
@@ -105,9 +105,9 @@ ReadMuonNumber(const rootio::File& file, const std::string& path, const unsigned
       }
     }
   };
-  // A few: the threads start for each muon number, and the inflation of
-  // 120 histograms is over in milliseconds.
-  const unsigned helpers = std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  // Up to eight threads: inflating the 960 histograms of the example takes
+  // about 12 ms of CPU, and more threads than eight shortened it no more.
+  const unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1);
   std::vector<std::thread> team;
   for (unsigned t = 0; t < helpers; ++t) {
     try {
@@ -147,6 +147,33 @@ ReadTrigger(const utl::Branch& model, const std::string& child, double* const pa
 }
 
 }  // namespace
+
+// Signal bin k of the trace of n muons at a node is bin k + 1 of its
+// histogram, or beyond that histogram's last bin what the highest lower
+// muon number whose histogram reaches bin k + 1 has there, else 0.
+struct TankResponse::NodeTraces {
+  static constexpr std::size_t kNodes = std::size_t(kNZenith) * kNDistance;
+
+  // [(muons − 1)·kNodes + zenith row·kNDistance + distance column]
+  std::vector<std::unique_ptr<rootio::Hist1D>> fHistograms;
+
+  // The values of signal bin k at every node, zenith-major, for n muons.
+  void Bin(const unsigned long muons, const std::size_t k, double* const values) const
+  {
+    for (std::size_t node = 0; node < kNodes; ++node) {
+      values[node] = 0;
+      for (unsigned long m = muons; m >= 1; --m) {
+        const rootio::Hist1D& histogram = *fHistograms[(m - 1) * kNodes + node];
+        if (k < std::size_t(histogram.GetNbinsX())) {
+          values[node] = histogram.GetContents()[k + 1];
+          break;
+        }
+      }
+    }
+  }
+};
+
+TankResponse::~TankResponse() = default;
 
 std::string
 TankResponse::HistogramName(const unsigned long muons, const int thetaDegrees, const int distanceIndex)
@@ -200,8 +227,6 @@ TankResponse::ReadHistograms(const std::string& path)
   const std::unique_ptr<rootio::File> file =
       tls::OpenModelFile<utl::NoDataForModelException>(path, "ERROR: could not open file " + path);
 
-  // Bins beyond a histogram's end keep what a lower muon number left there.
-  boost::multi_array<double, 3> traces(boost::extents[NBIN][kNZenith][kNDistance]);
   boost::multi_array<double, 2> mean(boost::extents[kNZenith][kNDistance]);
   boost::multi_array<double, 2> rms(boost::extents[kNZenith][kNDistance]);
   const double thetaMin = GetThetaMinDeg() * utl::degree;
@@ -209,18 +234,25 @@ TankResponse::ReadHistograms(const std::string& path)
   const double binWidthTolerance = 1e-9;
   double firstWidth = 0;
   std::string firstOtherWidth;
+  // Signal bins below this are reached by some histogram of this muon
+  // number or a lower one; above it every trace is 0.
+  std::size_t reached = 0;
 
   fOndrelTankModel.reserve(GetMaxMuonNumber());
+  std::vector<HistogramSlot> slots = ReadAllHistograms(*file, path, GetMaxMuonNumber(), GetThetaMinDeg());
+  auto traces = std::make_unique<NodeTraces>();
+  traces->fHistograms.reserve(slots.size());
   for (unsigned long nmu = 1; nmu <= GetMaxMuonNumber(); ++nmu) {
-    std::vector<HistogramSlot> slots = ReadMuonNumber(*file, path, nmu, GetThetaMinDeg());
     for (int ze = 0; ze < kNZenith; ++ze) {
       const int thetaDeg = GetThetaMinDeg() + 2 * ze;
       for (int rr = 0; rr < kNDistance; ++rr) {
         const std::string name = HistogramName(nmu, thetaDeg, rr);
-        HistogramSlot& slot = slots[std::size_t(ze) * kNDistance + std::size_t(rr)];
+        HistogramSlot& slot =
+            slots[((nmu - 1) * std::size_t(kNZenith) + std::size_t(ze)) * kNDistance + std::size_t(rr)];
         if (slot.fError)
           std::rethrow_exception(slot.fError);
-        const std::unique_ptr<rootio::Hist1D> histogram = std::move(slot.fHistogram);
+        traces->fHistograms.push_back(std::move(slot.fHistogram));
+        const rootio::Hist1D* const histogram = traces->fHistograms.back().get();
 
         const int nBins = TraceBinCount(*histogram, name, path);
         const double width = histogram->GetBinWidth(1);
@@ -240,13 +272,20 @@ TankResponse::ReadHistograms(const std::string& path)
         else if (firstOtherWidth.empty() && !(std::abs(width - firstWidth) <= binWidthTolerance * firstWidth))
           firstOtherWidth = name;
 
-        CopyTrace(*histogram, nBins, name, path, ze, rr, traces);
+        RequireFiniteTrace(*histogram, nBins, name, path);
+        reached = std::max(reached, std::size_t(nBins));
       }
     }
-    // A PDF reads one signal bin of one trace: the splines of each bin are
-    // set up when first read, not all 8 × 2860 of them here.
-    fOndrelTankModel.emplace_back(thetaMin, thetaMax, GetLogrMin(), GetLogrMax(), traces, utl::Spline::eNatural,
-                                  utl::Spline::eNatural, OndrelTankModel::eOnFirstUse);
+    // A PDF reads one signal bin of one trace: the spline of each bin is
+    // set up when first read, from the histograms, not all 8 × 2860 of
+    // them here. Copying every bin of every trace into one array was most
+    // of the model's set-up. The bins no histogram reaches are 0 at every
+    // node, and so are their splines: they are left out.
+    const NodeTraces* const nodeTraces = traces.get();
+    fOndrelTankModel.emplace_back(
+        thetaMin, thetaMax, std::size_t(kNZenith), GetLogrMin(), GetLogrMax(), std::size_t(kNDistance), reached,
+        [nodeTraces, nmu](const std::size_t k, double* const values) { nodeTraces->Bin(nmu, k, values); },
+        utl::Spline::eNatural, utl::Spline::eNatural);
     if (nmu == 1) {
       fOndrelAvgTankModel.emplace(thetaMin, thetaMax, GetLogrMin(), GetLogrMax(), mean, utl::Spline::eNatural,
                                   utl::Spline::eNatural);
@@ -254,6 +293,7 @@ TankResponse::ReadHistograms(const std::string& path)
                                     utl::Spline::eNatural);
     }
   }
+  fNodeTraces = std::move(traces);
   if (!firstOtherWidth.empty())
     WarnOfOtherBinWidth(path, firstOtherWidth, firstWidth, fDS);
 }
@@ -330,8 +370,11 @@ TankResponse::PDF(const double signal, const double theta, const double r, const
   // trace (so concurrent calls share nothing writable).
   const double bin = signal / fDS;
   const std::size_t k = bin < NBIN - 1 ? std::size_t(bin) : std::size_t(NBIN - 1);
-  const double p = fOndrelTankModel[muons - 1].EvaluateComponent(k, th, lr) *
-                   TriggerProbability(signal, fTriggerParameters[GetSet()][0], fTriggerParameters[GetSet()][1]);
+  // Bins no histogram reaches are 0 at every node, and so is their spline
+  // inside the grid, where (θ, log r) was clamped.
+  const OndrelTankModel& model = fOndrelTankModel[muons - 1];
+  const double trace = k < model.GetNComponents() ? model.EvaluateComponent(k, th, lr) : 0.;
+  const double p = trace * TriggerProbability(signal, fTriggerParameters[GetSet()][0], fTriggerParameters[GetSet()][1]);
   if (p < 0)
     return 0;
   return p;

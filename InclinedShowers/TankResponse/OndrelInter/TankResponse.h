@@ -102,7 +102,7 @@ class TankResponse : public tls::VTankResponse {
   using OndrelSigmaTankModel = utl::Spline::Interpolator2D;
 
   explicit TankResponse(const utl::Branch& branch);
-  ~TankResponse() override = default;
+  ~TankResponse() override;
   TankResponse(const TankResponse&) = delete;
   TankResponse& operator=(const TankResponse&) = delete;
 
@@ -122,6 +122,10 @@ class TankResponse : public tls::VTankResponse {
   double fDS = 0;
   double fTriggerParameters[2][2] = {};
   double fProbNoTriggerSilent[2][16][30] = {};
+  // The histograms of the data file, whose bins the splines of
+  // fOndrelTankModel read when they are first evaluated.
+  struct NodeTraces;
+  std::unique_ptr<const NodeTraces> fNodeTraces;
   std::vector<OndrelTankModel> fOndrelTankModel;  // index: muon number − 1
   std::optional<OndrelAvgTankModel> fOndrelAvgTankModel;
   std::optional<OndrelSigmaTankModel> fOndrelSigmaTankModel;

@@ -9,6 +9,7 @@
 #include <new>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace utl {
 namespace Spline {
@@ -79,32 +80,56 @@ VectorInterpolator2D::VectorInterpolator2D(const double xMin, const double xMax,
         }
         fValues[(k * nx + i) * ny + j] = v;
       }
-  // Not value-initialised: with eOnFirstUse, the pages of components never
-  // evaluated are never touched.
-  fCoefficients.reset(new double[fNComponents * nx * ny * kCoefficients]);
   if (when == eOnFirstUse) {
-    fReady.reset(new std::atomic<bool>[fNComponents]);
-    for (std::size_t k = 0; k < fNComponents; ++k)
-      fReady[k].store(false, std::memory_order_relaxed);
-    fMutex.reset(new std::mutex);
+    StartOnFirstUse();
     return;
   }
+  fCoefficients.reset(new double[fNComponents * nx * ny * kCoefficients]);
   for (std::size_t k = 0; k < fNComponents; ++k)
-    ComputeCoefficients(k, &fCoefficients[k * nx * ny * kCoefficients]);
+    ComputeCoefficients(fValues.get() + k * nx * ny, &fCoefficients[k * nx * ny * kCoefficients]);
   fValues.reset();
+}
+
+VectorInterpolator2D::VectorInterpolator2D(const double xMin, const double xMax, const std::size_t nx,
+                                           const double yMin, const double yMax, const std::size_t ny,
+                                           const std::size_t nComponents, NodeValues nodeValues,
+                                           const EBoundaryCondition xBoundary, const EBoundaryCondition yBoundary) :
+  fX(xMin, xMax, nx, xBoundary),
+  fY(yMin, yMax, ny, yBoundary),
+  fNComponents(nComponents),
+  fNodeValues(std::move(nodeValues))
+{
+  if (!fNComponents)
+    throw std::invalid_argument("spline interpolator needs at least one component");
+  if (!fNodeValues)
+    throw std::invalid_argument("spline interpolator needs a function giving the node values");
+  fKx = fX.SecondDerivativeOperator();
+  fKy = fY.SecondDerivativeOperator();
+  StartOnFirstUse();
+}
+
+void
+VectorInterpolator2D::StartOnFirstUse()
+{
+  // Not value-initialised: the pages of components never evaluated are
+  // never touched.
+  fCoefficients.reset(new double[fNComponents * fX.GetNNodes() * fY.GetNNodes() * kCoefficients]);
+  fReady.reset(new std::atomic<bool>[fNComponents]);
+  for (std::size_t k = 0; k < fNComponents; ++k)
+    fReady[k].store(false, std::memory_order_relaxed);
+  fMutex.reset(new std::mutex);
 }
 
 VectorInterpolator2D::VectorInterpolator2D(VectorInterpolator2D&& other) noexcept = default;
 VectorInterpolator2D::~VectorInterpolator2D() = default;
 
 void
-VectorInterpolator2D::ComputeCoefficients(const std::size_t k, double* const c) const
+VectorInterpolator2D::ComputeCoefficients(const double* const f, double* const c) const
 {
   const std::size_t nx = fX.GetNNodes();
   const std::size_t ny = fY.GetNNodes();
   const std::vector<double>& kx = fKx;
   const std::vector<double>& ky = fKy;
-  const double* const f = fValues.get() + k * nx * ny;
   // Tensor product: the x spline's second derivatives are Kx·F, the y
   // spline's F·Kyᵀ, and the mixed term Kx·F·Kyᵀ, for F the nx × ny node
   // values. The grids are small, so plain loops over the dense K beat a
@@ -135,8 +160,22 @@ VectorInterpolator2D::ComputeOnFirstUse(const std::size_t k) const
   const std::lock_guard<std::mutex> lock(*fMutex);
   if (fReady[k].load(std::memory_order_relaxed))
     return;
-  const std::size_t cell = fX.GetNNodes() * fY.GetNNodes() * kCoefficients;
-  ComputeCoefficients(k, &fCoefficients[k * cell]);
+  const std::size_t nodes = fX.GetNNodes() * fY.GetNNodes();
+  double* const coefficients = &fCoefficients[k * nodes * kCoefficients];
+  if (!fNodeValues) {
+    ComputeCoefficients(fValues.get() + k * nodes, coefficients);
+  } else {
+    std::vector<double> values(nodes);
+    fNodeValues(k, values.data());
+    for (std::size_t n = 0; n < nodes; ++n)
+      if (!std::isfinite(values[n])) {
+        std::ostringstream message;
+        message << "spline interpolator: value " << values[n] << " of component " << k << " at node ("
+                << n / fY.GetNNodes() << ", " << n % fY.GetNNodes() << ") is not finite";
+        throw std::invalid_argument(message.str());
+      }
+    ComputeCoefficients(values.data(), coefficients);
+  }
   fReady[k].store(true, std::memory_order_release);
 }
 

@@ -12,7 +12,10 @@
 // The spline coefficients are computed once, at construction, or (with
 // eOnFirstUse) for each component when it is first evaluated, for callers
 // that read a few of many components; either way the same numbers, and one
-// object may be evaluated from several threads.
+// object may be evaluated from several threads. A caller that holds the
+// node values in another layout can instead hand over a function that
+// gives one component's values when it is first evaluated, so that no
+// copy of all of them is made.
 
 #include <utl/Spline/UniformAxis.h>
 
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -38,6 +42,17 @@ class VectorInterpolator2D {
   VectorInterpolator2D(double xMin, double xMax, double yMin, double yMax,
                        const boost::const_multi_array_ref<double, 3>& values, EBoundaryCondition xBoundary = eNatural,
                        EBoundaryCondition yBoundary = eNatural, ECoefficients when = eAtConstruction);
+
+  /// Writes the node values of `component` into `values[i·ny + j]`.
+  using NodeValues = std::function<void(std::size_t component, double* values)>;
+  /// `nComponents` components on nx × ny nodes whose values `nodeValues`
+  /// gives, asked once per component, when it is first evaluated (from one
+  /// thread at a time), so it must stay valid as long as this object. Node
+  /// values that are not finite throw std::invalid_argument then, from the
+  /// evaluation; the other arguments are checked here.
+  VectorInterpolator2D(double xMin, double xMax, std::size_t nx, double yMin, double yMax, std::size_t ny,
+                       std::size_t nComponents, NodeValues nodeValues, EBoundaryCondition xBoundary = eNatural,
+                       EBoundaryCondition yBoundary = eNatural);
   VectorInterpolator2D(VectorInterpolator2D&& other) noexcept;
   ~VectorInterpolator2D();
 
@@ -63,8 +78,9 @@ class VectorInterpolator2D {
   static constexpr std::size_t kCoefficients = 4;
 
   double Combine(std::size_t component, const UniformAxis::Weights& wx, const UniformAxis::Weights& wy) const;
-  // The coefficients of `component` from its node values.
-  void ComputeCoefficients(std::size_t component, double* coefficients) const;
+  // The coefficients of `component` from its node values `f`.
+  void ComputeCoefficients(const double* f, double* coefficients) const;
+  void StartOnFirstUse();
   // Makes the coefficients of `component` readable.
   void Require(std::size_t component) const
   {
@@ -85,9 +101,11 @@ class VectorInterpolator2D {
   // [component][ix][iy][kCoefficients]; with eOnFirstUse left unwritten
   // (and its pages untouched) until the component is first evaluated.
   std::unique_ptr<double[]> fCoefficients;
-  // eOnFirstUse only: the node values [component][ix][iy], whether each
-  // component's coefficients are there, and the lock of their computation.
+  // eOnFirstUse only: the node values [component][ix][iy] or the function
+  // that gives them, whether each component's coefficients are there, and
+  // the lock of their computation.
   std::unique_ptr<double[], FreeValues> fValues;
+  NodeValues fNodeValues;
   std::unique_ptr<std::atomic<bool>[]> fReady;
   std::unique_ptr<std::mutex> fMutex;
 };

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -77,6 +80,55 @@ TEST(VectorInterpolator2D, CoefficientsOnFirstUseFromManyThreadsAreThoseOfConstr
   std::vector<double> all;
   lazy.Evaluate(1.2, 2.4, all);
   EXPECT_EQ(all, eager(1.2, 2.4));
+}
+
+// Node values handed over as a function are asked for once per component,
+// by whichever thread evaluates it first, and give the splines of the same
+// values handed over as an array, bit for bit.
+TEST(VectorInterpolator2D, NodeValuesFromAFunctionAreAskedOnceAndGiveTheArraysSplines)
+{
+  const std::size_t n = 600;
+  const auto traces = RandomTraces(n, 15, 8);
+  const VectorInterpolator2D eager(1, 1.5, 2, 3, traces);
+  std::vector<std::atomic<int>> asked(n);
+  const VectorInterpolator2D fromFunction(1, 1.5, 15, 2, 3, 8, n, [&](const std::size_t k, double* const values) {
+    ++asked[k];
+    std::copy(traces[k].origin(), traces[k].origin() + 15 * 8, values);
+  });
+  EXPECT_EQ(fromFunction.GetNComponents(), n);
+  std::vector<std::thread> team;
+  for (int t = 0; t < 8; ++t)
+    team.emplace_back([&, t] {
+      for (std::size_t k = t; k < n; k += 3)
+        for (const auto& p : kPoints) {
+          const double expected = eager.EvaluateComponent(k, p[0], p[1]);
+          const double actual = fromFunction.EvaluateComponent(k, p[0], p[1]);
+          EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(double)), 0) << k;
+        }
+    });
+  for (std::thread& thread : team)
+    thread.join();
+  for (std::size_t k = 0; k < n; ++k)
+    EXPECT_EQ(asked[k].load(), 1) << k;
+}
+
+// The function's values are checked when it is asked for them: a value that
+// is not finite is refused by every evaluation of its component, the other
+// components stay usable.
+TEST(VectorInterpolator2D, NodeValuesFromAFunctionAreCheckedWhenFirstEvaluated)
+{
+  const auto values = [](const std::size_t k, double* const out) {
+    std::fill(out, out + 12, 1.);
+    if (k == 1)
+      out[7] = std::numeric_limits<double>::quiet_NaN();
+  };
+  const VectorInterpolator2D vector(0, 3, 4, 0, 2, 3, 2, values);
+  EXPECT_EQ(vector.EvaluateComponent(0, 1, 1), 1.);
+  for (int attempt = 0; attempt < 2; ++attempt)
+    EXPECT_THROW(vector.EvaluateComponent(1, 1, 1), std::invalid_argument);
+  EXPECT_THROW(VectorInterpolator2D(0, 3, 4, 0, 2, 3, 0, values), std::invalid_argument);
+  EXPECT_THROW(VectorInterpolator2D(0, 3, 4, 0, 2, 3, 2, nullptr), std::invalid_argument);
+  EXPECT_THROW(VectorInterpolator2D(0, 3, 1, 0, 2, 3, 2, values), std::invalid_argument);
 }
 
 TEST(VectorInterpolator2D, ComponentsReproduceTheirOwnNodes)
