@@ -28,29 +28,41 @@
 namespace TabulatedTankSimulatorNS {
 
 TankResponse::TankResponse(const bool flag, std::string dir) :
-  TankResponse(flag, std::move(dir), eExitOnFailure, TablesCheck())
+  TankResponse(flag, std::move(dir), eExitOnFailure, TablesCheck(), BuildProgress())
 {}
 
 TankResponse::TankResponse(const bool flag, std::string dir, const TablesCheck& mayReplace) :
-  TankResponse(flag, std::move(dir), eExitOnFailure, mayReplace)
+  TankResponse(flag, std::move(dir), eExitOnFailure, mayReplace, BuildProgress())
+{}
+
+TankResponse::TankResponse(const bool flag, std::string dir, const TablesCheck& mayReplace,
+                           const BuildProgress& progress) :
+  TankResponse(flag, std::move(dir), eExitOnFailure, mayReplace, progress)
 {}
 
 std::unique_ptr<TankResponse>
 TankResponse::Load(std::string dir)
 {
-  return std::unique_ptr<TankResponse>(new TankResponse(false, std::move(dir), eThrowOnFailure, TablesCheck()));
+  return std::unique_ptr<TankResponse>(
+      new TankResponse(false, std::move(dir), eThrowOnFailure, TablesCheck(), BuildProgress()));
 }
 
-TankResponse::TankResponse(const bool flag, std::string dir, const FailureMode onFailure,
-                           const TablesCheck& mayReplace) :
+TankResponse::TankResponse(const bool flag, std::string dir, const FailureMode onFailure, const TablesCheck& mayReplace,
+                           const BuildProgress& progress) :
   fDataDir(std::move(dir))
 {
   if (!fDataDir.empty())
     fDataDir += "/";
   if (flag)
     StageTables();
+  std::size_t nodes = 0;
+  for (const int itype : {kMuon, kElectron, kGamma}) {
+    const Grid grid = GetGrid(itype, "TankResponse");
+    nodes += std::size_t(grid.fNx) * std::size_t(grid.fNy);
+  }
+  std::size_t read = 0;
   for (const int itype : {kMuon, kElectron, kGamma})
-    BuildTable(flag, itype, onFailure);
+    BuildTable(flag, itype, onFailure, progress, read, nodes);
   SetUpSampleNodes();
   if (flag)
     ReplaceTables(mayReplace);
@@ -83,7 +95,8 @@ TankResponse::operator=(const TankResponse& other)
 }
 
 void
-TankResponse::BuildTable(const bool build, const int itype, const FailureMode onFailure)
+TankResponse::BuildTable(const bool build, const int itype, const FailureMode onFailure, const BuildProgress& progress,
+                         std::size_t& read, const std::size_t nodes)
 {
   const Grid grid = GetGrid(itype, "TankResponse");
   std::vector<PeCDF>& table = itype == kMuon ? fMuonCDFs : (itype == kElectron ? fElectronCDFs : fGammaCDFs);
@@ -99,8 +112,11 @@ TankResponse::BuildTable(const bool build, const int itype, const FailureMode on
       record.theta_deg = grid.fTheta[i];
       record.theta = grid.fTheta[i] * utl::kPi / 180;
       PeCDF twin = record;
-      if (build)
+      if (build) {
         ReadG4File(record, twin);
+        if (progress)
+          progress(++read, nodes);
+      }
       table.push_back(std::move(record));
       if (itype == kMuon) {
         twin.decayFlag = 1;

@@ -58,6 +58,12 @@ class TankResponse {
   /// The same, with `mayReplace` consulted in build mode before the new
   /// tables replace the old ones (not called in load mode).
   TankResponse(bool buildFlag, std::string dataDirectory, const TablesCheck& mayReplace);
+  /// Called in build mode after each node's Geant4 result file is read,
+  /// with the nodes read so far and those of all three particles.
+  using BuildProgress = std::function<void(std::size_t nodesRead, std::size_t nodes)>;
+  /// The same, reporting how far the build is to `progress` (not called in
+  /// load mode).
+  TankResponse(bool buildFlag, std::string dataDirectory, const TablesCheck& mayReplace, const BuildProgress& progress);
   /// Copies hold tables of their own.
   TankResponse(const TankResponse& other);
   TankResponse& operator=(const TankResponse& other);
@@ -205,8 +211,11 @@ class TankResponse {
   // of the public function asked (`caller`) and the place of the check.
   Grid GetGrid(int itype, const char* caller) const;
   enum FailureMode { eExitOnFailure, eThrowOnFailure };
-  TankResponse(bool buildFlag, std::string dataDirectory, FailureMode onFailure, const TablesCheck& mayReplace);
-  void BuildTable(bool build, int itype, FailureMode onFailure);
+  TankResponse(bool buildFlag, std::string dataDirectory, FailureMode onFailure, const TablesCheck& mayReplace,
+               const BuildProgress& progress);
+  // `read` counts the nodes read in build mode, of `nodes` in all.
+  void BuildTable(bool build, int itype, FailureMode onFailure, const BuildProgress& progress, std::size_t& read,
+                  std::size_t nodes);
   // Build mode: the fresh folder the set is written into, and its exchange
   // with the old one.
   void StageTables();

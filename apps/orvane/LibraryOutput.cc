@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "LibraryOutput.h"
+#include "Progress.h"
 
 #include <utl/AtomicFile.h>
 #include <utl/LibraryOutput.h>
@@ -23,6 +24,7 @@ class StandardErrorBuffer : public utl::UnbufferedSink {
  protected:
   std::streamsize Write(const char* const data, const std::streamsize size) override
   {
+    Progress::ClearForOtherOutput();
     const std::size_t done = utl::WriteAll(STDERR_FILENO, data, static_cast<std::size_t>(size));
     if (done > 0)
       fLast = data[done - 1];

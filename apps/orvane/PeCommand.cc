@@ -13,6 +13,7 @@
 #include "Messages.h"
 #include "OptionChecks.h"
 #include "OutputFormat.h"
+#include "Progress.h"
 #include "Table.h"
 #include "UsageError.h"
 
@@ -341,9 +342,20 @@ RunBuild(const PeOptions& options)
   fs::create_directories(fs::path(options.fData) / tts::dirCDF);
   bool replaced = false;
   std::string counts;
-  tts::TankResponse(true, options.fData, [&](const tts::TankResponse& built) {
-    return replaced = ReportBuild(built, options.fAllowMissing, counts);
-  });
+  std::optional<Progress> progress;
+  tts::TankResponse(
+      true, options.fData,
+      [&](const tts::TankResponse& built) {
+        if (progress)
+          progress->Clear();
+        return replaced = ReportBuild(built, options.fAllowMissing, counts);
+      },
+      [&](std::size_t, const std::size_t nodes) {
+        if (!progress)
+          progress.emplace("Geant4 result files read", nodes);
+        progress->Step();
+      });
+  progress.reset();
   if (!replaced)
     throw ReportedError();
   Message() << "orvane: pe build: " << counts << "; tables written to "

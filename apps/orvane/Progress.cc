@@ -3,10 +3,18 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
 namespace orvane {
+
+namespace {
+
+// The progress whose line is on the terminal now.
+std::atomic<Progress*> gDrawn{nullptr};
+
+}  // namespace
 
 Progress::Progress(std::string what, const std::size_t total) :
   fWhat(std::move(what)), fTotal(total), fShown(::isatty(STDERR_FILENO) == 1)
@@ -20,11 +28,20 @@ Progress::~Progress()
 void
 Progress::Clear()
 {
+  Progress* self = this;
+  gDrawn.compare_exchange_strong(self, nullptr);
   if (fShown && fLastDrawn != std::chrono::steady_clock::time_point{}) {
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
   }
   fLastDrawn = {};
+}
+
+void
+Progress::ClearForOtherOutput()
+{
+  if (Progress* const drawn = gDrawn.exchange(nullptr))
+    drawn->Clear();
 }
 
 std::string
@@ -55,6 +72,7 @@ Progress::Step()
   const double elapsed = std::chrono::duration<double>(now - fStart).count();
   std::fprintf(stderr, "\r\033[K%s", Line(fWhat, fDone, fTotal, elapsed).c_str());
   std::fflush(stderr);
+  gDrawn = this;
 }
 
 }  // namespace orvane

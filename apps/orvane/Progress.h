@@ -26,6 +26,11 @@ class Progress {
   void Step();
   /// Clears the line, before the command writes its closing message.
   void Clear();
+  /// Clears the line of the progress being shown, if any, before other
+  /// output goes to standard error (the library's messages), which then
+  /// starts on a line of its own; that progress is drawn again at its next
+  /// step. Progress lines are drawn by the main thread only.
+  static void ClearForOtherOutput();
 
   /// The line for `done` of `total` steps after `elapsed` seconds (for tests).
   static std::string Line(const std::string& what, std::size_t done, std::size_t total, double elapsed);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tanksim_test {
 namespace {
@@ -104,6 +105,41 @@ TEST(TableSet, CheckIsNotAskedInLoadMode)
   TankResponse(false, dir.GetPath().string(), [&asked](const TankResponse&) { return asked = true; });
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(asked);
+}
+
+// The build says how far it is after each node's Geant4 result file, in
+// order and with the nodes of all three particles as the total, all before
+// the tables are checked; loading says nothing.
+TEST(TableSet, BuildReportsEveryNodeReadBeforeTheCheck)
+{
+  TempDir dir;
+  LinkSharedG4Files(dir.GetPath());
+  fs::create_directory(dir.GetPath() / "cdffiles-2010");
+  std::vector<std::size_t> read;
+  std::size_t total = 0;
+  std::size_t readAtCheck = 0;
+  testing::internal::CaptureStdout();
+  TankResponse(
+      true, dir.GetPath().string(),
+      [&](const TankResponse&) {
+        readAtCheck = read.size();
+        return true;
+      },
+      [&](const std::size_t nodesRead, const std::size_t nodes) {
+        read.push_back(nodesRead);
+        total = nodes;
+      });
+  const std::size_t nodes = 1102 / 2 + 589 + 589;
+  ASSERT_EQ(read.size(), nodes);
+  for (std::size_t k = 0; k < nodes; ++k)
+    ASSERT_EQ(read[k], k + 1);
+  EXPECT_EQ(total, nodes);
+  EXPECT_EQ(readAtCheck, nodes);
+  bool called = false;
+  TankResponse(false, dir.GetPath().string(), TankResponse::TablesCheck(),
+               [&](std::size_t, std::size_t) { called = true; });
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(called);
 }
 
 // Two data directories share one table folder (through a link): one builds
