@@ -65,6 +65,7 @@ nlohmann::ordered_json
 AxisJson(const rootio::Axis& axis)
 {
   nlohmann::ordered_json out;
+  out["title"] = axis.GetTitle();
   out["nbins"] = axis.GetNbins();
   out["xmin"] = axis.GetXmin();
   out["xmax"] = axis.GetXmax();
@@ -104,7 +105,10 @@ void
 PrintAxis(std::ostream& out, const char* which, const rootio::Axis& axis)
 {
   out << which << " axis: " << axis.GetNbins() << " bins from " << FormatNumber(axis.GetXmin()) << " to "
-      << FormatNumber(axis.GetXmax()) << (axis.IsVariableBinSize() ? ", variable widths" : ", equal widths") << '\n';
+      << FormatNumber(axis.GetXmax()) << (axis.IsVariableBinSize() ? ", variable widths" : ", equal widths");
+  if (!axis.GetTitle().empty())
+    out << ", title \"" << axis.GetTitle() << '"';
+  out << '\n';
 }
 
 // One histogram of a file, as root dump shows it.

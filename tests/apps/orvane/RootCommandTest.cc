@@ -233,6 +233,25 @@ TEST(RootCommand, LsOfADirectoryListedUnderItselfEnds)
 
 // root dump in text and tsv gives each cell its bin edges and centre, the
 // under- and overflow reaching to infinity.
+// Axis titles (ROOT's "title;x;y" as ROOT stores it) are shown with their
+// axes; an axis without one says nothing of it.
+TEST(RootCommand, DumpShowsTheAxisTitles)
+{
+  const std::string example = std::string(ORVANE_SOURCE_DIR) + "/examples/skelmar-single-muon.root";
+  const orvane::test::CommandLineRun json = orvane::test::RunOrvane({"root", "dump", "--json", example, "p60_1"});
+  ASSERT_EQ(json.fStatus, 0) << json.fError;
+  const nlohmann::json dumped = nlohmann::json::parse(json.fOut);
+  EXPECT_EQ(dumped["title"], "Single-muon signal at 60 deg");
+  EXPECT_EQ(dumped["xaxis"]["title"], "S [VEM]");
+  const orvane::test::CommandLineRun text = orvane::test::RunOrvane({"root", "dump", example, "p60_1"});
+  EXPECT_NE(text.fOut.find("x axis: 300 bins from -0.05 to 29.950000000000003, equal widths, title \"S [VEM]\"\n"),
+            std::string::npos)
+      << text.fOut.substr(0, 200);
+  const orvane::test::CommandLineRun untitled =
+      orvane::test::RunOrvane({"root", "dump", kDir + "gauss-h2.root", "h2d-var"});
+  EXPECT_EQ(untitled.fOut.find(", title"), std::string::npos) << untitled.fOut.substr(0, 200);
+}
+
 TEST(RootCommand, DumpGivesEachCellItsEdgesAndCentre)
 {
   const std::string path = kDir + "gauss-h2.root";

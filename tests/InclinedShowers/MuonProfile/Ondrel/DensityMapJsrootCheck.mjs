@@ -49,10 +49,9 @@ for (const path of files) {
         fail(`${path} ${name}: not a TH2D (${h?._typename})`);
         continue;
       }
-      // ROOT's "title;x;y" in the axes: in the file the generator writes now
-      // (the last; the committed one was written before the titles were split).
-      if (path === files[files.length - 1] &&
-          (h.fTitle.includes(';') || h.fXaxis.fTitle !== "x' [m]" || h.fYaxis.fTitle !== "y' [m]"))
+      // ROOT's "title;x;y" in the axes, in the committed file and in the one
+      // the generator writes now.
+      if (h.fTitle.includes(';') || h.fXaxis.fTitle !== "x' [m]" || h.fYaxis.fTitle !== "y' [m]")
         fail(`${path} ${name}: titles "${h.fTitle}", "${h.fXaxis.fTitle}", "${h.fYaxis.fTitle}"`);
       for (const axis of [h.fXaxis, h.fYaxis])
         if (axis.fNbins !== bins || axis.fXmin !== -halfWidth || axis.fXmax !== halfWidth)

@@ -4,6 +4,7 @@
 
 #include <RootIO/File.h>
 #include <RootIO/Hist1D.h>
+#include <RootIO/Hist2D.h>
 #include <Table.h>
 #include <common/ChildProcess.h>
 #include <common/CommandLineRun.h>
@@ -16,9 +17,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +56,40 @@ TEST(SkelmarExample, HistogramsFollowMeanTrackLengthOfTank)
       total += histogram->GetBinContent(i);
     EXPECT_NEAR(total, 1000, 1e-6) << name;
     EXPECT_EQ(histogram->GetBinContent(histogram->GetNbinsX() + 1), 0) << "signal beyond the axis in " << name;
+  }
+}
+
+// The committed example files keep ROOT's "title;x;y" in the axes as the
+// generators write them now.
+TEST(SkelmarExample, CommittedExampleFilesKeepTheAxisTitlesInTheAxes)
+{
+  const struct {
+    const char* fFile;
+    const char* fClass;
+    const char* fX;
+    const char* fY;  // of the maps
+  } cases[] = {{"skelmar-single-muon.root", "TH1D", "S [VEM]", nullptr},
+               {"OndrelMuonDensity.root", "TH2D", "x' [m]", "y' [m]"}};
+  for (const auto& c : cases) {
+    const auto file = rootio::File::Open(std::string(ORVANE_SOURCE_DIR) + "/examples/" + c.fFile);
+    std::size_t histograms = 0;
+    for (const rootio::Key& key : file->GetListOfKeys()) {
+      ASSERT_EQ(key.fClassName, c.fClass) << c.fFile << " " << key.fName;
+      std::unique_ptr<rootio::Histogram> histogram;
+      if (key.fClassName == "TH1D") {
+        histogram = file->Get<rootio::Hist1D>(key.fName);
+      } else {
+        auto map = file->Get<rootio::Hist2D>(key.fName);
+        ASSERT_TRUE(map) << c.fFile << " " << key.fName;
+        EXPECT_EQ(map->GetYaxis()->GetTitle(), c.fY) << c.fFile << " " << key.fName;
+        histogram = std::move(map);
+      }
+      ASSERT_TRUE(histogram) << c.fFile << " " << key.fName;
+      EXPECT_EQ(histogram->GetTitle().find(';'), std::string::npos) << c.fFile << " " << key.fName;
+      EXPECT_EQ(histogram->GetXaxis()->GetTitle(), c.fX) << c.fFile << " " << key.fName;
+      ++histograms;
+    }
+    EXPECT_GT(histograms, 10u) << c.fFile;
   }
 }
 
