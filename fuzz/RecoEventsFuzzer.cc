@@ -8,16 +8,23 @@
 // the next eight bytes as a double (NaN and infinities included, as the
 // underscore API passes them), anything else a value on a scale fit for
 // it. std::invalid_argument from the event's check is the expected answer
-// to an event no fit can take; a fit must end with one of its statuses, a
-// converged one with a finite N19 inside the searched range, a finite
-// non-negative error and a finite ln L. A crash, a sanitizer report,
-// another exception or a hang is a bug.
+// to an event no fit can take. Every event that passes is given the ln L
+// the fit maximises (−inf where a station excludes N19) at the ends and the
+// middle of the searched N19 range, which must not be NaN; the events whose signals are all on the scale of a tank's (at most
+// kFittedSignal) are also fitted: a fit must end with one of its statuses,
+// a converged one with a finite N19 inside the searched range, a finite
+// non-negative error and a finite ln L. Larger signals cost a fit time in
+// proportion to the square root of their muon numbers (the Poisson folds
+// walk that far), up to a second and a half for one crafted event: fitting
+// them here would keep the target at a few dozen inputs a second. A
+// crash, a sanitizer report, another exception or a hang is a bug.
 
 #include "FuzzSupport.h"
 
 #include <InclinedShowers/MuonProfile/Parametric/ParametricMuonProfile.h>
 #include <InclinedShowers/Reconstruction/InclinedEvent.h>
 #include <InclinedShowers/Reconstruction/MuonScaleFit.h>
+#include <InclinedShowers/Reconstruction/MuonScaleLikelihood.h>
 #include <InclinedShowers/TankResponse/Simple/TankResponse.h>
 #include <utl/Reader.h>
 
@@ -26,12 +33,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
 using orvane::fuzz::ByteInput;
+
+// The largest signal [VEM] of the events that are fitted: beyond what a
+// tank records before it saturates.
+constexpr double kFittedSignal = 1e4;
 
 // A raw double, or from + byte * step.
 double
@@ -82,14 +94,20 @@ LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
   } catch (const std::invalid_argument&) {
     return 0;
   }
-  tls::MuonScaleFit fit;
+  std::unique_ptr<tls::MuonScaleLikelihood> likelihood;
   try {
-    fit = tls::FitMuonScale(event, tank, profile, nullptr);
+    likelihood = std::make_unique<tls::MuonScaleLikelihood>(event, tank, profile, nullptr);
   } catch (const std::invalid_argument&) {
     // The likelihood refuses what the models cannot evaluate (a zenith
     // beyond the muon profile's range, say).
     return 0;
   }
+  for (const double n19 : {tls::MuonScaleFit::kN19Min, 1., tls::MuonScaleFit::kN19Max})
+    Check(!std::isnan(likelihood->LogLikelihoodOrExcluded(n19)));
+  for (const tls::InclinedStation& station : event.fStations)
+    if (station.fTriggered && !(station.fSignal <= kFittedSignal))
+      return 0;
+  const tls::MuonScaleFit fit = tls::FitMuonScale(*likelihood);
   Check(std::strlen(tls::StatusName(fit.fStatus)) > 0);
   Check(fit.fStations <= event.fStations.size());
   if (fit.fConverged) {

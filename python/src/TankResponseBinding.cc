@@ -88,8 +88,9 @@ numeric argument and broadcasts them as numpy does, walking them in C
 order: a float for all-scalar input, else a float64 array of the
 broadcast shape. Units are the framework's (m, rad;
 orvane.units.deg converts degrees). `muons` are whole numbers >= 0 (else
-ValueError); `mean_muons` are Poisson means from 0 to 2e4 (else
-ValueError: beyond 2e4 the fold's walk no longer covers the Poisson law). The C++ loop runs without the GIL.
+ValueError); `mean_muons` are Poisson means from 0 to MAX_MEAN_MUONS,
+1e9 (else ValueError: beyond it the fold's walk no longer covers the
+Poisson law). The C++ loop runs without the GIL.
 
 Raises FileNotFoundError for a missing configuration or data file and the
 orvane.Error subclasses for bad configurations and data.)";
@@ -154,6 +155,22 @@ struct OfMuonsScalar {
   }
 };
 
+// poisson_pdf and poisson_cdf (kCdf; called with four arguments, its
+// complement is false) likewise.
+template <bool kCdf>
+struct FoldedScalar {
+  static constexpr std::size_t kArguments = 4;
+  using Bound = TankResponse;
+  static bool Quiet(const TankResponse& t, const Values4& v) { return t.IsQuietQuery(v[1], v[2]); }
+  static double Call(const TankResponse& t, const Values4& v)
+  {
+    if constexpr (kCdf)
+      return t.GetModel().PoissonConvolvedCDF(v[0], v[1], v[2], FoldedMean(v[3]), false);
+    else
+      return t.GetModel().PoissonConvolvedPDF(v[0], v[1], v[2], FoldedMean(v[3]));
+  }
+};
+
 struct PdfScalar : OfSignalScalar<&tls::VTankResponse::PDF> {
   static constexpr const char* kName = "pdf";
 };
@@ -165,6 +182,12 @@ struct MeanScalar : OfMuonsScalar<&tls::VTankResponse::Mean> {
 };
 struct StDevScalar : OfMuonsScalar<&tls::VTankResponse::StDev> {
   static constexpr const char* kName = "stdev";
+};
+struct PoissonPdfScalar : FoldedScalar<false> {
+  static constexpr const char* kName = "poisson_pdf";
+};
+struct PoissonCdfScalar : FoldedScalar<true> {
+  static constexpr const char* kName = "poisson_cdf";
 };
 
 }  // namespace
@@ -183,7 +206,7 @@ AddTankResponse(py::module_& module)
   tankResponse
       .def(py::init<const py::object&, const std::optional<std::string>&>(), "config"_a, "element"_a = py::none())
       .def_readonly_static("MAX_MEAN_MUONS", &tls::VTankResponse::kMaxFoldedMeanMuons,
-                           "The largest mean_muons the Poisson folds take (2e4).")
+                           "The largest mean_muons the Poisson folds take (1e9).")
       .def_property_readonly("name", &TankResponse::GetName, "The model's element name, e.g. \"TabularTankResponse\".")
       .def_property_readonly(
           "theta_range",
@@ -256,6 +279,8 @@ AddTankResponse(py::module_& module)
   ScalarMethod<CdfScalar>::Install(tankResponse);
   ScalarMethod<MeanScalar>::Install(tankResponse);
   ScalarMethod<StDevScalar>::Install(tankResponse);
+  ScalarMethod<PoissonPdfScalar>::Install(tankResponse);
+  ScalarMethod<PoissonCdfScalar>::Install(tankResponse);
 }
 
 }  // namespace orvane::python

@@ -130,6 +130,15 @@ def test_scalar_calls_give_the_broadcast_value_in_every_spelling(case):
         for spelling in SCALAR_SPELLINGS:
             value = getattr(model, method)(*spelling)
             assert type(value) is float and value == expected, (method, spelling)
+    for method in ("poisson_pdf", "poisson_cdf"):
+        expected = getattr(model, method)([2.5], [1.2], [600.0], [3.0])[0]
+        for spelling in SCALAR_SPELLINGS:
+            value = getattr(model, method)(*spelling)
+            assert type(value) is float and value == expected, (method, spelling)
+    assert model.poisson_cdf(2.5, 1.2, 600.0, 3.0, True) == model.poisson_cdf([2.5], 1.2, 600.0, 3.0, True)[0]
+    assert model.poisson_cdf(2.5, 1.2, 600.0, 3.0, True) != model.poisson_cdf(2.5, 1.2, 600.0, 3.0)
+    with pytest.raises(ValueError, match="mean_muons"):
+        model.poisson_pdf(2.5, 1.2, 600.0, 2e9)
     assert model.mean(1.2, 600.0, 3) == model.mean([1.2], 600.0, 3)[0]
     assert model.stdev(1.2, 600.0, 3) == model.stdev([1.2], 600.0, 3)[0]
     assert model.pdf(muons=3, r=600.0, theta=1.2, signal=2.5) == model.pdf(2.5, 1.2, 600.0, 3)
