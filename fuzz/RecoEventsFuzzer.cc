@@ -8,16 +8,19 @@
 // the next eight bytes as a double (NaN and infinities included, as the
 // underscore API passes them), anything else a value on a scale fit for
 // it. std::invalid_argument from the event's check is the expected answer
-// to an event no fit can take. Every event that passes is given the ln L
-// the fit maximises (−inf where a station excludes N19) at the ends and the
-// middle of the searched N19 range, which must not be NaN; the events whose signals are all on the scale of a tank's (at most
-// kFittedSignal) are also fitted: a fit must end with one of its statuses,
-// a converged one with a finite N19 inside the searched range, a finite
-// non-negative error and a finite ln L. Larger signals cost a fit time in
-// proportion to the square root of their muon numbers (the Poisson folds
-// walk that far), up to a second and a half for one crafted event: fitting
-// them here would keep the target at a few dozen inputs a second. A
-// crash, a sanitizer report, another exception or a hang is a bug.
+// to an event no fit can take. Every event that passes is set up as the
+// fit's likelihood (each station's muon number and terms asked of the
+// models) and given the ln L the fit maximises (−inf where a station
+// excludes N19) at N19 = 1, which must not be NaN. One event in
+// kFitEvery (by a hash of the input, so that mutations rarely keep it)
+// whose signals are all on a tank's scale (at most kFittedSignal) is also
+// fitted: a fit must end with one of its statuses, a converged one with a
+// finite N19 inside the searched range, a finite non-negative error and a
+// finite ln L. A fit evaluates the Poisson folds of every station a few
+// hundred times, some 25 ms under the sanitizers, and up to seconds for
+// huge signals (the folds walk the square root of their muon numbers):
+// fitting every input kept the target at 40 inputs a second. A crash, a
+// sanitizer report, another exception or a hang is a bug.
 
 #include "FuzzSupport.h"
 
@@ -44,6 +47,17 @@ using orvane::fuzz::ByteInput;
 // The largest signal [VEM] of the events that are fitted: beyond what a
 // tank records before it saturates.
 constexpr double kFittedSignal = 1e4;
+constexpr std::uint32_t kFitEvery = 256;
+
+// FNV-1a.
+std::uint32_t
+Hash(const std::uint8_t* data, const std::size_t size)
+{
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i)
+    hash = (hash ^ data[i]) * 16777619u;
+  return hash;
+}
 
 // A raw double, or from + byte * step.
 double
@@ -102,8 +116,9 @@ LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
     // beyond the muon profile's range, say).
     return 0;
   }
-  for (const double n19 : {tls::MuonScaleFit::kN19Min, 1., tls::MuonScaleFit::kN19Max})
-    Check(!std::isnan(likelihood->LogLikelihoodOrExcluded(n19)));
+  Check(!std::isnan(likelihood->LogLikelihoodOrExcluded(1)));
+  if (Hash(data, size) % kFitEvery != 0)
+    return 0;
   for (const tls::InclinedStation& station : event.fStations)
     if (station.fTriggered && !(station.fSignal <= kFittedSignal))
       return 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -102,9 +103,12 @@ ContentHash(const std::string& path)
     ThrowBadEntry(path, "cannot read the data file to check its table cache: " + reason);
   std::uint64_t h = 0x9e3779b97f4a7c15ULL;
   std::uint64_t size = 0;
-  std::vector<unsigned char> buffer(1 << 20);
+  // Not zeroed, and small enough to stay in the cache: at start-up, the
+  // page faults of a zeroed megabyte cost more than the hashing.
+  constexpr std::size_t kBuffer = std::size_t(1) << 16;
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBuffer]);
   for (;;) {
-    const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+    const ssize_t got = ::read(descriptor, buffer.get(), kBuffer);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
@@ -121,7 +125,7 @@ ContentHash(const std::string& path)
     if (size % 8 == 0)
       for (; k + 8 <= n; k += 8) {
         std::uint64_t word = 0;
-        std::memcpy(&word, buffer.data() + k, 8);
+        std::memcpy(&word, buffer.get() + k, 8);
         h = (h ^ (word * 0x87c37b91114253d5ULL)) * 0x4cf5ad432745937fULL;
         h = (h << 31) | (h >> 33);
       }
