@@ -13,14 +13,17 @@
 // models) and given the ln L the fit maximises (−inf where a station
 // excludes N19) at N19 = 1, which must not be NaN. One event in
 // kFitEvery (by a hash of the input, so that mutations rarely keep it)
-// whose signals are all on a tank's scale (at most kFittedSignal) is also
-// fitted: a fit must end with one of its statuses, a converged one with a
-// finite N19 inside the searched range, a finite non-negative error and a
-// finite ln L. A fit evaluates the Poisson folds of every station a few
-// hundred times, some 25 ms under the sanitizers, and up to seconds for
-// huge signals (the folds walk the square root of their muon numbers):
-// fitting every input kept the target at 40 inputs a second. A crash, a
-// sanitizer report, another exception or a hang is a bug.
+// that N19 = 1 does not exclude and whose signals are all on a tank's
+// scale (at most kFittedSignal) is also fitted: a fit must end with one of
+// its statuses, a converged one with a finite N19 inside the searched
+// range, a finite non-negative error and a finite ln L. A fit evaluates
+// the Poisson folds of every station a few hundred times, some 25 ms under
+// the sanitizers, and more for huge signals (the folds walk the square
+// root of their muon numbers): fitting every input kept the target at 40
+// inputs a second. An event that every N19 excludes costs its fit the
+// whole refined scan, 6145 evaluations (12 s in a release build for one
+// the fuzzer made, at 15° with stations of 10⁵ muons at N19 = 1000). A
+// crash, a sanitizer report, another exception or a hang is a bug.
 
 #include "FuzzSupport.h"
 
@@ -116,8 +119,9 @@ LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
     // beyond the muon profile's range, say).
     return 0;
   }
-  Check(!std::isnan(likelihood->LogLikelihoodOrExcluded(1)));
-  if (Hash(data, size) % kFitEvery != 0)
+  const double atOne = likelihood->LogLikelihoodOrExcluded(1);
+  Check(!std::isnan(atOne));
+  if (!std::isfinite(atOne) || Hash(data, size) % kFitEvery != 0)
     return 0;
   for (const tls::InclinedStation& station : event.fStations)
     if (station.fTriggered && !(station.fSignal <= kFittedSignal))
