@@ -369,8 +369,9 @@ NodeTables::Extend(const std::size_t k, const std::size_t n) const
   // at every level, and a heap that grows and shrinks while other threads
   // fault in their tables' pages makes them wait for the address space.
   if (n > 1) {
-    node.fLast.reserve((n - 1) * entry.fPDF.size() + 1);
-    node.fNext.reserve((n - 1) * entry.fPDF.size() + 1);
+    // The density of n muons, the largest, has n·bins + 1 elements.
+    node.fLast.reserve(n * entry.fPDF.size() + 1);
+    node.fNext.reserve(n * entry.fPDF.size() + 1);
   }
   try {
     for (; built < n; ++built) {
