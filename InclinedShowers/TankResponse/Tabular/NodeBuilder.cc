@@ -96,12 +96,9 @@ class NodeBuilder {
   // final element stays 0.
   void ConvolvedLevel(std::vector<double>& v, const std::vector<double>& prev, const std::vector<double>& zero,
                       std::size_t m) const;
-  // The CDF of m + 1 muons into `cdf` from their density; false if the
-  // running sum left the double range. Written element by element into
-  // reserved room, rather than into a copy of the density: zeroing or
-  // copying a level first took a tenth of the build.
-  bool Accumulate(const std::vector<double>& density, std::vector<double>& cdf, std::size_t m, double mean1,
-                  double sigma1) const;
+  // The density of m + 1 muons in `v` turned into its CDF; false if the
+  // running sum left the double range.
+  bool Accumulate(std::vector<double>& v, std::size_t m, double mean1, double sigma1) const;
 
  private:
   double ToUnit() const
@@ -123,13 +120,9 @@ class NodeBuilder {
       if (check && !std::all_of(levels[m].begin(), levels[m].end(), [](const double d) { return std::isfinite(d); }))
         return false;
     }
-    // Every density is there: each level's is read once more, for its CDF.
-    std::vector<double> density;
-    for (std::size_t m = 0; m < nMuons; ++m) {
-      density.swap(levels[m]);
-      if (!Accumulate(density, levels[m], m, mean, sigma) && check)
+    for (std::size_t m = 0; m < nMuons; ++m)
+      if (!Accumulate(levels[m], m, mean, sigma) && check)
         return false;
-    }
     return true;
   }
 
@@ -172,43 +165,35 @@ NodeBuilder::ConvolvedLevel(std::vector<double>& v, const std::vector<double>& p
 }
 
 bool
-NodeBuilder::Accumulate(const std::vector<double>& density, std::vector<double>& cdf, const std::size_t m,
-                        const double mean1, const double sigma1) const
+NodeBuilder::Accumulate(std::vector<double>& v, const std::size_t m, const double mean1, const double sigma1) const
 {
   const std::size_t length = (m + 1) * fH.size();
-  cdf.clear();
-  cdf.reserve(length + 1);
   // The running sum covers the leading run of positive bins only.
-  cdf.push_back(density[0]);
   std::size_t pos = 0;
-  while (pos < length && density[pos + 1] > 0) {
-    cdf.push_back(density[pos + 1] + cdf[pos]);
+  while (pos < length && v[pos + 1] > 0) {
+    v[pos + 1] += v[pos];
     ++pos;
   }
-  const bool finite = std::isfinite(cdf[pos]);
+  const bool finite = std::isfinite(v[pos]);
   const double mean = (m + 1) * mean1;
   const double sigma = std::sqrt(static_cast<double>(m + 1)) * sigma1;
   const double cTrans = utl::NormalCDF((pos + 0.5) * fDS, mean, sigma);
   // The same quotient for every j, divided once.
-  const double toTransition = pos > 0 ? cTrans / cdf[pos] : 0;
+  const double toTransition = pos > 0 ? cTrans / v[pos] : 0;
   for (std::size_t j = 0; j < pos; ++j)
-    cdf[j] = toTransition * cdf[j];
-  if (pos == length)
-    return finite;  // the last element keeps the running sum
+    v[j] = toTransition * v[j];
   // Beyond mean + 6√2σ, erfc's argument is below −6 and the normal CDF
   // rounds to 1 exactly; writing it saves most of the erfc calls of the
   // long upper tails of the many-muon levels.
   const double one = mean + 6 * utl::kSqrt2 * sigma;
-  cdf.pop_back();  // the running sum at pos, replaced by the Gaussian's CDF
   std::size_t j = pos;
   for (; j < length; ++j) {
     const double signal = (j + 0.5) * fDS;
     if (signal > one)
       break;
-    cdf.push_back(utl::NormalCDF(signal, mean, sigma));
+    v[j] = utl::NormalCDF(signal, mean, sigma);
   }
-  cdf.resize(length, 1.);
-  cdf.push_back(density[length]);  // never read
+  std::fill(v.begin() + j, v.begin() + length, 1.);
   return finite;
 }
 
@@ -278,8 +263,7 @@ struct NodeTables::Node {
   const DataEntry* fEntry = nullptr;
   double fScale = 1;
   std::vector<double> fZero;    // the density of one muon, scaled
-  std::vector<double> fLast;    // the density of the highest level built (from 2 muons)
-  std::vector<double> fNext;    // room for the density of the next
+  std::vector<double> fLast;    // the density of the highest level built
   std::exception_ptr fFailure;  // of a level that could not be built, thrown again at every request
 };
 
@@ -365,23 +349,22 @@ NodeTables::Extend(const std::size_t k, const std::size_t n) const
     }
     return;
   }
-  // Their final sizes at once: grown level by level, they were reallocated
-  // at every level, and a heap that grows and shrinks while other threads
+  // Its final size at once: grown level by level, it was reallocated at
+  // every level, and a heap that grows and shrinks while other threads
   // fault in their tables' pages makes them wait for the address space.
-  if (n > 1) {
-    // The density of n muons, the largest, has n·bins + 1 elements.
-    node.fLast.reserve(n * entry.fPDF.size() + 1);
-    node.fNext.reserve(n * entry.fPDF.size() + 1);
-  }
+  if (n > 1)
+    node.fLast.reserve((n - 1) * entry.fPDF.size() + 1);
   try {
     for (; built < n; ++built) {
       const std::size_t m = built;
       std::vector<double>& v = levels[m];
-      if (m > 0) {
-        builder.ConvolvedLevel(node.fNext, m == 1 ? node.fZero : node.fLast, node.fZero, m);
-        node.fLast.swap(node.fNext);  // the density of m + 1 muons, for the next level
-      }
-      builder.Accumulate(m == 0 ? node.fZero : node.fLast, v, m, fMean[ix][iy], fSigma[ix][iy]);
+      if (m == 0)
+        v = node.fZero;
+      else
+        builder.ConvolvedLevel(v, node.fLast, node.fZero, m);
+      if (m + 1 < fNMuons)
+        node.fLast = v;  // the density, before the running sum replaces it
+      builder.Accumulate(v, m, fMean[ix][iy], fSigma[ix][iy]);
       if (m == 0 && node.fScale != 1)
         builder.UnscaledLastElement(v);
       RequireFiniteLevel(v, m, entry.fPDF.size(), entry.fLocation);
@@ -394,7 +377,6 @@ NodeTables::Extend(const std::size_t k, const std::size_t n) const
   if (built == fNMuons) {
     std::vector<double>().swap(node.fZero);
     std::vector<double>().swap(node.fLast);
-    std::vector<double>().swap(node.fNext);
   }
 }
 
