@@ -14,7 +14,7 @@ from .. import EMComponent, MuonProfile, TankResponse
 from .. import _command as command
 from ..units import deg
 from . import MAX_THREADS, _finite_or_none, closure, fit_events, read_events, simulate, write_events, write_fits
-from .studies import CHUNK_EVENTS
+from .studies import CHUNK_EVENTS, _Progress
 
 PROGRAM = "python3 -m orvane.reco"
 
@@ -89,11 +89,37 @@ def _run_simulate(args):
         write_events(out, events)
 
 
+# A fit or closure on a terminal is fitted in about this many chunks, each
+# of at least this many events per thread, so that a progress line can say
+# how far it is; the fits are those of one call, event by event.
+_PROGRESS_CHUNKS = 100
+_EVENTS_PER_THREAD = 8
+
+
+def _fit_events(events, models, args):
+    """fit_events, with a progress line on standard error when that is a
+    terminal (nothing otherwise)."""
+    threads = args.threads or os.cpu_count() or 1
+    size = max(-(-len(events) // _PROGRESS_CHUNKS), _EVENTS_PER_THREAD * threads)
+    if not sys.stderr.isatty() or len(events) <= size:
+        return fit_events(events, *models, threads=args.threads, fix_core=args.fix_core)
+    chunks = [events[i:i + size] for i in range(0, len(events), size)]
+    meter = _Progress(len(chunks), len(events), True, what="fits")
+    fits = []
+    try:
+        for chunk in chunks:
+            fits.extend(fit_events(chunk, *models, threads=args.threads, fix_core=args.fix_core))
+            meter.done(len(chunk))
+    finally:
+        meter.finish()
+    return fits
+
+
 def _run_fit(args):
     # The events first: a bad file fails before a model takes its time to build.
     events = read_events(sys.stdin if args.events_file == "-" else args.events_file)
     models = _models(args)
-    fits = fit_events(events, *models, threads=args.threads, fix_core=args.fix_core)
+    fits = _fit_events(events, models, args)
     with _output(args.output) as out:
         write_fits(out, fits)
     failed = sum(not f.converged for f in fits)
@@ -104,7 +130,7 @@ def _run_fit(args):
 def _run_closure(args):
     models = _models(args)
     events = _simulate(args, models)
-    fits = fit_events(events, *models, threads=args.threads, fix_core=args.fix_core)
+    fits = _fit_events(events, models, args)
     summary = closure(events, fits)
     if args.plot:
         from ..plot import closure_figure

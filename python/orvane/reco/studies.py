@@ -337,8 +337,8 @@ class _Progress:
     """Chunks done, events per second and the time left, on standard error:
     one line rewritten in place on a terminal, else a line per tenth."""
 
-    def __init__(self, chunks: int, events: int, enabled: Optional[bool]):
-        self.chunks, self.events = chunks, events
+    def __init__(self, chunks: int, events: int, enabled: Optional[bool], what: str = "study"):
+        self.chunks, self.events, self.what = chunks, events, what
         self.chunks_done = self.events_done = 0
         self.start = time.monotonic()
         self.terminal = sys.stderr.isatty()
@@ -369,7 +369,7 @@ class _Progress:
         elapsed = max(time.monotonic() - self.start, 1e-9)
         rate = self.events_done / elapsed
         left = (self.events - self.events_done) / rate if rate > 0 else math.inf
-        return (f"study: {self.chunks_done}/{self.chunks} chunks, {rate:.0f} events/s, "
+        return (f"{self.what}: {self.chunks_done}/{self.chunks} chunks, {rate:.0f} events/s, "
                 f"{_duration(left)} left")
 
 
