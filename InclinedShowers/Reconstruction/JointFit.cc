@@ -441,11 +441,7 @@ FitCoreAndMuonScale(const JointLikelihood& likelihood)
     }
     ends[side] = std::exp(end);
   }
-  fit.fLower = ends[0];
-  fit.fUpper = ends[1];
-  fit.fLowerHalfWidth = fit.fN19 - fit.fLower;
-  fit.fUpperHalfWidth = fit.fUpper - fit.fN19;
-  fit.fSigma = kHalf * (fit.fLowerHalfWidth + fit.fUpperHalfWidth);
+  fit.SetInterval(ends[0], ends[1]);
   if (counter.fSawInfinity)
     return finish(MuonScaleFit::eNotFinite);
   return finish(MuonScaleFit::eConverged);

@@ -142,11 +142,7 @@ FitMuonScale(const MuonScaleLikelihood& likelihood)
   };
   const double lower = crossing(MuonScaleFit::kN19Min);
   const double upper = crossing(MuonScaleFit::kN19Max);
-  fit.fLower = lower;
-  fit.fUpper = upper;
-  fit.fLowerHalfWidth = fit.fN19 - lower;
-  fit.fUpperHalfWidth = upper - fit.fN19;
-  fit.fSigma = kHalf * (fit.fLowerHalfWidth + fit.fUpperHalfWidth);
+  fit.SetInterval(lower, upper);
   if (std::isnan(fit.fSigma))
     return finish(MuonScaleFit::eNoInterval);
   return finish(MuonScaleFit::eConverged);

@@ -67,6 +67,17 @@ struct MuonScaleFit {
   bool fConverged = false;
   EStatus fStatus = eNoConvergence;
   unsigned long fEvaluations = 0;  ///< likelihood evaluations spent
+
+  /// Sets the interval [lower, upper] around fN19, its half widths and
+  /// fSigma from them.
+  void SetInterval(const double lower, const double upper)
+  {
+    fLower = lower;
+    fUpper = upper;
+    fLowerHalfWidth = fN19 - lower;
+    fUpperHalfWidth = upper - fN19;
+    fSigma = 0.5 * (fLowerHalfWidth + fUpperHalfWidth);
+  }
 };
 
 /// A word for the status ("converged", "at lower bound", "at upper bound",

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -137,17 +138,24 @@ Fit(benchmark::State& state)
   SetRate(state, "fits/s", 1);
 }
 
+// The maximum found by a scan of the six decades and Brent's refinement,
+// then the interval's ends: the half width of the interval.
+double
+ScanAndInterval(const std::function<double(double)>& lnL)
+{
+  const tls::LogScaleMaximum best = tls::FindMaximumOnLogScale(lnL, 1e-3, 1e3);
+  const double lower = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e-3);
+  const double upper = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e3);
+  return 0.5 * (upper - lower);
+}
+
 // The same search and interval over the plain likelihood.
 void
 PlainFit(benchmark::State& state)
 {
   const auto lnL = [](const double n19) { return PlainLogLikelihood(ThirtyStationEvent(), n19); };
-  for (auto _ : state) {
-    const tls::LogScaleMaximum best = tls::FindMaximumOnLogScale(lnL, 1e-3, 1e3);
-    const double lower = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e-3);
-    const double upper = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e3);
-    benchmark::DoNotOptimize(0.5 * (upper - lower));
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ScanAndInterval(lnL));
   SetRate(state, "fits/s", 1);
 }
 
@@ -159,11 +167,8 @@ ScanFit(benchmark::State& state)
   Models& m = GetModels();
   for (auto _ : state) {
     const tls::MuonScaleLikelihood likelihood(ThirtyStationEvent(), m.fTank, m.fProfile, &m.fEM);
-    const auto lnL = [&](const double n19) { return likelihood.LogLikelihoodOrExcluded(n19); };
-    const tls::LogScaleMaximum best = tls::FindMaximumOnLogScale(lnL, 1e-3, 1e3);
-    const double lower = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e-3);
-    const double upper = tls::FindLevelCrossingOnLogScale(lnL, best.fValue - 0.5, best.fX, 1e3);
-    benchmark::DoNotOptimize(0.5 * (upper - lower));
+    benchmark::DoNotOptimize(
+        ScanAndInterval([&](const double n19) { return likelihood.LogLikelihoodOrExcluded(n19); }));
   }
   SetRate(state, "fits/s", 1);
 }

@@ -469,19 +469,28 @@ def closure(summary, axes=None, label=None, **style):
                   label=f"{prefix}bias {b[0]:+.4f} ± {b[1]:.4f}", **style)
     pull_ax.hist(summary["pulls"], bins=CLOSURE_PULL_BINS,
                  label=f"{prefix}mean {pm[0]:+.3f}, width {pw[0]:.3f}", **style)
-    if not any(line.get_label() == "N(0, 1)" for line in pull_ax.get_lines()):
-        x = np.linspace(-4, 4, 200)
-        pull_ax.plot(x, np.exp(-x * x / 2) / np.sqrt(2 * np.pi), color="grey", linewidth=1, label="N(0, 1)")
+    _standard_normal(pull_ax)
     ratio_ax.set_xlabel("N19 fitted / N19 simulated")
     pull_ax.set_xlabel("pull (N19 fitted − N19 simulated) / σ")
     for ax in axes:
-        ax.set_ylabel("fraction of events per unit")
-        # Room above the peaks for the legend, which grows with every curve.
-        entries = len(ax.get_legend_handles_labels()[1])
-        peak = max(patch.get_path().vertices[:, 1].max() for patch in ax.patches)
-        ax.set_ylim(0, peak * (1.15 + 0.09 * entries))
-        ax.legend(fontsize=7.5, frameon=False, loc="upper left")
+        _histogram_legend(ax)
     return axes
+
+
+def _standard_normal(ax):
+    # Once per panel, however many summaries are drawn into it.
+    if not any(line.get_label() == "N(0, 1)" for line in ax.get_lines()):
+        x = np.linspace(-4, 4, 200)
+        ax.plot(x, np.exp(-x * x / 2) / np.sqrt(2 * np.pi), color="grey", linewidth=1, label="N(0, 1)")
+
+
+def _histogram_legend(ax):
+    ax.set_ylabel("fraction of events per unit")
+    # Room above the peaks for the legend, which grows with every curve.
+    entries = len(ax.get_legend_handles_labels()[1])
+    peak = max(patch.get_path().vertices[:, 1].max() for patch in ax.patches)
+    ax.set_ylim(0, peak * (1.15 + 0.09 * entries))
+    ax.legend(fontsize=7.5, frameon=False, loc="upper left")
 
 
 def closure_core(summary, axes=None, label=None, **style):
@@ -493,20 +502,14 @@ def closure_core(summary, axes=None, label=None, **style):
         _, axes = plt.subplots(1, 2, figsize=(10, 4), constrained_layout=True)
     style = dict(dict(histtype="step", density=True, linewidth=1.4), **style)
     prefix = f"{label}: " if label else ""
-    x = np.linspace(-4, 4, 200)
     for k, (ax, axis) in enumerate(zip(axes, "xy")):
         bias, pm, pw = summary["core_bias_m"][k], summary["core_pull_mean"][k], summary["core_pull_width"][k]
         ax.hist(np.clip(summary["core_pulls"][k], CLOSURE_PULL_BINS[0], CLOSURE_PULL_BINS[-1]),
                 bins=CLOSURE_PULL_BINS, label=f"{prefix}bias {bias[0]:+.1f} ± {bias[1]:.1f} m, "
                 f"pull width {pw[0]:.3f}", **style)
-        if not any(line.get_label() == "N(0, 1)" for line in ax.get_lines()):
-            ax.plot(x, np.exp(-x * x / 2) / np.sqrt(2 * np.pi), color="grey", linewidth=1, label="N(0, 1)")
+        _standard_normal(ax)
         ax.set_xlabel(f"core pull ({axis} fitted − {axis} simulated) / σ_{axis}  (outside ±4 in the end bins)")
-        ax.set_ylabel("fraction of events per unit")
-        entries = len(ax.get_legend_handles_labels()[1])
-        peak = max(patch.get_path().vertices[:, 1].max() for patch in ax.patches)
-        ax.set_ylim(0, peak * (1.15 + 0.09 * entries))
-        ax.legend(fontsize=7.5, frameon=False, loc="upper left")
+        _histogram_legend(ax)
     return axes
 
 

@@ -23,7 +23,7 @@ namespace {
 // profile that expects ν everywhere ln L is a Gaussian in the core times a
 // Gamma shape in N19, and both the profile interval and the covariance are
 // known in closed form.
-class SeparableTank final : public tls::VTankResponse {
+class SeparableTank final : public recotest::TestTank {
  public:
   SeparableTank(const unsigned long k, const double z, const double length, const double r0 = 0) :
     fShape(k, z), fLength(length), fR0(r0)
@@ -32,13 +32,6 @@ class SeparableTank final : public tls::VTankResponse {
   {
     return std::exp(-(r - fR0) * (r - fR0) / (2 * fLength * fLength)) * fShape.PDF(s, theta, r, n);
   }
-  double CDF(double, double, double, unsigned long) const override { return 1; }
-  double Mean(double, double, unsigned long) const override { return 0; }
-  double StDev(double, double, unsigned long) const override { return 0; }
-  double GetThetaMin() const override { return 0; }
-  double GetThetaMax() const override { return 1.5; }
-  double GetRadiusMin() const override { return 0; }
-  double GetRadiusMax() const override { return 1e9; }
 
  private:
   recotest::GammaShapeTank fShape;

@@ -58,12 +58,26 @@ class FunctionMuonProfile final : public tls::VMuonProfile {
   std::function<double(double, double)> fNu;
 };
 
+/// The ranges of the test tanks (any zenith up to 1.5 rad, any distance),
+/// the CDF of no signal at all and no mean or spread; each tank gives its
+/// own PDF.
+class TestTank : public tls::VTankResponse {
+ public:
+  double CDF(double, double, double, unsigned long) const override { return 1; }
+  double Mean(double, double, unsigned long) const override { return 0; }
+  double StDev(double, double, unsigned long) const override { return 0; }
+  double GetThetaMin() const override { return 0; }
+  double GetThetaMax() const override { return 1.5; }
+  double GetRadiusMin() const override { return 0; }
+  double GetRadiusMax() const override { return 1e9; }
+};
+
 /// A tank whose density of exactly n muons is n!/(n − k)! z^n (0 below k),
 /// whatever the signal. Folded over a Poisson number of mean μ it gives
 /// E[N!/(N − k)! z^N] = (μ z)^k e^(μ (z − 1)), so one station's ln L is
 /// k ln μ − (1 − z) μ + const: a Gamma shape, near Gaussian for large k,
 /// largest at μ = k / (1 − z). Its CDF is that of no signal at all.
-class GammaShapeTank final : public tls::VTankResponse {
+class GammaShapeTank final : public TestTank {
  public:
   GammaShapeTank(const unsigned long k, const double z) : fK(k), fLogZ(std::log(z)) {}
   double PDF(double, double, double, unsigned long n) const override
@@ -72,13 +86,6 @@ class GammaShapeTank final : public tls::VTankResponse {
       return 0;
     return std::exp(utl::LogGamma(n + 1.) - utl::LogGamma(n - fK + 1.) + n * fLogZ);
   }
-  double CDF(double, double, double, unsigned long) const override { return 1; }
-  double Mean(double, double, unsigned long) const override { return 0; }
-  double StDev(double, double, unsigned long) const override { return 0; }
-  double GetThetaMin() const override { return 0; }
-  double GetThetaMax() const override { return 1.5; }
-  double GetRadiusMin() const override { return 0; }
-  double GetRadiusMax() const override { return 1e9; }
 
  private:
   unsigned long fK;
@@ -98,16 +105,12 @@ class ConstantEM final : public tls::VEMComponent {
 };
 
 /// A tank whose densities are not numbers.
-class BrokenTank final : public tls::VTankResponse {
+class BrokenTank final : public TestTank {
  public:
   double PDF(double, double, double, unsigned long) const override { return std::nan(""); }
   double CDF(double, double, double, unsigned long) const override { return std::nan(""); }
   double Mean(double, double, unsigned long) const override { return 1; }
   double StDev(double, double, unsigned long) const override { return 1; }
-  double GetThetaMin() const override { return 0; }
-  double GetThetaMax() const override { return 1.5; }
-  double GetRadiusMin() const override { return 0; }
-  double GetRadiusMax() const override { return 1e9; }
 };
 
 }  // namespace recotest
