@@ -73,11 +73,12 @@ WarnOfOtherBinWidth(const std::string& path, const std::string& name, const doub
 // The 15 x 8 histograms of each of muon numbers 1 … `maxMuons`, muon-major
 // then zenith-major (zenith nodes from `thetaMinDeg` in steps of 2°), read by
 // a few threads at once (rootio::File serves several threads): inflating
-// them is most of the model's set-up. One team reads them all: started
-// anew for each muon number, the threads' start-up alone was a third of
-// the set-up. A histogram that cannot be had leaves its error in its slot,
-// thrown by the caller in reading order, so that the error is that of the
-// first bad histogram as a reading one by one would find it.
+// them is most of the model's set-up. One team reads them all, started
+// once, so that no thread waits at the end of a muon number while another
+// inflates its last histogram. A histogram that cannot be had leaves its
+// error in its slot, thrown by the caller in reading order, so that the
+// error is that of the first bad histogram as a reading one by one would
+// find it.
 struct HistogramSlot {
   std::unique_ptr<rootio::Hist1D> fHistogram;
   std::exception_ptr fError;
